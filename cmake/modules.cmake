@@ -1,0 +1,30 @@
+# zembrova_module(NAME DEPS...): a static library `zembrova_NAME` from every .cc file in
+# src/NAME except main.cc, with src/ as its include root. Headers are included as "NAME/file.h".
+function(zembrova_module name)
+  file(GLOB sources CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/src/${name}/*.cc)
+  list(FILTER sources EXCLUDE REGEX "/main\\.cc$")
+  if(sources)
+    add_library(zembrova_${name} STATIC ${sources})
+    target_include_directories(zembrova_${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
+    target_link_libraries(zembrova_${name} PUBLIC ${ARGN})
+  else()  # a module that so far has headers only
+    add_library(zembrova_${name} INTERFACE)
+    target_include_directories(zembrova_${name} INTERFACE ${PROJECT_SOURCE_DIR}/src)
+    target_link_libraries(zembrova_${name} INTERFACE ${ARGN})
+  endif()
+endfunction()
+
+# zembrova_unit_tests(NAME DEPS...): one GoogleTest executable `NAME_test` from every
+# *_test.cc file in tests/NAME, registered with CTest.
+include(GoogleTest)
+function(zembrova_unit_tests name)
+  file(GLOB sources CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/tests/${name}/*_test.cc)
+  if(NOT sources)
+    return()
+  endif()
+  add_executable(${name}_test ${sources})
+  target_include_directories(${name}_test PRIVATE ${PROJECT_SOURCE_DIR}/tests)
+  target_link_libraries(${name}_test PRIVATE ${ARGN} GTest::gtest GTest::gmock GTest::gtest_main)
+  gtest_discover_tests(${name}_test DISCOVERY_TIMEOUT 60
+                       PROPERTIES ENVIRONMENT "ZEMBROVA_BUILD_DIR=${PROJECT_BINARY_DIR}")
+endfunction()

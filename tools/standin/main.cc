@@ -1,0 +1,2 @@
+// Placeholder; the stand-in server is being written.
+int main() { return 0; }
