@@ -1,16 +1,16 @@
-# zembrova_module(NAME DEPS...): a static library `zembrova_NAME` from every .cc file in
+# zembrova_module(NAME DEPS...): a static library `module_NAME` from every .cc file in
 # src/NAME except main.cc, with src/ as its include root. Headers are included as "NAME/file.h".
 function(zembrova_module name)
   file(GLOB sources CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/src/${name}/*.cc)
   list(FILTER sources EXCLUDE REGEX "/main\\.cc$")
   if(sources)
-    add_library(zembrova_${name} STATIC ${sources})
-    target_include_directories(zembrova_${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
-    target_link_libraries(zembrova_${name} PUBLIC ${ARGN})
+    add_library(module_${name} STATIC ${sources})
+    target_include_directories(module_${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
+    target_link_libraries(module_${name} PUBLIC ${ARGN})
   else()  # a module that so far has headers only
-    add_library(zembrova_${name} INTERFACE)
-    target_include_directories(zembrova_${name} INTERFACE ${PROJECT_SOURCE_DIR}/src)
-    target_link_libraries(zembrova_${name} INTERFACE ${ARGN})
+    add_library(module_${name} INTERFACE)
+    target_include_directories(module_${name} INTERFACE ${PROJECT_SOURCE_DIR}/src)
+    target_link_libraries(module_${name} INTERFACE ${ARGN})
   endif()
 endfunction()
 
