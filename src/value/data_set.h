@@ -1,0 +1,45 @@
+#pragma once
+// DataSet: one batch of a statement's result in the MessagePack form: named columns and rows of
+// values. Decoded by new_from_rmp_msg, printed by printstd.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "error/error_code.h"
+#include "value/value.h"
+
+namespace zembrova::value {
+
+// Type id (of a vertex or edge type) to label name, for the labelled texts. Filled per statement
+// from the result's label row; an id that is not in the map is shown as "None".
+using LabelMap = std::unordered_map<std::uint32_t, std::string>;
+
+struct Row {
+  std::vector<Value> data;  // one value per column, in column order (not checked)
+  std::int32_t count = 0;   // carried, never interpreted
+  friend bool operator==(const Row&, const Row&) = default;
+};
+
+struct DataSet {
+  std::vector<std::string> column_names;
+  std::vector<Row> rows;
+
+  // Decodes the one MessagePack value at the start of bytes (later bytes are ignored) as a
+  // DataSet. Any malformed or unexpected input fails with DecodeFail, whose message starts with
+  // "invalid MessagePack result: " and describes the condition and where it was found.
+  static Result<DataSet> new_from_rmp_msg(std::string_view bytes);
+
+  // Prints the batch as a text table to standard output: the column names as the title row
+  // when print_header is true, then one row per Row with the labelled text of each value.
+  // Write errors are ignored.
+  void printstd(bool print_header, const LabelMap& labels) const;
+  // The table printstd would print.
+  std::string render_table(bool print_header, const LabelMap& labels) const;
+
+  friend bool operator==(const DataSet&, const DataSet&) = default;
+};
+
+}  // namespace zembrova::value
