@@ -1,0 +1,227 @@
+#include "text/text_table.h"
+
+#include <unicode/uchar.h>
+#include <unicode/utf8.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <string_view>
+
+namespace zembrova::text {
+namespace {
+
+constexpr unsigned char kEscape = 0x1b;
+
+// Size and line count of one cell, measured once per render.
+struct CellShape {
+  std::size_t width = 0;  // display width of the widest line
+  std::size_t lines = 0;  // 0 for an empty text
+};
+
+// Decodes the code point at text[i] and advances i past it. An ill-formed sequence is read as
+// one replacement character, as lossy_utf8 shows it.
+char32_t next_code_point(std::string_view text, std::size_t& i) {
+  UChar32 cp;
+  auto offset = static_cast<std::int32_t>(i);
+  U8_NEXT(text.data(), offset, static_cast<std::int32_t>(text.size()), cp);
+  i = static_cast<std::size_t>(offset);
+  return cp < 0 ? 0xfffd : static_cast<char32_t>(cp);
+}
+
+int code_point_width(char32_t cp) {
+  const auto c = static_cast<UChar32>(cp);
+  if (u_hasBinaryProperty(c, UCHAR_GRAPHEME_EXTEND)) return 0;
+  const auto category = u_charType(c);
+  if (category == U_CONTROL_CHAR || category == U_NON_SPACING_MARK ||
+      category == U_ENCLOSING_MARK || category == U_FORMAT_CHAR) {
+    return 0;
+  }
+  const int east_asian = u_getIntPropertyValue(c, UCHAR_EAST_ASIAN_WIDTH);
+  return east_asian == U_EA_WIDE || east_asian == U_EA_FULLWIDTH ? 2 : 1;
+}
+
+// Length of the ANSI colour sequence (ESC "[" digits and ";" "m") starting at text[i], or 0.
+std::size_t colour_sequence_length(std::string_view text, std::size_t i) {
+  if (i + 1 >= text.size() || text[i + 1] != '[') return 0;
+  for (std::size_t k = i + 2; k < text.size(); ++k) {
+    const char c = text[k];
+    if (c == 'm') return k - i + 1;
+    if (c != ';' && (c < '0' || c > '9')) return 0;
+  }
+  return 0;
+}
+
+// Takes the next line off the front of rest: lines end at a line feed, which takes a carriage
+// return just before it along; a final line feed starts no further line. False when none is left.
+bool next_line(std::string_view& rest, std::string_view& line) {
+  if (rest.empty()) return false;
+  const std::size_t feed = rest.find('\n');
+  if (feed == std::string_view::npos) {
+    line = rest;
+    rest = {};
+    return true;
+  }
+  line = rest.substr(0, feed);
+  if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+  rest.remove_prefix(feed + 1);
+  return true;
+}
+
+CellShape measure(std::string_view text) {
+  if (std::memchr(text.data(), '\n', text.size()) == nullptr) {
+    return {display_width(text), text.empty() ? 0u : 1u};
+  }
+  CellShape shape;
+  std::string_view line;
+  while (next_line(text, line)) {
+    shape.width = std::max(shape.width, display_width(line));
+    ++shape.lines;
+  }
+  return shape;
+}
+
+// Everything a render needs to know about the sizes of the table.
+struct Layout {
+  std::vector<std::size_t> widths;  // per column
+  std::vector<CellShape> shapes;    // per cell, row by row, title first
+  std::size_t total_lines = 0;      // row lines, separators excluded
+};
+
+void append_separator(std::string& out, const std::vector<std::size_t>& widths, char fill) {
+  out.push_back('+');
+  for (const std::size_t width : widths) {
+    out.append(width + 2, fill);
+    out.push_back('+');
+  }
+  if (widths.empty()) out.push_back('+');
+  out.push_back('\n');
+}
+
+// Appends the row's lines; shapes are the row's measured cells.
+void append_row(std::string& out, const std::vector<std::string>& cells, const CellShape* shapes,
+                const std::vector<std::size_t>& widths) {
+  std::size_t height = 1;
+  for (std::size_t c = 0; c < cells.size(); ++c) height = std::max(height, shapes[c].lines);
+
+  if (height == 1) {
+    out.push_back('|');
+    for (std::size_t c = 0; c < widths.size(); ++c) {
+      out.push_back(' ');
+      std::size_t used = 0;
+      if (c < cells.size()) {
+        out.append(cells[c]);
+        used = shapes[c].width;
+      }
+      out.append(widths[c] - used + 1, ' ');
+      out.push_back('|');
+    }
+    if (widths.empty()) out.push_back('|');
+    out.push_back('\n');
+    return;
+  }
+
+  // A multi-line row: each column keeps the part of its cell not yet written.
+  std::vector<std::string_view> rests(widths.size());
+  for (std::size_t c = 0; c < cells.size(); ++c) rests[c] = cells[c];
+  for (std::size_t i = 0; i < height; ++i) {
+    out.push_back('|');
+    for (std::size_t c = 0; c < widths.size(); ++c) {
+      out.push_back(' ');
+      std::string_view line;
+      std::size_t used = 0;
+      if (next_line(rests[c], line)) {
+        out.append(line);
+        used = display_width(line);
+      }
+      out.append(widths[c] - used + 1, ' ');
+      out.push_back('|');
+    }
+    if (widths.empty()) out.push_back('|');
+    out.push_back('\n');
+  }
+}
+
+}  // namespace
+
+std::size_t display_width(std::string_view line) {
+  std::size_t width = 0;
+  std::size_t i = 0;
+  while (i < line.size()) {
+    const auto byte = static_cast<unsigned char>(line[i]);
+    if (byte >= 0x20 && byte < 0x7f) {  // printable ASCII: the common case
+      ++width;
+      ++i;
+    } else if (byte == kEscape) {
+      const std::size_t sequence = colour_sequence_length(line, i);
+      i += sequence == 0 ? 1 : sequence;
+    } else if (byte < 0x80) {  // other ASCII controls
+      ++i;
+    } else {
+      width += code_point_width(next_code_point(line, i));
+    }
+  }
+  return width;
+}
+
+void TextTable::set_title(std::vector<std::string> cells) {
+  title_ = std::move(cells);
+  has_title_ = true;
+}
+
+void TextTable::add_row(std::vector<std::string> cells) { rows_.push_back(std::move(cells)); }
+
+void TextTable::render(std::string& out) const {
+  std::size_t columns = has_title_ ? title_.size() : 0;
+  std::size_t cell_count = columns;
+  for (const auto& row : rows_) {
+    columns = std::max(columns, row.size());
+    cell_count += row.size();
+  }
+
+  Layout layout;
+  layout.widths.assign(columns, 0);
+  layout.shapes.reserve(cell_count);
+  const auto measure_row = [&](const std::vector<std::string>& cells) {
+    std::size_t height = 1;
+    for (std::size_t c = 0; c < cells.size(); ++c) {
+      const CellShape shape = measure(cells[c]);
+      layout.widths[c] = std::max(layout.widths[c], shape.width);
+      height = std::max(height, shape.lines);
+      layout.shapes.push_back(shape);
+    }
+    layout.total_lines += height;
+  };
+  if (has_title_) measure_row(title_);
+  for (const auto& row : rows_) measure_row(row);
+
+  // Reserve for the whole table at once: every line is as long as a separator, apart from the
+  // bytes by which multi-byte characters exceed their display width.
+  std::size_t line_length = columns == 0 ? 3 : columns + 2;
+  for (const std::size_t width : layout.widths) line_length += width + 2;
+  const std::size_t separators = 2 + (has_title_ ? 1 : 0) + (rows_.empty() ? 0 : rows_.size() - 1);
+  out.reserve(out.size() + (layout.total_lines + separators) * line_length);
+
+  const CellShape* shapes = layout.shapes.data();
+  append_separator(out, layout.widths, '-');
+  if (has_title_) {
+    append_row(out, title_, shapes, layout.widths);
+    shapes += title_.size();
+    append_separator(out, layout.widths, '=');
+  }
+  for (std::size_t r = 0; r < rows_.size(); ++r) {
+    if (r > 0) append_separator(out, layout.widths, '-');
+    append_row(out, rows_[r], shapes, layout.widths);
+    shapes += rows_[r].size();
+  }
+  append_separator(out, layout.widths, '-');
+}
+
+void TextTable::print(std::FILE* stream) const {
+  std::string out;
+  render(out);
+  std::fwrite(out.data(), 1, out.size(), stream);
+  std::fflush(stream);
+}
+
+}  // namespace zembrova::text
