@@ -1,0 +1,45 @@
+#include "value/data_set.h"
+
+#include <cstdio>
+
+#include "text/text_table.h"
+#include "value/rmp_decode.h"
+#include "value/value_text.h"
+
+namespace zembrova::value {
+namespace {
+
+text::TextTable build_table(const DataSet& data, bool print_header, const LabelMap& labels) {
+  text::TextTable table;
+  if (print_header) table.set_title(data.column_names);
+  for (const Row& row : data.rows) {
+    std::vector<std::string> cells;
+    cells.reserve(row.data.size());
+    for (const Value& v : row.data) append_with_label(cells.emplace_back(), v, labels);
+    table.add_row(std::move(cells));
+  }
+  return table;
+}
+
+}  // namespace
+
+Result<DataSet> DataSet::new_from_rmp_msg(std::string_view bytes) {
+  RmpReader reader(bytes);
+  DataSet data;
+  if (!read_data_set(reader, data)) {
+    return fail(ErrorKind::DecodeFail, "invalid MessagePack result: " + reader.failure());
+  }
+  return data;
+}
+
+void DataSet::printstd(bool print_header, const LabelMap& labels) const {
+  build_table(*this, print_header, labels).print(stdout);
+}
+
+std::string DataSet::render_table(bool print_header, const LabelMap& labels) const {
+  std::string out;
+  build_table(*this, print_header, labels).render(out);
+  return out;
+}
+
+}  // namespace zembrova::value

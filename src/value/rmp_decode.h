@@ -1,0 +1,12 @@
+#pragma once
+// Reads a DataSet and the values in it from the MessagePack result form.
+
+#include "value/data_set.h"
+#include "value/rmp_reader.h"
+
+namespace zembrova::value {
+
+// Reads one DataSet record into out; on failure the reader holds the description.
+bool read_data_set(RmpReader& reader, DataSet& out);
+
+}  // namespace zembrova::value

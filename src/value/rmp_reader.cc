@@ -1,0 +1,387 @@
+#include "value/rmp_reader.h"
+
+#include <cstring>
+#include <limits>
+
+#include "text/unicode.h"
+
+namespace zembrova::value {
+namespace {
+
+constexpr RmpFamily family_of(std::uint8_t marker) {
+  if (marker <= 0x7f || marker >= 0xe0) return RmpFamily::Integer;
+  if (marker <= 0x8f) return RmpFamily::Map;
+  if (marker <= 0x9f) return RmpFamily::Array;
+  if (marker <= 0xbf) return RmpFamily::Str;
+  switch (marker) {
+    case 0xc0:
+      return RmpFamily::Nil;
+    case 0xc1:
+      return RmpFamily::Reserved;
+    case 0xc2:
+    case 0xc3:
+      return RmpFamily::Boolean;
+    case 0xc4:
+    case 0xc5:
+    case 0xc6:
+      return RmpFamily::Bin;
+    case 0xca:
+    case 0xcb:
+      return RmpFamily::Float;
+    case 0xd9:
+    case 0xda:
+    case 0xdb:
+      return RmpFamily::Str;
+    case 0xdc:
+    case 0xdd:
+      return RmpFamily::Array;
+    case 0xde:
+    case 0xdf:
+      return RmpFamily::Map;
+    default:
+      break;
+  }
+  if (marker >= 0xcc && marker <= 0xd3) return RmpFamily::Integer;
+  return RmpFamily::Ext;  // 0xc7-0xc9, 0xd4-0xd8
+}
+
+constexpr std::array<RmpFamily, 256> kFamilies = [] {
+  std::array<RmpFamily, 256> table{};
+  for (int i = 0; i < 256; ++i) table[i] = family_of(static_cast<std::uint8_t>(i));
+  return table;
+}();
+
+const char* family_name(RmpFamily family) {
+  switch (family) {
+    case RmpFamily::Nil:
+      return "nil";
+    case RmpFamily::Boolean:
+      return "a flag";
+    case RmpFamily::Integer:
+      return "an integer";
+    case RmpFamily::Float:
+      return "a float";
+    case RmpFamily::Str:
+      return "str";
+    case RmpFamily::Bin:
+      return "bin";
+    case RmpFamily::Array:
+      return "an array";
+    case RmpFamily::Map:
+      return "a map";
+    case RmpFamily::Ext:
+      return "an ext value";
+    case RmpFamily::Reserved:
+      return "the reserved byte 0xc1";
+    case RmpFamily::End:
+      return "the end of the input";
+  }
+  return "?";
+}
+
+template <typename T>
+T load_big_endian(const std::uint8_t* p) {
+  T value = 0;
+  for (std::size_t i = 0; i < sizeof(T); ++i) value = static_cast<T>((value << 8) | p[i]);
+  return value;
+}
+
+std::string integer_text(const RmpReader::Integer& value) {
+  return value.negative ? std::to_string(static_cast<std::int64_t>(value.bits))
+                        : std::to_string(value.bits);
+}
+
+}  // namespace
+
+RmpReader::RmpReader(std::string_view bytes)
+    : begin_(reinterpret_cast<const std::uint8_t*>(bytes.data())),
+      pos_(begin_),
+      end_(begin_ + bytes.size()) {}
+
+RmpFamily RmpReader::peek() const { return pos_ == end_ ? RmpFamily::End : kFamilies[*pos_]; }
+
+bool RmpReader::fail_at(std::size_t at, std::string_view condition) {
+  if (failure_.empty()) {
+    failure_.append(condition);
+    failure_ += " at byte ";
+    failure_ += std::to_string(at);
+  }
+  return false;
+}
+
+bool RmpReader::fail_expected(std::string_view expected, std::string_view what) {
+  std::string condition = "expected ";
+  condition.append(expected);
+  condition += " for ";
+  condition.append(what);
+  condition += ", found ";
+  condition += family_name(peek());
+  return fail(condition);
+}
+
+bool RmpReader::need(std::size_t n) {
+  if (static_cast<std::size_t>(end_ - pos_) < n) return fail("unexpected end of input");
+  return true;
+}
+
+bool RmpReader::take_nil() {
+  if (peek() != RmpFamily::Nil) return false;
+  ++pos_;
+  return true;
+}
+
+bool RmpReader::read_bool(bool& out, std::string_view what) {
+  if (peek() != RmpFamily::Boolean) return fail_expected("a flag", what);
+  out = *pos_++ == 0xc3;
+  return true;
+}
+
+bool RmpReader::read_integer(Integer& out, std::string_view what) {
+  if (peek() != RmpFamily::Integer) return fail_expected("an integer", what);
+  const std::uint8_t marker = *pos_;
+  if (marker <= 0x7f) {
+    out = {false, marker};
+    ++pos_;
+    return true;
+  }
+  if (marker >= 0xe0) {
+    out = {true, static_cast<std::uint64_t>(static_cast<std::int64_t>(static_cast<std::int8_t>(marker)))};
+    ++pos_;
+    return true;
+  }
+  static constexpr std::uint8_t kWidths[] = {1, 2, 4, 8, 1, 2, 4, 8};  // 0xcc to 0xd3
+  const std::size_t width = kWidths[marker - 0xcc];
+  if (!need(1 + width)) return false;
+  const std::uint8_t* p = pos_ + 1;
+  std::int64_t signed_value = 0;
+  if (marker <= 0xcf) {
+    switch (width) {
+      case 1: out = {false, *p}; break;
+      case 2: out = {false, load_big_endian<std::uint16_t>(p)}; break;
+      case 4: out = {false, load_big_endian<std::uint32_t>(p)}; break;
+      default: out = {false, load_big_endian<std::uint64_t>(p)}; break;
+    }
+  } else {
+    switch (width) {
+      case 1: signed_value = static_cast<std::int8_t>(*p); break;
+      case 2: signed_value = static_cast<std::int16_t>(load_big_endian<std::uint16_t>(p)); break;
+      case 4: signed_value = static_cast<std::int32_t>(load_big_endian<std::uint32_t>(p)); break;
+      default: signed_value = static_cast<std::int64_t>(load_big_endian<std::uint64_t>(p)); break;
+    }
+    out = {signed_value < 0, static_cast<std::uint64_t>(signed_value)};
+  }
+  pos_ += 1 + width;
+  return true;
+}
+
+bool RmpReader::read_unsigned(std::uint64_t max, std::uint64_t& out, std::string_view what) {
+  const std::size_t at = offset();
+  Integer value;
+  if (!read_integer(value, what)) return false;
+  if (value.negative || value.bits > max) {
+    return fail_at(at, "integer " + integer_text(value) + " out of range for " + std::string(what));
+  }
+  out = value.bits;
+  return true;
+}
+
+bool RmpReader::read_signed(std::int64_t min, std::int64_t max, std::int64_t& out,
+                            std::string_view what) {
+  const std::size_t at = offset();
+  Integer value;
+  if (!read_integer(value, what)) return false;
+  const bool in_range = value.negative ? static_cast<std::int64_t>(value.bits) >= min
+                                       : value.bits <= static_cast<std::uint64_t>(max);
+  if (!in_range) {
+    return fail_at(at, "integer " + integer_text(value) + " out of range for " + std::string(what));
+  }
+  out = static_cast<std::int64_t>(value.bits);
+  return true;
+}
+
+bool RmpReader::read_double(double& out, std::string_view what) {
+  const RmpFamily family = peek();
+  if (family == RmpFamily::Integer) {
+    Integer value;
+    read_integer(value, what);
+    out = value.negative ? static_cast<double>(static_cast<std::int64_t>(value.bits))
+                         : static_cast<double>(value.bits);
+    return true;
+  }
+  if (family != RmpFamily::Float) return fail_expected("a number", what);
+  if (*pos_ == 0xca) {
+    if (!need(5)) return false;
+    const std::uint32_t bits = load_big_endian<std::uint32_t>(pos_ + 1);
+    float single;
+    std::memcpy(&single, &bits, sizeof single);
+    out = single;
+    pos_ += 5;
+    return true;
+  }
+  if (!need(9)) return false;
+  const std::uint64_t bits = load_big_endian<std::uint64_t>(pos_ + 1);
+  std::memcpy(&out, &bits, sizeof out);
+  pos_ += 9;
+  return true;
+}
+
+bool RmpReader::read_float(float& out, std::string_view what) {
+  if (peek() == RmpFamily::Integer) {
+    // Converted directly: going through double could round twice.
+    Integer value;
+    read_integer(value, what);
+    out = value.negative ? static_cast<float>(static_cast<std::int64_t>(value.bits))
+                         : static_cast<float>(value.bits);
+    return true;
+  }
+  double wide;
+  if (!read_double(wide, what)) return false;
+  out = static_cast<float>(wide);
+  return true;
+}
+
+bool RmpReader::read_length(std::uint8_t marker, std::uint32_t& out) {
+  // Width of the length that follows the marker, for the str, bin, array and map families.
+  std::size_t width;
+  switch (marker) {
+    case 0xd9:
+    case 0xc4:
+      width = 1;
+      break;
+    case 0xda:
+    case 0xc5:
+    case 0xdc:
+    case 0xde:
+      width = 2;
+      break;
+    case 0xdb:
+    case 0xc6:
+    case 0xdd:
+    case 0xdf:
+      width = 4;
+      break;
+    default:  // fixstr, fixarray, fixmap
+      out = marker >= 0xa0 ? marker & 0x1f : marker & 0x0f;
+      ++pos_;
+      return true;
+  }
+  if (!need(1 + width)) return false;
+  const std::uint8_t* p = pos_ + 1;
+  out = width == 1 ? *p : width == 2 ? load_big_endian<std::uint16_t>(p)
+                                     : load_big_endian<std::uint32_t>(p);
+  pos_ += 1 + width;
+  return true;
+}
+
+bool RmpReader::read_raw(std::string_view& out, std::string_view what) {
+  const RmpFamily family = peek();
+  if (family != RmpFamily::Str && family != RmpFamily::Bin) return fail_expected("a text", what);
+  std::uint32_t length;
+  if (!read_length(*pos_, length) || !need(length)) return false;
+  out = std::string_view(reinterpret_cast<const char*>(pos_), length);
+  pos_ += length;
+  return true;
+}
+
+bool RmpReader::read_text(std::string& out, std::string_view what) {
+  const std::size_t at = offset();
+  std::string_view raw;
+  if (!read_raw(raw, what)) return false;
+  if (!text::is_utf8(raw)) return fail_at(at, "text for " + std::string(what) + " is not valid UTF-8");
+  out.assign(raw);
+  return true;
+}
+
+bool RmpReader::read_byte_list(std::string& out, std::string_view what) {
+  std::uint32_t count;
+  if (peek() != RmpFamily::Array) return fail_expected("an array of bytes", what);
+  if (!enter_array(count, what)) return false;
+  out.clear();
+  out.reserve(std::min<std::size_t>(count, static_cast<std::size_t>(end_ - pos_)));
+  for (std::uint32_t i = 0; i < count; ++i) {
+    std::uint64_t byte;
+    if (!read_unsigned(255, byte, what)) return false;
+    out += static_cast<char>(byte);
+  }
+  leave();
+  return true;
+}
+
+bool RmpReader::read_uuid(std::array<std::uint8_t, 16>& out, std::string_view what) {
+  const std::size_t at = offset();
+  const bool is_str = peek() == RmpFamily::Str;
+  if (peek() != RmpFamily::Bin && !is_str) return fail_expected("a 16-byte bin", what);
+  std::string_view raw;
+  if (!read_raw(raw, what)) return false;
+  if (is_str && text::is_utf8(raw)) {
+    return fail_at(at, "expected a 16-byte bin for " + std::string(what) + ", found str");
+  }
+  if (raw.size() != out.size()) {
+    return fail_at(at, "expected a 16-byte bin for " + std::string(what) + ", found " +
+                           std::to_string(raw.size()) + " bytes");
+  }
+  std::memcpy(out.data(), raw.data(), out.size());
+  return true;
+}
+
+bool RmpReader::enter_array(std::uint32_t& count, std::string_view what) {
+  if (peek() != RmpFamily::Array) return fail_expected("an array", what);
+  if (budget_ == 1) return fail("nesting deeper than 1023 arrays and maps");
+  if (!read_length(*pos_, count)) return false;
+  --budget_;
+  return true;
+}
+
+bool RmpReader::enter_map(std::uint32_t& count, std::string_view what) {
+  if (peek() != RmpFamily::Map) return fail_expected("a map", what);
+  if (budget_ == 1) return fail("nesting deeper than 1023 arrays and maps");
+  if (!read_length(*pos_, count)) return false;
+  --budget_;
+  return true;
+}
+
+bool RmpReader::skip() {
+  std::uint32_t count;
+  switch (peek()) {
+    case RmpFamily::Nil:
+    case RmpFamily::Boolean:
+      ++pos_;
+      return true;
+    case RmpFamily::Integer: {
+      Integer ignored;
+      return read_integer(ignored, "a skipped entry");
+    }
+    case RmpFamily::Float: {
+      double ignored;
+      return read_double(ignored, "a skipped entry");
+    }
+    case RmpFamily::Str:
+    case RmpFamily::Bin: {
+      std::string_view ignored;
+      return read_raw(ignored, "a skipped entry");
+    }
+    case RmpFamily::Array:
+      if (!enter_array(count, "a skipped entry")) return false;
+      for (std::uint32_t i = 0; i < count; ++i) {
+        if (!skip()) return false;
+      }
+      leave();
+      return true;
+    case RmpFamily::Map:
+      if (!enter_map(count, "a skipped entry")) return false;
+      for (std::uint32_t i = 0; i < count; ++i) {
+        if (!skip() || !skip()) return false;
+      }
+      leave();
+      return true;
+    case RmpFamily::Ext:
+      return fail("ext values are not supported");
+    case RmpFamily::Reserved:
+      return fail("the reserved byte 0xc1 is not a value");
+    case RmpFamily::End:
+      return fail("unexpected end of input");
+  }
+  return false;
+}
+
+}  // namespace zembrova::value

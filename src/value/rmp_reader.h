@@ -1,0 +1,87 @@
+#pragma once
+// RmpReader: a pull reader over MessagePack bytes, used by the result decoder. It reads one
+// marker at a time, checks families and ranges exactly, spends a nesting budget on every array
+// and map it enters, and never allocates more than the input could fill. On failure it records
+// one description ("expected an integer for Int32, found str at byte 7") and returns false; the
+// first failure is kept.
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace zembrova::value {
+
+enum class RmpFamily : std::uint8_t {
+  Nil, Boolean, Integer, Float, Str, Bin, Array, Map, Ext, Reserved, End
+};
+
+// Nesting budget: entering an array or map with one unit left fails, so at most 1023 arrays
+// and maps can be open at once.
+inline constexpr int kNestingBudget = 1024;
+
+class RmpReader {
+ public:
+  // An integer of any family: bits is the value, as int64 bits when negative.
+  struct Integer {
+    bool negative = false;
+    std::uint64_t bits = 0;
+  };
+
+  explicit RmpReader(std::string_view bytes);
+
+  // The family of the next marker; End when the input is exhausted.
+  RmpFamily peek() const;
+  // Whether the next marker is a single-precision float.
+  bool peek_float32() const { return pos_ != end_ && *pos_ == 0xca; }
+  // Bytes not yet consumed: an upper bound for the number of values still to come.
+  std::size_t remaining() const { return static_cast<std::size_t>(end_ - pos_); }
+  // Bytes consumed so far.
+  std::size_t offset() const { return static_cast<std::size_t>(pos_ - begin_); }
+
+  // Records "condition at byte <at>" unless a failure is already recorded; returns false.
+  bool fail_at(std::size_t at, std::string_view condition);
+  bool fail(std::string_view condition) { return fail_at(offset(), condition); }
+  // Records "expected <expected> for <what>, found <family of next marker>".
+  bool fail_expected(std::string_view expected, std::string_view what);
+  const std::string& failure() const { return failure_; }
+
+  // Consumes a nil and returns true when the next marker is nil.
+  bool take_nil();
+  bool read_bool(bool& out, std::string_view what);
+  bool read_integer(Integer& out, std::string_view what);
+  // An integer of any family whose value is at most max.
+  bool read_unsigned(std::uint64_t max, std::uint64_t& out, std::string_view what);
+  // An integer of any family whose value is within [min, max].
+  bool read_signed(std::int64_t min, std::int64_t max, std::int64_t& out, std::string_view what);
+  // An integer or a float of either width, converted.
+  bool read_double(double& out, std::string_view what);
+  bool read_float(float& out, std::string_view what);
+  // The bytes of a str or bin, unchecked; the view points into the input.
+  bool read_raw(std::string_view& out, std::string_view what);
+  // A str or bin whose bytes are valid UTF-8.
+  bool read_text(std::string& out, std::string_view what);
+  // An array of integers 0 to 255 (bin is refused).
+  bool read_byte_list(std::string& out, std::string_view what);
+  // A bin of exactly 16 bytes; a str that is not valid UTF-8 counts as bin.
+  bool read_uuid(std::array<std::uint8_t, 16>& out, std::string_view what);
+
+  // Enter an array or map, spending one unit of the nesting budget; leave() gives it back.
+  bool enter_array(std::uint32_t& count, std::string_view what);
+  bool enter_map(std::uint32_t& count, std::string_view what);
+  void leave() { ++budget_; }
+  // Skips one value of any family but ext and the reserved byte, nesting included.
+  bool skip();
+
+ private:
+  bool need(std::size_t n);
+  bool read_length(std::uint8_t marker, std::uint32_t& out);
+
+  const std::uint8_t* begin_;
+  const std::uint8_t* pos_;
+  const std::uint8_t* end_;
+  int budget_ = kNestingBudget;
+  std::string failure_;
+};
+
+}  // namespace zembrova::value
