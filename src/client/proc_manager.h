@@ -1,0 +1,30 @@
+#pragma once
+// ProcManager: the console's store of local procedures, a map from procedure name to body. It
+// lives only in the console's memory; nothing is written to disk or shared between processes.
+
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
+namespace zembrova::client {
+
+class ProcManager {
+ public:
+  // Stores the body under the name (names compare exactly), replacing any body stored before.
+  // The lock is held for this one insertion only.
+  void insert(std::string name, std::string body);
+  // A copy of the body stored under the name, or nothing. The copy stays valid whatever is
+  // stored afterwards.
+  std::optional<std::string> get_proc(std::string_view name) const;
+
+ private:
+  mutable std::mutex mutex_;
+  std::unordered_map<std::string, std::string> procs_;
+};
+
+// The process-wide procedure store, created empty on first use and kept until the process ends.
+ProcManager& PROC_MANAGER();
+
+}  // namespace zembrova::client

@@ -1,0 +1,48 @@
+#pragma once
+// History: the console's statement history and its file. The file starts with a "#V2" line and
+// holds one entry per line, oldest first; inside an entry a backslash is written as two
+// backslashes and a line feed as a backslash and "n".
+
+#include <cstddef>
+#include <deque>
+#include <string>
+#include <string_view>
+
+#include "error/error_code.h"
+
+namespace zembrova::console {
+
+class History {
+ public:
+  static constexpr std::size_t kMaxEntries = 100;
+
+  // A history kept in the file at `path`; starts empty.
+  explicit History(std::string path) : path_(std::move(path)) {}
+
+  // Replaces the entries with those of the file, keeping the newest kMaxEntries. Empty lines are
+  // skipped; a file whose first line is not "#V2" is read as plain lines, one entry each,
+  // without unescaping. A missing or unreadable file leaves the history empty.
+  void load();
+  // Appends the entry unless it equals the newest one, dropping the oldest beyond kMaxEntries.
+  // Returns whether it was appended.
+  bool add(std::string_view entry);
+  // Rewrites the file with all entries under an exclusive lock; a new file gets mode 0600.
+  // Writes nothing when no entry was appended since the last load or save. Fails with IoError
+  // naming the path and the system's reason.
+  Status save();
+
+  const std::deque<std::string>& entries() const { return entries_; }
+  const std::string& path() const { return path_; }
+
+ private:
+  std::string path_;
+  std::deque<std::string> entries_;
+  bool changed_ = false;
+};
+
+// The history file of the current user: the home directory followed by "/.zembrova.history".
+// The home directory is $HOME when set and not empty, else the user database entry of the
+// current user. Fails with IoError when there is none or when it is not valid UTF-8.
+Result<std::string> history_file_path();
+
+}  // namespace zembrova::console

@@ -1,0 +1,17 @@
+#pragma once
+// The interactive mode: the statement loop on the terminal (or on piped standard input), with
+// the history file in the user's home directory.
+
+#include "client/session.h"
+#include "error/error_code.h"
+
+namespace zembrova::console {
+
+// Sets up the line editor and the history (loaded from $HOME/.zembrova.history, a missing or
+// unreadable file ignored), then runs the statement loop on `session`. After a reconnection the
+// session holds the new stub, session id, graph id and batch size; its user stays. Succeeds on
+// "quit", end of input, interrupt and line-editor errors; fails when there is no home directory,
+// when the history cannot be saved and when a new login fails.
+Status run_interactive(Session& session);
+
+}  // namespace zembrova::console

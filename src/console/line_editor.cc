@@ -1,0 +1,17 @@
+#include "console/line_editor.h"
+
+#include <unistd.h>
+
+#include <iostream>
+
+#include "console/plain_editor.h"
+#include "console/readline_editor.h"
+
+namespace zembrova::console {
+
+std::unique_ptr<LineEditor> make_line_editor() {
+  if (isatty(STDIN_FILENO)) return std::make_unique<ReadlineEditor>();
+  return std::make_unique<PlainEditor>(std::cin);
+}
+
+}  // namespace zembrova::console

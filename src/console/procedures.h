@@ -1,0 +1,49 @@
+#pragma once
+// Local procedures: a named block of statements defined with
+//   CREATE PROC name BEGIN statements END;
+// and run with
+//   CALL PROC name;
+// Both arrive upper-cased from the interactive loop. Definitions are kept in a ProcManager and
+// never sent to the server; a call sends the body's statements one by one.
+
+#include <functional>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <string_view>
+
+#include "client/proc_manager.h"
+#include "error/error_code.h"
+
+namespace zembrova::console {
+
+struct ProcDefinition {
+  std::string name;
+  std::string body;
+};
+
+// Parses a definition: exactly one "BEGIN" (plain text search); exactly three words before it,
+// the third being the name as it stands; the body is the text after "BEGIN" up to its first
+// "END;" (all of it when there is none), kept exactly, and must not be empty. A form that breaks
+// these rules prints its "Attention: " line to `out` and gives nothing.
+std::optional<ProcDefinition> extract_proc_info(std::string_view definition, std::ostream& out);
+
+// The body stored for a call of exactly three words, whose third word without its trailing ";"
+// is the name. A call of another number of words prints "Attention: invalid call proc " and the
+// call to `out` and gives nothing, as does an unknown name (without printing).
+std::optional<std::string> get_proc_body(std::string_view call,
+                                         const client::ProcManager& store, std::ostream& out);
+
+// Runs one statement of a procedure body; its outcome does not stop the procedure.
+using BodyStatementRunner = std::function<Status(std::string_view statement)>;
+
+// Handles a definition: parses it, stores it and prints "Create proc 'NAME' successfully".
+void define_proc(std::string_view definition, client::ProcManager& store, std::ostream& out);
+
+// Handles a call: runs every non-empty trimmed ";"-separated statement of the body, going on
+// after failures, then prints "proc 'CALL' executed successfully"; or prints "proc CALL
+// executed fail" when there is no body to run. CALL is the whole call text.
+void call_proc(std::string_view call, const client::ProcManager& store,
+               const BodyStatementRunner& run, std::ostream& out);
+
+}  // namespace zembrova::console

@@ -1,0 +1,28 @@
+#pragma once
+// ReadlineEditor: the terminal line editor, built on GNU readline. Emacs key bindings, bracketed
+// paste (a pasted block arrives as one line with its line feeds inside), Tab inserts itself (no
+// completion). Ctrl+C and Ctrl+D are read as keys while a line is read. Readline keeps its own
+// copy of the history for the arrow keys; it reads and writes no history file.
+
+#include "console/line_editor.h"
+
+namespace zembrova::console {
+
+class ReadlineEditor : public LineEditor {
+ public:
+  // Configures readline for standard input and output. Readline state is process-wide: create
+  // at most one editor at a time.
+  ReadlineEditor();
+  ~ReadlineEditor() override;
+  ReadlineEditor(const ReadlineEditor&) = delete;
+  ReadlineEditor& operator=(const ReadlineEditor&) = delete;
+
+  // Clears the current terminal line, shows `prompt` and reads one line. Ctrl+D on an empty
+  // line gives end of input, Ctrl+C gives interrupted; a SIGINT handler is installed only for
+  // the duration of the read.
+  ReadOutcome read_line(std::string_view prompt) override;
+  // Appends the entry to readline's history list (at most 100 entries kept).
+  void add_history(std::string_view entry) override;
+};
+
+}  // namespace zembrova::console

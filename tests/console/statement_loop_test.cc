@@ -1,0 +1,168 @@
+#include "console/statement_loop.h"
+
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "client/proc_manager.h"
+#include "support/temp.h"
+
+namespace zembrova::console {
+namespace {
+
+using Kind = ReadOutcome::Kind;
+
+// Plays back a script of read outcomes and records the prompts and history entries it is given.
+class ScriptedEditor : public LineEditor {
+ public:
+  explicit ScriptedEditor(std::vector<ReadOutcome> script) : script_(script.begin(), script.end()) {}
+
+  ReadOutcome read_line(std::string_view prompt) override {
+    prompts.emplace_back(prompt);
+    if (script_.empty()) return {Kind::kEndOfInput, {}};
+    ReadOutcome next = script_.front();
+    script_.pop_front();
+    return next;
+  }
+  void add_history(std::string_view entry) override { history.emplace_back(entry); }
+
+  std::vector<std::string> prompts;
+  std::vector<std::string> history;
+
+ private:
+  std::deque<ReadOutcome> script_;
+};
+
+ReadOutcome line(std::string text) { return {Kind::kLine, std::move(text)}; }
+
+// A server stand-in: every statement gets the next scripted outcome (success once they run out);
+// the log records what the loop asked for.
+class FakeConnection : public Connection {
+ public:
+  std::string_view user() const override { return "ann"; }
+  std::uint32_t graph_id() const override { return graph_id_; }
+  Status execute(std::string_view statement, bool no_echo) override {
+    log.push_back((no_echo ? "quiet " : "run ") + std::string(statement));
+    if (outcomes.empty()) return {};
+    Status next = outcomes.front();
+    outcomes.pop_front();
+    return next;
+  }
+  Status reconnect() override {
+    log.emplace_back("login");
+    if (!login_works) return fail(ErrorKind::AuthError, "Authentication failed!");
+    ++graph_id_;
+    return {};
+  }
+  void logout() override { log.emplace_back("logout"); }
+
+  std::deque<Status> outcomes;
+  bool login_works = true;
+  std::vector<std::string> log;
+
+ private:
+  std::uint32_t graph_id_ = 7;
+};
+
+class StatementLoopTest : public ::testing::Test {
+ protected:
+  Status run(std::vector<ReadOutcome> script) {
+    editor_ = std::make_unique<ScriptedEditor>(std::move(script));
+    return run_statement_loop(*editor_, history_, connection_, procedures_, out_);
+  }
+
+  testing::TempDir dir_;
+  History history_{(dir_.path() / "history").string()};
+  FakeConnection connection_;
+  client::ProcManager procedures_;
+  std::ostringstream out_;
+  std::unique_ptr<ScriptedEditor> editor_;
+};
+
+TEST_F(StatementLoopTest, StatusPromptOncePerStatementEditorPromptPerLine) {
+  ASSERT_TRUE(run({line("MATCH (n)"), line(""), line("RETURN n;  "), line(" quit ")}));
+  EXPECT_EQ(out_.str(), "ann@zembrova [7]> ann@zembrova [7]> bye, \"ann\"!\n");
+  EXPECT_EQ(editor_->prompts, std::vector<std::string>(4, ">> "));
+  EXPECT_EQ(connection_.log, (std::vector<std::string>{"run MATCH (n)\n\nRETURN n;", "logout"}));
+  EXPECT_EQ(editor_->history, std::vector<std::string>{"MATCH (n)\n\nRETURN n;"});
+}
+
+TEST_F(StatementLoopTest, EndsWithLogoutOnEndOfInputAndInterrupt) {
+  for (Kind ending : {Kind::kEndOfInput, Kind::kInterrupted}) {
+    connection_.log.clear();
+    out_.str("");
+    ASSERT_TRUE(run({line("MATCH (n)"), {ending, {}}}));
+    EXPECT_EQ(out_.str(), "ann@zembrova [7]> ");
+    EXPECT_EQ(connection_.log, std::vector<std::string>{"logout"});
+  }
+}
+
+TEST_F(StatementLoopTest, EditorErrorIsPrintedAndEndsWithoutLogout) {
+  ASSERT_TRUE(run({{Kind::kError, R"(Io("Input/output error"))"}}));
+  EXPECT_EQ(out_.str(), "ann@zembrova [7]> Error: Io(\"Input/output error\")\n");
+  EXPECT_TRUE(connection_.log.empty());
+}
+
+TEST_F(StatementLoopTest, PastedBlockRunsPieceByPieceAndIsSaved) {
+  ASSERT_TRUE(run({line("A;\nB;"), line("A;\nB;")}));
+  EXPECT_EQ(connection_.log,
+            (std::vector<std::string>{"run A", "run B;", "run A", "run B;", "logout"}));
+  EXPECT_EQ(dir_.read_file("history"), "#V2\nA;\\nB;\n");
+}
+
+TEST_F(StatementLoopTest, LostSessionLogsInAgainAndRunsThePieceOnceMore) {
+  connection_.outcomes = {fail(ErrorKind::UnknownError, "Session not found."),
+                          fail(ErrorKind::UnknownError, "Session not found.")};
+  ASSERT_TRUE(run({line("A;\nB;")}));
+  // The second failure of A gets no further reconnection; B still runs.
+  EXPECT_EQ(connection_.log,
+            (std::vector<std::string>{"run A", "login", "run A", "run B;", "logout"}));
+  EXPECT_EQ(out_.str(), "ann@zembrova [7]> try again...\nann@zembrova [8]> ");
+}
+
+TEST_F(StatementLoopTest, KilledSessionLogsInAgainWithoutRunningThePieceAgain) {
+  connection_.outcomes = {fail(ErrorKind::UnknownError, "The current session has been killed.")};
+  ASSERT_TRUE(run({line("A;\nB;")}));
+  EXPECT_EQ(connection_.log, (std::vector<std::string>{"run A", "login", "run B;", "logout"}));
+  EXPECT_EQ(out_.str(), "ann@zembrova [7]> Attempting to reconnect...\nann@zembrova [8]> ");
+}
+
+TEST_F(StatementLoopTest, FailedReloginEndsTheLoopWithItsError) {
+  connection_.outcomes = {fail(ErrorKind::UnknownError, "Session not found.")};
+  connection_.login_works = false;
+  Status status = run({line("A;\nB;"), line("C;")});
+  ASSERT_FALSE(status);
+  EXPECT_EQ(status.error(), ErrorCode(ErrorKind::AuthError, "Authentication failed!"));
+  EXPECT_EQ(connection_.log, (std::vector<std::string>{"run A", "login"}));
+}
+
+TEST_F(StatementLoopTest, OtherFailuresAreLeftToTheStatement) {
+  connection_.outcomes = {fail(ErrorKind::InvalidStatement, "Session lost")};
+  ASSERT_TRUE(run({line("A;\nB;")}));
+  EXPECT_EQ(connection_.log, (std::vector<std::string>{"run A", "run B;", "logout"}));
+}
+
+TEST_F(StatementLoopTest, ProceduresAreDefinedLocallyAndCalledQuietly) {
+  ASSERT_TRUE(run({line("create proc p begin match (n) return 'ann'; return 1; end;"),
+                   line("call proc p;"), line("quit")}));
+  EXPECT_EQ(connection_.log, (std::vector<std::string>{"quiet MATCH (N) RETURN 'ANN'",
+                                                       "quiet RETURN 1", "logout"}));
+  EXPECT_EQ(out_.str(),
+            "ann@zembrova [7]> Create proc 'P' successfully\n"
+            "ann@zembrova [7]> proc 'CALL PROC P;' executed successfully\n"
+            "ann@zembrova [7]> bye, \"ann\"!\n");
+}
+
+TEST_F(StatementLoopTest, HistorySaveFailureStopsTheLoop) {
+  history_ = History((dir_.path() / "absent" / "history").string());
+  Status status = run({line("A;"), line("B;")});
+  ASSERT_FALSE(status);
+  EXPECT_EQ(status.error().kind(), ErrorKind::IoError);
+  EXPECT_TRUE(connection_.log.empty());
+}
+
+}  // namespace
+}  // namespace zembrova::console
