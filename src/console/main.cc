@@ -1,2 +1,3 @@
-// Placeholder entry point; the program entry is being written.
-int main() { return 0; }
+#include "console/app.h"
+
+int main(int argc, char** argv) { return zembrova::run_console(argc, argv); }

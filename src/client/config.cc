@@ -1,0 +1,149 @@
+#include "client/config.h"
+
+#include <toml++/toml.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <limits>
+#include <mutex>
+#include <utility>
+
+#include "text/unicode.h"
+
+namespace zembrova {
+namespace {
+
+// A configuration file is a few hundred bytes; anything far larger is not one, and reading it
+// whole (a log, a disk image named *.toml) would only waste memory.
+constexpr std::size_t kMaxConfigBytes = 4 << 20;
+
+constexpr std::int64_t kMaxUnsigned32 = std::numeric_limits<std::uint32_t>::max();
+
+tl::unexpected<ErrorCode> config_file_error() {
+  return fail(ErrorKind::ConfigFileError, "Failed to read configuration file");
+}
+
+// Whether the last extension of the path's last component is "toml", ignoring ASCII case. No
+// other letters can lower-case to these four, so ASCII folding is the whole comparison.
+bool has_toml_extension(const std::string& path) {
+  std::string extension = std::filesystem::path(path).extension().string();
+  if (extension.size() != 5) return false;  // "." and four letters
+  std::transform(extension.begin(), extension.end(), extension.begin(), [](unsigned char c) {
+    return static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+  });
+  return extension == ".toml";
+}
+
+// The whole file, or nothing when it cannot be opened or read or exceeds kMaxConfigBytes. The
+// size is checked while reading, since a special file may report no size or never end.
+std::optional<std::string> read_bounded(const std::string& path) {
+  std::FILE* file = std::fopen(path.c_str(), "rb");
+  if (file == nullptr) return std::nullopt;
+  std::string text;
+  char chunk[1 << 16];
+  bool fits = true;
+  std::size_t got;
+  while (fits && (got = std::fread(chunk, 1, sizeof chunk, file)) > 0) {
+    text.append(chunk, got);
+    fits = text.size() <= kMaxConfigBytes;
+  }
+  const bool failed = std::ferror(file) != 0;
+  std::fclose(file);
+  if (!fits || failed) return std::nullopt;
+  return text;
+}
+
+// Reads an optional string key into `out`; false when the key holds anything but a string.
+bool read_string(const toml::table& table, std::string_view key, std::optional<std::string>& out) {
+  const toml::node* node = table.get(key);
+  if (node == nullptr) return true;
+  const toml::value<std::string>* text = node->as_string();
+  if (text == nullptr) return false;
+  out = text->get();
+  return true;
+}
+
+// Reads an optional integer key within [low, high] into `out`; false when the key holds anything
+// but an integer (a bool or a float is not one) or an integer outside the range.
+bool read_integer(const toml::table& table, std::string_view key, std::int64_t low,
+                  std::int64_t high, std::optional<std::int64_t>& out) {
+  const toml::node* node = table.get(key);
+  if (node == nullptr) return true;
+  const toml::value<std::int64_t>* number = node->as_integer();
+  if (number == nullptr || number->get() < low || number->get() > high) return false;
+  out = number->get();
+  return true;
+}
+
+Result<ClientConfig> from_table(const toml::table& table) {
+  constexpr std::int64_t kAnyLow = std::numeric_limits<std::int64_t>::min();
+  constexpr std::int64_t kAnyHigh = std::numeric_limits<std::int64_t>::max();
+  std::optional<std::string> user, password, endpoint, graph_name, magic_key;
+  std::optional<std::int64_t> graph_id, batch_size, connect_timeout;
+  const bool well_typed =
+      read_string(table, "user", user) && read_string(table, "password", password) &&
+      read_string(table, "endpoint", endpoint) &&
+      read_integer(table, "graph_id", 0, kMaxUnsigned32, graph_id) &&
+      read_string(table, "graph_name", graph_name) &&
+      read_integer(table, "batch_size", kAnyLow, kAnyHigh, batch_size) &&
+      read_integer(table, "connect_timeout", 0, kMaxUnsigned32, connect_timeout) &&
+      read_string(table, "magic_key", magic_key);
+  if (!well_typed || !user || !password || !endpoint || !batch_size) return config_file_error();
+
+  ClientConfig config;
+  config.user = std::move(*user);
+  config.password = std::move(*password);
+  config.endpoint = std::move(*endpoint);
+  if (graph_id) config.graph_id = static_cast<std::uint32_t>(*graph_id);
+  config.graph_name = std::move(graph_name);
+  config.batch_size = *batch_size;
+  if (connect_timeout) config.connect_timeout = static_cast<std::uint32_t>(*connect_timeout);
+  config.magic_key = std::move(magic_key);
+  return config;
+}
+
+// The process-wide INSTANCE: written once under instance_once, only read afterwards.
+std::once_flag instance_once;
+std::optional<ClientConfig> instance;
+
+}  // namespace
+
+Result<ClientConfig> ClientConfig::init_config(const std::optional<std::string>& path) {
+  const std::string& chosen = path ? *path : std::string(kDefaultConfigPath);
+  // A path with a NUL byte would open a different, shorter path.
+  if (chosen.find('\0') != std::string::npos || !has_toml_extension(chosen)) {
+    return config_file_error();
+  }
+  std::optional<std::string> text = read_bounded(chosen);
+  if (!text || !text::is_utf8(*text)) return config_file_error();
+  try {
+    return from_table(toml::parse(*text, chosen));
+  } catch (const toml::parse_error&) {
+    return config_file_error();
+  }
+}
+
+bool ClientConfig::set_instance(ClientConfig config) {
+  bool stored = false;
+  std::call_once(instance_once, [&] {
+    instance = std::move(config);
+    stored = true;
+  });
+  return stored;
+}
+
+ClientConfig ClientConfig::get(const std::optional<std::string>& path) {
+  std::call_once(instance_once, [&] {
+    Result<ClientConfig> read = init_config(path);
+    if (!read) {
+      std::fprintf(stderr, "%s\n", read.error().debug().c_str());
+      std::exit(1);
+    }
+    instance = std::move(*read);
+  });
+  return *instance;
+}
+
+}  // namespace zembrova

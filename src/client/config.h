@@ -1,0 +1,49 @@
+#pragma once
+// ClientConfig: who logs in, to which server and graph, and the session settings. Read from a TOML
+// file, overlaid with the command-line options, then stored once for the whole process.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "error/error_code.h"
+
+namespace zembrova {
+
+// The configuration file read when no path is given, relative to the working directory.
+inline constexpr const char* kDefaultConfigPath = "./config/client_config.toml";
+
+struct ClientConfig {
+  // A default-constructed configuration holds the built-in defaults used when no file could be
+  // read: empty user, password and endpoint, 32 rows a batch, a 10 s connect timeout, nothing else.
+  std::string user;
+  std::string password;
+  std::string endpoint;  // host:port, without scheme
+  std::optional<std::uint32_t> graph_id;
+  std::optional<std::string> graph_name;
+  std::int64_t batch_size = 32;
+  std::uint32_t connect_timeout = 10;  // whole seconds
+  std::optional<std::string> magic_key;
+
+  // Reads the TOML file at `path` (kDefaultConfigPath when absent). Only a path whose last
+  // extension is "toml" in any case is opened. Top-level keys are the member names: user,
+  // password, endpoint (strings) and batch_size (any integer) are required; graph_id and
+  // connect_timeout are integers in 0..=4294967295, graph_name and magic_key strings; other keys
+  // are ignored; connect_timeout is 10 when absent. Every failure (path, reading, size over a few
+  // MiB, TOML syntax, missing key, type, range) gives ConfigFileError
+  // "Failed to read configuration file". Stores nothing.
+  static Result<ClientConfig> init_config(const std::optional<std::string>& path);
+
+  // Stores `config` as the process-wide instance unless one is stored already, in which case the
+  // stored one stays. Returns whether this call stored it. Safe against concurrent callers.
+  static bool set_instance(ClientConfig config);
+
+  // Returns a copy of the process-wide instance. When none is stored yet, first stores
+  // init_config(path); if that fails, writes the error's debug form to standard error and ends
+  // the process with status 1.
+  static ClientConfig get(const std::optional<std::string>& path = std::nullopt);
+
+  friend bool operator==(const ClientConfig&, const ClientConfig&) = default;
+};
+
+}  // namespace zembrova

@@ -1,0 +1,13 @@
+#pragma once
+// The console program's entry: from the process arguments to the exit status.
+
+namespace zembrova {
+
+// Runs one console session: parses the options (help and invalid command lines end here with
+// their texts and statuses 0 and 2), prints the version label for -v/--version and stops without
+// reading any file, settles and stores the configuration (which may end the process), then runs
+// the session. An ErrorCode outcome is written to standard error as "Error: " and its debug form,
+// giving status 1; success gives 0.
+int run_console(int argc, char** argv);
+
+}  // namespace zembrova
