@@ -1,0 +1,96 @@
+#include "client/channel.h"
+
+#include <grpcpp/create_channel.h>
+#include <grpcpp/security/credentials.h>
+#include <grpcpp/support/channel_arguments.h>
+
+#include <charconv>
+#include <chrono>
+
+namespace zembrova {
+namespace {
+
+constexpr std::string_view kScheme = "http://";
+
+bool is_uri_char(unsigned char c) {
+  if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')) return true;
+  return std::string_view("-._~!$&'()*+,;=:/?#[]@%").find(static_cast<char>(c)) !=
+         std::string_view::npos;
+}
+
+bool is_valid_port(std::string_view port) {
+  unsigned value = 0;
+  const auto [end, error] = std::from_chars(port.data(), port.data() + port.size(), value);
+  return !port.empty() && error == std::errc() && end == port.data() + port.size() &&
+         value <= 65535;
+}
+
+}  // namespace
+
+std::optional<std::string> channel_authority(std::string_view uri) {
+  if (!uri.starts_with(kScheme)) return std::nullopt;
+  for (const char c : uri) {
+    if (!is_uri_char(static_cast<unsigned char>(c))) return std::nullopt;
+  }
+  std::string_view authority = uri.substr(kScheme.size());
+  authority = authority.substr(0, authority.find_first_of("/?#"));
+  // User information is not sent anywhere; the host follows the last "@".
+  if (const auto at = authority.rfind('@'); at != std::string_view::npos) {
+    authority.remove_prefix(at + 1);
+  }
+  std::string_view host = authority;
+  std::string_view port;
+  if (authority.starts_with('[')) {
+    const auto close = authority.find(']');
+    if (close == std::string_view::npos || close == 1 ||
+        authority.find_first_of("[]", 1) != close) {
+      return std::nullopt;
+    }
+    host = authority.substr(0, close + 1);
+    const std::string_view rest = authority.substr(close + 1);
+    if (!rest.empty()) {
+      if (rest.front() != ':') return std::nullopt;
+      port = rest.substr(1);
+      if (!is_valid_port(port)) return std::nullopt;
+    }
+  } else {
+    if (authority.find_first_of("[]") != std::string_view::npos) return std::nullopt;
+    if (const auto colon = authority.find(':'); colon != std::string_view::npos) {
+      host = authority.substr(0, colon);
+      port = authority.substr(colon + 1);
+      if (!is_valid_port(port)) return std::nullopt;
+    }
+  }
+  if (host.empty()) return std::nullopt;
+  return std::string(host) + ":" + std::string(port.empty() ? "80" : port);
+}
+
+Result<std::shared_ptr<grpc::Channel>> connect_channel(std::string_view uri,
+                                                       std::uint32_t timeout_seconds) {
+  const std::optional<std::string> authority = channel_authority(uri);
+  if (!authority) return tl::unexpected(ErrorCode::from_transport("invalid URI"));
+
+  grpc::ChannelArguments arguments;
+  // Batches can be far larger than gRPC's default 4 MiB receive limit.
+  arguments.SetMaxReceiveMessageSize(-1);
+  // Without a local pool, channels to the same address share one connection process-wide, so a
+  // new login would ride on the connection of the session it replaces.
+  arguments.SetInt(GRPC_ARG_USE_LOCAL_SUBCHANNEL_POOL, 1);
+  std::shared_ptr<grpc::Channel> channel = grpc::CreateCustomChannel(
+      "dns:///" + *authority, grpc::InsecureChannelCredentials(), arguments);
+
+  // WaitForConnected would sit out the whole timeout on a refused connection; following the state
+  // lets a refusal fail at once.
+  const auto deadline = std::chrono::system_clock::now() + std::chrono::seconds(timeout_seconds);
+  grpc_connectivity_state state = channel->GetState(/*try_to_connect=*/true);
+  while (state != GRPC_CHANNEL_READY) {
+    if (state == GRPC_CHANNEL_TRANSIENT_FAILURE || state == GRPC_CHANNEL_SHUTDOWN ||
+        !channel->WaitForStateChange(state, deadline)) {
+      return tl::unexpected(ErrorCode::from_transport("transport error"));
+    }
+    state = channel->GetState(/*try_to_connect=*/true);
+  }
+  return channel;
+}
+
+}  // namespace zembrova

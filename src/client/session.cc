@@ -1,0 +1,75 @@
+#include "client/session.h"
+
+#include <grpcpp/channel.h>
+
+#include <cstdio>
+
+#include "client/channel.h"
+#include "client/crypt.h"
+
+namespace zembrova {
+namespace {
+
+void print_line(const std::string& line) {
+  std::fwrite(line.data(), 1, line.size(), stdout);
+  std::fputc('\n', stdout);
+  // The line must be visible while the connect or the call is still waiting.
+  std::fflush(stdout);
+}
+
+ErrorCode from_rpc(const protocol::RpcStatus& status) {
+  return ErrorCode::from_grpc_status(status.code, status.message);
+}
+
+query::LoginRequest login_request(const ClientConfig& config) {
+  query::LoginRequest request;
+  request.set_user(config.user);
+  request.set_password(Crypt::encrypt(config.password, config.magic_key.value_or("")));
+  if (config.graph_id) request.set_graph_id(*config.graph_id);
+  if (config.graph_name) request.set_graph_name(*config.graph_name);
+  request.set_login_flag(true);
+  return request;
+}
+
+}  // namespace
+
+Result<Session> login() { return login_with_config(ClientConfig::get()); }
+
+Result<Session> login_with_config(const ClientConfig& config) {
+  const query::LoginRequest request = login_request(config);
+  const std::string uri = "http://" + config.endpoint;
+  print_line("connect to db " + uri);
+
+  Result<std::shared_ptr<grpc::Channel>> channel = connect_channel(uri, config.connect_timeout);
+  if (!channel) return tl::unexpected(std::move(channel.error()));
+  auto stub = std::make_unique<protocol::QueryServiceClient>(std::move(*channel));
+
+  const protocol::RpcResult<query::LoginResponse> response = stub->login(request);
+  if (!response) return tl::unexpected(from_rpc(response.error()));
+  if (!response->success()) {
+    if (response->has_session_id()) return fail(ErrorKind::AuthError, "Authentication failed!");
+    return fail(ErrorKind::GraphNotFound,
+                "Graph not found while login, please check your config file");
+  }
+  print_line("Welcome to Zembrova");
+  if (!response->has_session_id()) return fail(ErrorKind::UnknownError, "invalid session id...");
+  if (!response->has_graph_id()) return fail(ErrorKind::UnknownError, "invalid instance id...");
+  print_line("Current Graph is: " + config.graph_name.value_or("None"));
+
+  return Session{.stub = std::move(stub),
+                 .session_id = response->session_id(),
+                 .user = config.user,
+                 .graph_id = response->graph_id(),
+                 .batch_size = config.batch_size};
+}
+
+Status logout(protocol::QueryServiceClient& stub, std::string session_id) {
+  query::LogoutRequest request;
+  request.set_session_id(std::move(session_id));
+  const protocol::RpcResult<query::LogoutResponse> response = stub.logout(request);
+  if (!response) return tl::unexpected(from_rpc(response.error()));
+  if (response->status() != 0) return fail(ErrorKind::FailToCloseSession, response->msg());
+  return {};
+}
+
+}  // namespace zembrova

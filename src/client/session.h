@@ -1,0 +1,38 @@
+#pragma once
+// Opening and closing a session on the server: connect, log in, log out.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "client/config.h"
+#include "error/error_code.h"
+#include "protocol/query_client.h"
+
+namespace zembrova {
+
+// What a successful login gives: every later call of the session goes through `stub`.
+struct Session {
+  std::unique_ptr<protocol::QueryServiceClient> stub;  // over a channel of its own
+  std::string session_id;
+  std::string user;             // the configured user, for the prompt
+  std::uint32_t graph_id = 0;   // the graph the server bound the session to
+  std::int64_t batch_size = 0;  // the configured rows per batch
+};
+
+// login_with_config on a copy of the process-wide configuration.
+Result<Session> login();
+
+// Connects to "http://" + config.endpoint on a new channel (within config.connect_timeout
+// seconds) and logs in, printing "connect to db <uri>" first, then on acceptance
+// "Welcome to Zembrova" and "Current Graph is: <configured graph name or None>". Fails with
+// GrpcTransportError when the URI does not parse or the connection fails, with the converted
+// status when the call fails, with AuthError or GraphNotFound when the server refuses the login,
+// and with UnknownError when an accepted login lacks the session id or the graph id.
+Result<Session> login_with_config(const ClientConfig& config);
+
+// Closes the session. Fails with the converted status when the call fails, and with
+// FailToCloseSession carrying the server's message when the server reports a non-zero status.
+Status logout(protocol::QueryServiceClient& stub, std::string session_id);
+
+}  // namespace zembrova
