@@ -276,8 +276,10 @@ bool RmpReader::read_length(std::uint8_t marker, std::uint32_t& out) {
 bool RmpReader::read_raw(std::string_view& out, std::string_view what) {
   const RmpFamily family = peek();
   if (family != RmpFamily::Str && family != RmpFamily::Bin) return fail_expected("a text", what);
+  const std::size_t at = offset();
   std::uint32_t length;
-  if (!read_length(*pos_, length) || !need(length)) return false;
+  if (!read_length(*pos_, length)) return false;
+  if (remaining() < length) return fail_at(at, "unexpected end of input");
   out = std::string_view(reinterpret_cast<const char*>(pos_), length);
   pos_ += length;
   return true;
