@@ -1,0 +1,306 @@
+#include "protocol/decode.h"
+
+#include <google/protobuf/descriptor.h>
+#include <google/protobuf/io/coded_stream.h>
+#include <google/protobuf/stubs/logging.h>
+
+#include <cstdint>
+#include <mutex>
+#include <utility>
+#include <vector>
+
+#include "text/unicode.h"
+
+namespace zembrova::protocol {
+namespace {
+
+using google::protobuf::Descriptor;
+using google::protobuf::FieldDescriptor;
+
+constexpr std::string_view kPrefix = "failed to decode Protobuf message: ";
+
+enum class WireType : std::uint8_t {
+  kVarint = 0,
+  kSixtyFourBit = 1,
+  kLengthDelimited = 2,
+  kStartGroup = 3,
+  kEndGroup = 4,
+  kThirtyTwoBit = 5,
+};
+
+std::string_view wire_type_name(WireType type) {
+  switch (type) {
+    case WireType::kVarint:
+      return "Varint";
+    case WireType::kSixtyFourBit:
+      return "SixtyFourBit";
+    case WireType::kLengthDelimited:
+      return "LengthDelimited";
+    case WireType::kStartGroup:
+      return "StartGroup";
+    case WireType::kEndGroup:
+      return "EndGroup";
+    case WireType::kThirtyTwoBit:
+      return "ThirtyTwoBit";
+  }
+  return "";
+}
+
+// The wire type a single value of the field's type arrives with.
+WireType value_wire_type(const FieldDescriptor& field) {
+  switch (field.type()) {
+    case FieldDescriptor::TYPE_FIXED64:
+    case FieldDescriptor::TYPE_SFIXED64:
+    case FieldDescriptor::TYPE_DOUBLE:
+      return WireType::kSixtyFourBit;
+    case FieldDescriptor::TYPE_FIXED32:
+    case FieldDescriptor::TYPE_SFIXED32:
+    case FieldDescriptor::TYPE_FLOAT:
+      return WireType::kThirtyTwoBit;
+    case FieldDescriptor::TYPE_STRING:
+    case FieldDescriptor::TYPE_BYTES:
+    case FieldDescriptor::TYPE_MESSAGE:
+      return WireType::kLengthDelimited;
+    case FieldDescriptor::TYPE_GROUP:
+      return WireType::kStartGroup;
+    default:
+      return WireType::kVarint;
+  }
+}
+
+// A decoding failure: the enclosing fields from the innermost outwards, and what went wrong.
+struct Failure {
+  std::vector<std::pair<std::string_view, std::string_view>> path;  // message, field
+  std::string description;
+
+  std::string text() const {
+    std::string out(kPrefix);
+    for (const auto& [message, field] : path) {
+      out.append(message).append(".").append(field).append(": ");
+    }
+    return out + description;
+  }
+};
+
+using Check = tl::expected<void, Failure>;
+
+tl::unexpected<Failure> fail(std::string description) {
+  return tl::unexpected(Failure{{}, std::move(description)});
+}
+
+// Walks the bytes of one top-level message against its descriptor. Every read is bounded by the
+// end of the whole input only; a nested message that reads past its own length is caught when
+// it ends ("delimited length exceeded"), a read past the end of the input at once ("buffer
+// underflow").
+class Walker {
+ public:
+  Walker(const std::uint8_t* begin, const std::uint8_t* end) : pos_(begin), end_(end) {}
+
+  Check walk(const Descriptor& descriptor) {
+    return fields(descriptor, end_, kDecodeRecursionLimit);
+  }
+
+ private:
+  std::size_t remaining() const { return static_cast<std::size_t>(end_ - pos_); }
+
+  // A varint of at most ten bytes whose tenth byte holds only the 64th bit.
+  Check varint(std::uint64_t& value) {
+    value = 0;
+    for (int i = 0; i < 10; ++i) {
+      if (pos_ == end_) return fail("invalid varint");
+      const std::uint8_t byte = *pos_++;
+      if (i == 9 && byte >= 0x02) return fail("invalid varint");
+      value |= static_cast<std::uint64_t>(byte & 0x7f) << (7 * i);
+      if (byte < 0x80) return {};
+    }
+    return fail("invalid varint");
+  }
+
+  Check key(std::uint32_t& number, WireType& type) {
+    std::uint64_t key = 0;
+    if (auto read = varint(key); !read) return read;
+    if (key > UINT32_MAX) return fail("invalid key value: " + std::to_string(key));
+    const auto wire = static_cast<std::uint32_t>(key & 0x07);
+    if (wire > 5) return fail("invalid wire type value: " + std::to_string(wire));
+    type = static_cast<WireType>(wire);
+    number = static_cast<std::uint32_t>(key) >> 3;
+    if (number == 0) return fail("invalid tag value: 0");
+    return {};
+  }
+
+  Check advance(std::uint64_t length) {
+    if (length > remaining()) return fail("buffer underflow");
+    pos_ += length;
+    return {};
+  }
+
+  // Reads a length and returns where the delimited bytes end.
+  Check delimited(const std::uint8_t*& limit) {
+    std::uint64_t length = 0;
+    if (auto read = varint(length); !read) return read;
+    if (length > remaining()) return fail("buffer underflow");
+    limit = pos_ + length;
+    return {};
+  }
+
+  Check ended_at(const std::uint8_t* limit) const {
+    if (pos_ != limit) return fail("delimited length exceeded");
+    return {};
+  }
+
+  // The fields of one message until limit; budget is how many message levels may still open.
+  Check fields(const Descriptor& descriptor, const std::uint8_t* limit, int budget) {
+    while (pos_ < limit) {
+      std::uint32_t number = 0;
+      WireType type{};
+      if (auto read = key(number, type); !read) return read;
+      const FieldDescriptor* field = descriptor.FindFieldByNumber(static_cast<int>(number));
+      if (field == nullptr) {
+        if (auto skipped = skip(type, number, budget); !skipped) return skipped;
+        continue;
+      }
+      if (auto checked = value(*field, type, budget); !checked) {
+        // A variant of a oneof is named by the oneof ("ValueMsg.object").
+        const auto* oneof = field->real_containing_oneof();
+        checked.error().path.emplace_back(descriptor.name(),
+                                          oneof != nullptr ? oneof->name() : field->name());
+        return checked;
+      }
+    }
+    return {};
+  }
+
+  Check value(const FieldDescriptor& field, WireType type, int budget) {
+    const WireType expected = value_wire_type(field);
+    if (field.is_repeated() && field.is_packable() && type == WireType::kLengthDelimited) {
+      return packed(expected);
+    }
+    if (type != expected) {
+      return fail(std::string("invalid wire type: ")
+                      .append(wire_type_name(type))
+                      .append(" (expected ")
+                      .append(wire_type_name(expected))
+                      .append(")"));
+    }
+    switch (expected) {
+      case WireType::kVarint: {
+        std::uint64_t ignored = 0;
+        return varint(ignored);
+      }
+      case WireType::kThirtyTwoBit:
+        return advance(4);
+      case WireType::kSixtyFourBit:
+        return advance(8);
+      default:
+        break;
+    }
+    if (field.type() == FieldDescriptor::TYPE_MESSAGE) {
+      if (budget == 0) return fail("recursion limit reached");
+      const std::uint8_t* limit = nullptr;
+      if (auto read = delimited(limit); !read) return read;
+      if (auto inner = fields(*field.message_type(), limit, budget - 1); !inner) return inner;
+      return ended_at(limit);
+    }
+    if (field.type() == FieldDescriptor::TYPE_GROUP) {  // proto3 declares none
+      return fail("unsupported group field");
+    }
+    const std::uint8_t* limit = nullptr;
+    if (auto read = delimited(limit); !read) return read;
+    const std::uint8_t* payload = pos_;
+    pos_ = limit;
+    if (field.type() == FieldDescriptor::TYPE_STRING &&
+        !text::is_utf8(std::string_view(reinterpret_cast<const char*>(payload),
+                                        static_cast<std::size_t>(limit - payload)))) {
+      return fail("invalid string value: data is not UTF-8 encoded");
+    }
+    return {};
+  }
+
+  // A packed block of numbers, each of the element wire type.
+  Check packed(WireType element) {
+    const std::uint8_t* limit = nullptr;
+    if (auto read = delimited(limit); !read) return read;
+    while (pos_ < limit) {
+      Check item;
+      if (element == WireType::kVarint) {
+        std::uint64_t ignored = 0;
+        item = varint(ignored);
+      } else {
+        item = advance(element == WireType::kThirtyTwoBit ? 4 : 8);
+      }
+      if (!item) return item;
+    }
+    return ended_at(limit);
+  }
+
+  // Skips an unknown field; groups are skipped up to their matching end, nesting within the
+  // same budget as messages.
+  Check skip(WireType type, std::uint32_t number, int budget) {
+    switch (type) {
+      case WireType::kVarint: {
+        std::uint64_t ignored = 0;
+        return varint(ignored);
+      }
+      case WireType::kThirtyTwoBit:
+        return advance(4);
+      case WireType::kSixtyFourBit:
+        return advance(8);
+      case WireType::kLengthDelimited: {
+        std::uint64_t length = 0;
+        if (auto read = varint(length); !read) return read;
+        return advance(length);
+      }
+      case WireType::kEndGroup:
+        return fail("unexpected end group tag");
+      case WireType::kStartGroup:
+        break;
+    }
+    if (budget == 0) return fail("recursion limit reached");
+    for (;;) {
+      std::uint32_t inner_number = 0;
+      WireType inner_type{};
+      if (auto read = key(inner_number, inner_type); !read) return read;
+      if (inner_type == WireType::kEndGroup) {
+        if (inner_number != number) return fail("unexpected end group tag");
+        return {};
+      }
+      if (auto skipped = skip(inner_type, inner_number, budget - 1); !skipped) return skipped;
+    }
+  }
+
+  const std::uint8_t* pos_;
+  const std::uint8_t* end_;
+};
+
+// The parser logs invalid UTF-8 to standard error; the walk has already reported it.
+void silence_protobuf_log() {
+  static std::once_flag once;
+  std::call_once(once, [] { google::protobuf::SetLogHandler(nullptr); });
+}
+
+}  // namespace
+
+tl::expected<void, std::string> decode_message(std::string_view bytes,
+                                               google::protobuf::Message& message) {
+  silence_protobuf_log();
+  message.Clear();
+  if (bytes.size() > static_cast<std::size_t>(INT32_MAX)) {  // beyond any gRPC message
+    return tl::unexpected(std::string(kPrefix) + "message too large");
+  }
+  const auto* begin = reinterpret_cast<const std::uint8_t*>(bytes.data());
+  Walker walker(begin, begin + bytes.size());
+  if (auto walked = walker.walk(*message.GetDescriptor()); !walked) {
+    return tl::unexpected(walked.error().text());
+  }
+  google::protobuf::io::CodedInputStream input(begin, static_cast<int>(bytes.size()));
+  // The walk has bounded the nesting already; unknown groups count against the parser's
+  // budget as well, hence the headroom.
+  input.SetRecursionLimit(2 * kDecodeRecursionLimit + 8);
+  if (!message.ParseFromCodedStream(&input) || !input.ConsumedEntireMessage()) {
+    message.Clear();
+    return tl::unexpected(std::string(kPrefix) + "malformed message");
+  }
+  return {};
+}
+
+}  // namespace zembrova::protocol

@@ -1,0 +1,93 @@
+#include "protocol/query_client.h"
+
+#include <grpcpp/channel.h>
+#include <grpcpp/client_context.h>
+#include <grpcpp/completion_queue.h>
+#include <grpcpp/generic/generic_stub.h>
+#include <grpcpp/support/byte_buffer.h>
+
+#include <optional>
+
+#include "protocol/decode.h"
+
+namespace zembrova::protocol {
+namespace {
+
+// What the channel reports when it cannot connect; the same text as a failed connect.
+constexpr std::string_view kChannelErrorText = "transport error";
+
+// Waits until the channel is ready for a call. A channel that fails to connect or is shut down
+// gives UNKNOWN "Service was not ready: ..." at once, without waiting for a retry.
+std::optional<RpcStatus> wait_until_ready(grpc::Channel& channel) {
+  for (grpc_connectivity_state state = channel.GetState(/*try_to_connect=*/true);
+       state != GRPC_CHANNEL_READY; state = channel.GetState(/*try_to_connect=*/true)) {
+    if (state == GRPC_CHANNEL_TRANSIENT_FAILURE || state == GRPC_CHANNEL_SHUTDOWN) {
+      return RpcStatus{grpc::StatusCode::UNKNOWN,
+                       "Service was not ready: " + std::string(kChannelErrorText)};
+    }
+    channel.WaitForStateChange(state, gpr_inf_future(GPR_CLOCK_REALTIME));
+  }
+  return std::nullopt;
+}
+
+// One unary exchange of raw bytes; the response bytes are decoded into Response.
+template <typename Response>
+RpcResult<Response> unary_call(const std::shared_ptr<grpc::Channel>& channel,
+                               const std::string& method,
+                               const google::protobuf::Message& request) {
+  if (auto not_ready = wait_until_ready(*channel)) return tl::unexpected(std::move(*not_ready));
+
+  grpc::Slice request_slice(request.SerializeAsString());
+  const grpc::ByteBuffer request_bytes(&request_slice, 1);
+  grpc::ByteBuffer response_bytes;
+  grpc::Status status;
+  {
+    grpc::GenericStub stub(channel);
+    grpc::ClientContext context;
+    grpc::CompletionQueue queue;
+    auto call = stub.PrepareUnaryCall(&context, method, request_bytes, &queue);
+    call->StartCall();
+    int finished = 0;
+    call->Finish(&response_bytes, &status, &finished);
+    void* tag = nullptr;
+    bool ok = false;
+    queue.Next(&tag, &ok);  // the only operation on this queue is the Finish above
+    queue.Shutdown();
+    while (queue.Next(&tag, &ok)) {
+    }
+  }
+
+  if (!status.ok()) {
+    return tl::unexpected(RpcStatus{status.error_code(), status.error_message()});
+  }
+  if (!response_bytes.Valid()) {
+    return tl::unexpected(RpcStatus{grpc::StatusCode::INTERNAL, "Missing response message."});
+  }
+  grpc::Slice response_slice;
+  if (!response_bytes.DumpToSingleSlice(&response_slice).ok()) {
+    return tl::unexpected(RpcStatus{grpc::StatusCode::INTERNAL, "Missing response message."});
+  }
+  auto decoded = decode<Response>(std::string_view(
+      reinterpret_cast<const char*>(response_slice.begin()), response_slice.size()));
+  if (!decoded) return tl::unexpected(RpcStatus{grpc::StatusCode::INTERNAL, decoded.error()});
+  return std::move(*decoded);
+}
+
+}  // namespace
+
+QueryServiceClient::QueryServiceClient(std::shared_ptr<grpc::Channel> channel)
+    : channel_(std::move(channel)) {}
+
+RpcResult<query::LoginResponse> QueryServiceClient::login(const query::LoginRequest& request) {
+  return unary_call<query::LoginResponse>(channel_, "/query.QueryService/Login", request);
+}
+
+RpcResult<query::ClientResponse> QueryServiceClient::query(const query::ClientRequest& request) {
+  return unary_call<query::ClientResponse>(channel_, "/query.QueryService/Query", request);
+}
+
+RpcResult<query::LogoutResponse> QueryServiceClient::logout(const query::LogoutRequest& request) {
+  return unary_call<query::LogoutResponse>(channel_, "/query.QueryService/Logout", request);
+}
+
+}  // namespace zembrova::protocol
