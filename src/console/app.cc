@@ -3,11 +3,15 @@
 #include <malloc.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "client/options.h"
+#include "client/session.h"
+#include "console/interactive.h"
+#include "console/run_modes.h"
 #include "error/error_code.h"
 
 namespace zembrova {
@@ -24,9 +28,34 @@ void keep_freed_memory() {
   mallopt(M_MMAP_THRESHOLD, 64 << 20);
 }
 
-// Logs in and runs the chosen run mode. Login and the run modes are not wired in yet: for now the
-// run ends successfully once the configuration is stored.
-Status run_session(const ClientArgs&) { return {}; }
+// Exit status after a statement file that cannot be read; its message replaces the usual
+// "Error: " line.
+constexpr int kUnreadableFileStatus = 1;
+
+// Ends the process after a statement file could not be read. The session is logged out first
+// (ignoring the answer), so that the server does not keep it open until it times out.
+[[noreturn]] void end_with_unreadable_file(Session session, const std::string& reason) {
+  (void)logout(*session.stub, session.session_id);
+  session = Session{};
+  std::fflush(stdout);
+  std::fprintf(stderr, "could not read file: %s\n", reason.c_str());
+  std::exit(kUnreadableFileStatus);
+}
+
+// Logs in and runs the chosen run mode: the statement text (which wins over a file), the
+// statement file, or else the interactive loop.
+Status run_session(const ClientArgs& args) {
+  Result<Session> session = login();
+  if (!session) return tl::unexpected(std::move(session.error()));
+  if (args.query_input) return console::run_statements(*session, *args.query_input);
+  if (args.file) {
+    // Read after the login: an unreadable file is reported below the welcome lines.
+    const tl::expected<std::string, std::string> text = console::read_statement_file(*args.file);
+    if (!text) end_with_unreadable_file(std::move(*session), text.error());
+    return console::run_statements(*session, *text);
+  }
+  return console::run_interactive(*session);
+}
 
 }  // namespace
 

@@ -1,0 +1,146 @@
+#include "client/execute.h"
+
+#include <fmt/format.h>
+#include <uuid/uuid.h>
+
+#include <cstdio>
+#include <ctime>
+#include <string>
+
+#include "client/timer.h"
+#include "protocol/dataset_printer.h"
+#include "value/data_set.h"
+
+namespace zembrova {
+namespace {
+
+constexpr std::int32_t kStateFailed = 0;
+constexpr std::int32_t kStateFinished = 3;
+
+// Writes to standard output through the same stream as the table printers, so
+// lines and tables keep their order.
+void print(std::string_view text) { std::fwrite(text.data(), 1, text.size(), stdout); }
+
+// A random (version 4) UUID in its 36-character lower-case hyphenated form.
+std::string new_request_id() {
+  uuid_t bytes;
+  uuid_generate_random(bytes);
+  char text[37];
+  uuid_unparse_lower(bytes, text);
+  return text;
+}
+
+std::string wall_clock_line() {
+  timespec now{};
+  clock_gettime(CLOCK_REALTIME, &now);
+  return fmt::format("SystemTime {{ tv_sec: {}, tv_nsec: {} }}\n", now.tv_sec, now.tv_nsec);
+}
+
+// Moves the pairs of the label row (a list of type ids and a list of names)
+// into the map.
+Status take_label_row(const value::Row &row, value::LabelMap &labels) {
+  if (row.data.size() < 2) {
+    return fail(ErrorKind::InvalidDataset,
+                fmt::format("the label row holds {} values, not a list of type "
+                            "ids and a list of "
+                            "label names",
+                            row.data.size()));
+  }
+  const auto ids = row.data[0].vector();
+  if (!ids) return tl::unexpected(ids.error());
+  const auto names = row.data[1].vector();
+  if (!names) return tl::unexpected(names.error());
+  const std::size_t pairs = std::min((*ids)->size(), (*names)->size());
+  for (std::size_t i = 0; i < pairs; ++i) {
+    const auto id = (**ids)[i].uint32();
+    if (!id) return tl::unexpected(id.error());
+    const auto name = (**names)[i].string();
+    if (!name) return tl::unexpected(name.error());
+    labels.insert_or_assign(*id, **name);
+  }
+  return {};
+}
+
+// Whether a batch is the server's one-row error report, which carries no label
+// row.
+bool is_error_report(const value::DataSet &data_set) {
+  return data_set.rows.size() == 1 && !data_set.column_names.empty() &&
+         data_set.column_names.front() == "error";
+}
+
+Status print_failure(ErrorCode error) {
+  print(fmt::format("error: {}\n", error.message()));
+  std::fflush(stdout);
+  return tl::unexpected(std::move(error));
+}
+
+}  // namespace
+
+Status execute_query(protocol::QueryServiceClient &stub, std::uint32_t graph_id,
+                     std::string_view session_id, std::string_view statement,
+                     std::int64_t batch_size, bool no_echo) {
+  if (!no_echo) print(fmt::format("start executing statement: {}\n", statement));
+
+  query::ClientRequest request;
+  request.set_request_id(new_request_id());
+  request.set_graph_id(graph_id);
+  request.set_statement(std::string(statement));
+  request.set_session_id(std::string(session_id));
+  request.set_aux_value(0);
+  // The field is unsigned; a negative setting goes out as its two's complement.
+  request.set_batch_size(static_cast<std::uint64_t>(batch_size));
+
+  value::LabelMap labels;
+  bool label_row_pending = true;
+  std::uint32_t batch_number = 0;
+  std::uint64_t total_rows = 0;
+  const DurationTimer total_timer;
+  while (true) {
+    const DurationTimer batch_timer;
+    protocol::RpcResult<query::ClientResponse> response = stub.query(request);
+    if (!response) {
+      return print_failure(
+          ErrorCode::from_grpc_status(response.error().code, response.error().message));
+    }
+
+    std::uint64_t batch_rows = 0;
+    if (response->has_result()) {
+      label_row_pending = false;
+      batch_rows = static_cast<std::uint64_t>(response->result().row_size());
+      protocol::printstd(response->result(), /*print_header=*/true);
+    } else {
+      Result<value::DataSet> data_set = value::DataSet::new_from_rmp_msg(response->data());
+      if (!data_set) return print_failure(std::move(data_set.error()));
+      if (label_row_pending && !data_set->rows.empty()) {
+        label_row_pending = false;
+        if (!is_error_report(*data_set)) {
+          const Status taken = take_label_row(data_set->rows.back(), labels);
+          if (!taken) return print_failure(taken.error());
+          data_set->rows.pop_back();
+        }
+      }
+      batch_rows = data_set->rows.size();
+      data_set->printstd(/*print_header=*/true, labels);
+    }
+    total_rows += batch_rows;
+
+    const std::int32_t state = response->state();
+    if (state == kStateFailed) {
+      std::fflush(stdout);
+      return fail(ErrorKind::ResultUnavailable, "Failed to fetch query result");
+    }
+    if (state == kStateFinished) {
+      print(fmt::format("total rows {} spends: {}ms\n", total_rows,
+                        total_timer.total_elapsed_millis()));
+      print(wall_clock_line());
+      print("\n");
+      std::fflush(stdout);
+      return {};
+    }
+    print(fmt::format("batch@{} rows:{} spends: {}ms\n", batch_number, batch_rows,
+                      batch_timer.total_elapsed_millis()));
+    ++batch_number;
+  }
+}
+
+}  // namespace zembrova
