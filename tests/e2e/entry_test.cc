@@ -1,0 +1,91 @@
+// The console binary from start-up to exit, before any server is involved: help, version,
+// command-line errors, validation and the configuration message, with their streams and statuses.
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "e2e/session_harness.h"
+
+namespace zembrova::testing {
+namespace {
+
+constexpr std::string_view kCompleteConfig =
+    "user = 'admin'\npassword = 'pw'\nendpoint = '127.0.0.1:1'\nbatch_size = 10\n";
+
+TEST(EntryTest, EndsBeforeLoginWithTheRightTextStreamAndStatus) {
+  struct Case {
+    std::vector<std::string> args;
+    std::optional<std::string_view> config;  // ./config/client_config.toml, if any
+    std::string out;
+    std::string err;
+    int status;
+  };
+  const std::string hint = "\n\nFor more information, try '--help'.\n";
+  const std::vector<Case> cases = {
+      // The version flag ignores every other option and reads no configuration.
+      {{"-v", "-u", "admin", "--batch-size", "5"}, std::nullopt, "2-1-1_ombrel_prod\n", "", 0},
+      {{"--config-path", "nowhere.ini", "--version"}, std::nullopt, "2-1-1_ombrel_prod\n", "", 0},
+      {{"--bogus", "-v"},
+       std::nullopt,
+       "",
+       "error: unexpected argument '--bogus' found\n\nUsage: zembrova_client [OPTIONS]" + hint,
+       2},
+      {{"--connect-timeout", "-1"},
+       std::nullopt,
+       "",
+       "error: unexpected argument '-1' found\n\nUsage: zembrova_client [OPTIONS]" + hint,
+       2},
+      {{"--graph-id=4294967296"},
+       std::nullopt,
+       "",
+       "error: invalid value '4294967296' for '--graph-id <GRAPH_ID>': 4294967296 is not in "
+       "0..=4294967295" +
+           hint,
+       2},
+      // A user without a password is refused even when the file has both.
+      {{"-u", "admin"},
+       kCompleteConfig,
+       "",
+       "Validation error: Password is required when providing a user.\n",
+       1},
+      {{"-u", "admin", "-p", "pw"},
+       std::nullopt,
+       "Please config parameters in config/client_config.toml, or type -h for command line "
+       "options\n",
+       "",
+       0},
+      {{},
+       "user = 'admin'\n",
+       "Please config parameters in config/client_config.toml, or type -h for command line "
+       "options\n",
+       "",
+       0},
+      // A complete file at the default path is enough to start (no login happens yet).
+      {{}, kCompleteConfig, "", "", 0},
+  };
+  for (const Case& c : cases) {
+    const TempDir dir;
+    if (c.config) dir.write_file("config/client_config.toml", *c.config);
+    const ProcessResult result = run_console_in(dir, c.args);
+    EXPECT_EQ(result.out, c.out) << result.describe();
+    EXPECT_EQ(result.err, c.err) << result.describe();
+    EXPECT_EQ(result.exit_code, c.status) << result.describe();
+  }
+}
+
+TEST(EntryTest, HelpGoesToStandardOutput) {
+  const TempDir dir;
+  const ProcessResult result = run_console_in(dir, {"-u", "admin", "--help"});
+  EXPECT_TRUE(result.out.starts_with("Usage: zembrova_client [OPTIONS]\n\nOptions:\n"))
+      << result.describe();
+  EXPECT_TRUE(result.out.ends_with("  -h, --help                               Print help\n"))
+      << result.describe();
+  EXPECT_EQ(result.err, "");
+  EXPECT_EQ(result.exit_code, 0);
+}
+
+}  // namespace
+}  // namespace zembrova::testing
