@@ -168,10 +168,8 @@ ReadOutcome ReadlineEditor::read_line(std::string_view prompt) {
   }
   pending_read = nullptr;
   if (failure) return *failure;
-  if (!pending.line) {
-    end_output_line();
-    return {ReadOutcome::Kind::kEndOfInput, {}};
-  }
+  // Readline itself ends the output line on end of input.
+  if (!pending.line) return {ReadOutcome::Kind::kEndOfInput, {}};
   return {ReadOutcome::Kind::kLine, std::move(*pending.line)};
 }
 

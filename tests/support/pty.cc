@@ -1,0 +1,162 @@
+#include "support/pty.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+namespace zembrova::testing {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+std::chrono::milliseconds remaining(Clock::time_point deadline) {
+  return std::max(std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()),
+                  std::chrono::milliseconds(0));
+}
+
+// Runs in the child between fork and exec: only async-signal-safe calls and exec follow.
+[[noreturn]] void exec_child(const std::string& program, std::vector<char*>& argv,
+                             const ProcessOptions& options) {
+  signal(SIGPIPE, SIG_DFL);
+  signal(SIGINT, SIG_DFL);
+  for (const auto& [name, value] : options.env) {
+    if (value) {
+      setenv(name.c_str(), value->c_str(), 1);
+    } else {
+      unsetenv(name.c_str());
+    }
+  }
+  if (!options.working_directory.empty() && chdir(options.working_directory.c_str()) != 0) {
+    _exit(127);
+  }
+  execv(program.c_str(), argv.data());
+  _exit(127);
+}
+
+}  // namespace
+
+std::unique_ptr<PtyProcess> PtyProcess::start(const std::string& program,
+                                              const std::vector<std::string>& args,
+                                              const ProcessOptions& options,
+                                              std::string* failure) {
+  std::vector<std::string> strings{program};
+  strings.insert(strings.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (std::string& s : strings) argv.push_back(s.data());
+  argv.push_back(nullptr);
+
+  // Writing to a terminal whose program has ended must fail with EIO, not end the test.
+  signal(SIGPIPE, SIG_IGN);
+  winsize size{};
+  size.ws_row = 24;
+  size.ws_col = 80;
+  int master_fd = -1;
+  pid_t pid = forkpty(&master_fd, nullptr, nullptr, &size);
+  if (pid < 0) {
+    *failure = std::string("forkpty: ") + std::strerror(errno);
+    return nullptr;
+  }
+  if (pid == 0) exec_child(program, argv, options);
+
+  fcntl(master_fd, F_SETFL, fcntl(master_fd, F_GETFL) | O_NONBLOCK);
+  fcntl(master_fd, F_SETFD, FD_CLOEXEC);
+  std::unique_ptr<PtyProcess> process(new PtyProcess());
+  process->pid_ = pid;
+  process->master_fd_ = master_fd;
+  return process;
+}
+
+PtyProcess::~PtyProcess() {
+  if (pid_ > 0) {
+    kill(pid_, SIGKILL);
+    waitpid(pid_, nullptr, 0);
+  }
+  if (master_fd_ >= 0) close(master_fd_);
+}
+
+void PtyProcess::type(std::string_view keys) {
+  while (!keys.empty()) {
+    ssize_t n = write(master_fd_, keys.data(), keys.size());
+    if (n > 0) {
+      keys.remove_prefix(static_cast<std::size_t>(n));
+    } else if (n < 0 && (errno == EINTR || errno == EAGAIN)) {
+      pollfd fd{master_fd_, POLLOUT, 0};
+      poll(&fd, 1, 100);
+    } else {
+      return;  // the program has gone; the test sees that in its output
+    }
+  }
+}
+
+bool PtyProcess::pump(std::chrono::milliseconds wait) {
+  if (output_ended_) return false;
+  pollfd fd{master_fd_, POLLIN, 0};
+  if (poll(&fd, 1, static_cast<int>(wait.count())) <= 0) return true;
+  char buffer[4096];
+  while (true) {
+    ssize_t n = read(master_fd_, buffer, sizeof buffer);
+    if (n > 0) {
+      output_.append(buffer, static_cast<std::size_t>(n));
+    } else if (n < 0 && errno == EINTR) {
+      continue;
+    } else if (n < 0 && errno == EAGAIN) {
+      return true;
+    } else {
+      // EIO: every slave descriptor is closed, the program and its children have gone.
+      output_ended_ = true;
+      return false;
+    }
+  }
+}
+
+bool PtyProcess::wait_for(std::string_view needle, std::chrono::milliseconds timeout) {
+  Clock::time_point deadline = Clock::now() + timeout;
+  while (true) {
+    std::size_t at = output_.find(needle, match_end_);
+    if (at != std::string::npos) {
+      match_end_ = at + needle.size();
+      return true;
+    }
+    if (Clock::now() >= deadline || !pump(remaining(deadline))) {
+      at = output_.find(needle, match_end_);
+      if (at == std::string::npos) return false;
+      match_end_ = at + needle.size();
+      return true;
+    }
+  }
+}
+
+ProcessResult PtyProcess::wait_exit(std::chrono::milliseconds timeout) {
+  Clock::time_point deadline = Clock::now() + timeout;
+  ProcessResult result;
+  int status = 0;
+  while (true) {
+    pid_t done = waitpid(pid_, &status, WNOHANG);
+    if (done == pid_) break;
+    if (Clock::now() >= deadline) {
+      kill(pid_, SIGKILL);
+      waitpid(pid_, &status, 0);
+      result.timed_out = true;
+      break;
+    }
+    // Once the output has ended the exit follows at once; pause briefly instead of spinning.
+    if (!pump(std::min(remaining(deadline), std::chrono::milliseconds(20)))) poll(nullptr, 0, 5);
+  }
+  pid_ = -1;
+  // Collect what the program wrote just before it ended; the output ends soon after the exit.
+  for (int i = 0; i < 100 && pump(std::chrono::milliseconds(10)); ++i) {
+  }
+  if (WIFEXITED(status)) result.exit_code = WEXITSTATUS(status);
+  if (WIFSIGNALED(status)) result.signal = WTERMSIG(status);
+  result.out = output_;
+  return result;
+}
+
+}  // namespace zembrova::testing
