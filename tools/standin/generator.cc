@@ -1,0 +1,182 @@
+#include "generator.h"
+
+#include <map>
+#include <msgpack.hpp>
+#include <tuple>
+
+#include "query.pb.h"
+
+namespace zembrova::standin {
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+enum class Form { kMsgpack, kProtobuf };
+
+// Column j holds, by j mod kKinds, an integer, a text, a double, a boolean and a timestamp.
+constexpr uint64_t kKinds = 5;
+constexpr uint64_t kFirstTimestampMillis = 1700000000000;
+// Keeps generated batches below the size where a gRPC message or the memory of a test run becomes
+// the issue instead of the console.
+constexpr uint64_t kMaxBatchCells = 10'000'000;
+
+std::string text_value(uint64_t row) { return "text-" + std::to_string(row); }
+double double_value(uint64_t row) { return static_cast<double>(row) + 0.25; }
+uint64_t timestamp_value(uint64_t row) { return kFirstTimestampMillis + row * 1000; }
+
+void pack_text(msgpack::packer<msgpack::sbuffer>& packer, const std::string& text) {
+  packer.pack_str(static_cast<uint32_t>(text.size()));
+  packer.pack_str_body(text.data(), static_cast<uint32_t>(text.size()));
+}
+
+// One MessagePack value {"Variant": payload}.
+template <typename Payload>
+void pack_value(msgpack::packer<msgpack::sbuffer>& packer, const char* variant, Payload payload) {
+  packer.pack_map(1);
+  pack_text(packer, variant);
+  packer.pack(payload);
+}
+
+std::string msgpack_batch(uint64_t rows, uint64_t columns, bool with_label_row) {
+  msgpack::sbuffer buffer;
+  msgpack::packer<msgpack::sbuffer> packer(buffer);
+  packer.pack_array(2);
+  packer.pack_array(static_cast<uint32_t>(columns));
+  for (uint64_t j = 0; j < columns; ++j) pack_text(packer, "c" + std::to_string(j));
+  packer.pack_array(static_cast<uint32_t>(rows + (with_label_row ? 1 : 0)));
+  for (uint64_t row = 0; row < rows; ++row) {
+    packer.pack_array(2);
+    packer.pack_array(static_cast<uint32_t>(columns));
+    for (uint64_t j = 0; j < columns; ++j) {
+      switch (j % kKinds) {
+        case 0:
+          pack_value(packer, "Int64", static_cast<int64_t>(row));
+          break;
+        case 1:
+          pack_value(packer, "String", text_value(row));
+          break;
+        case 2:
+          pack_value(packer, "Double", double_value(row));
+          break;
+        case 3:
+          pack_value(packer, "Boolean", row % 2 == 0);
+          break;
+        default:
+          pack_value(packer, "Timestamp", timestamp_value(row));
+          break;
+      }
+    }
+    packer.pack(0);
+  }
+  if (with_label_row) {
+    // The console takes this row as the label map and does not print it.
+    packer.pack_array(2);
+    packer.pack_array(2);
+    for (int i = 0; i < 2; ++i) {
+      packer.pack_map(1);
+      pack_text(packer, "Vector");
+      packer.pack_array(0);
+    }
+    packer.pack(0);
+  }
+  return std::string(buffer.data(), buffer.size());
+}
+
+common::DataSetMsg protobuf_batch(uint64_t rows, uint64_t columns) {
+  common::DataSetMsg result;
+  for (uint64_t j = 0; j < columns; ++j) result.add_header("c" + std::to_string(j));
+  for (uint64_t row = 0; row < rows; ++row) {
+    common::ArrayMsg* values = result.add_row();
+    for (uint64_t j = 0; j < columns; ++j) {
+      common::ValueMsg* value = values->add_value();
+      switch (j % kKinds) {
+        case 0:
+          value->set_valuei64(static_cast<int64_t>(row));
+          break;
+        case 1:
+          value->set_valuestr(text_value(row));
+          break;
+        case 2:
+          value->set_valuedouble(double_value(row));
+          break;
+        case 3:
+          value->set_valuebool(row % 2 == 0);
+          break;
+        default:
+          value->set_valueu64(timestamp_value(row));
+          break;
+      }
+    }
+  }
+  return result;
+}
+
+AnswerPtr encode_batch(Form form, uint64_t rows, uint64_t columns, int state, bool label_row) {
+  query::ClientResponse response;
+  response.set_state(state);
+  if (form == Form::kMsgpack) {
+    response.set_data(msgpack_batch(rows, columns, label_row));
+  } else {
+    *response.mutable_result() = protobuf_batch(rows, columns);
+  }
+  auto answer = std::make_shared<Answer>();
+  answer->bytes = response.SerializeAsString();
+  return answer;
+}
+
+tl::expected<uint64_t, std::string> count(const Json& spec, const char* key, uint64_t minimum) {
+  if (!spec.contains(key) || !spec[key].is_number_unsigned() ||
+      spec[key].get<uint64_t>() < minimum) {
+    return tl::unexpected("\"" + std::string(key) +
+                          "\" must be an integer >= " + std::to_string(minimum));
+  }
+  return spec[key].get<uint64_t>();
+}
+
+}  // namespace
+
+tl::expected<Execution, std::string> generate_execution(const Json& spec) {
+  if (!spec.is_object()) return tl::unexpected(std::string("must be an object"));
+  for (const auto& [key, value] : spec.items()) {
+    if (key != "rows" && key != "batch" && key != "columns" && key != "form") {
+      return tl::unexpected("unknown key \"" + key + "\"");
+    }
+  }
+  auto rows = count(spec, "rows", 0);
+  auto batch = count(spec, "batch", 1);
+  auto columns = count(spec, "columns", 1);
+  for (const auto* checked : {&rows, &batch, &columns}) {
+    if (!*checked) return tl::unexpected(checked->error());
+  }
+  std::string form_name = spec.value("form", "");
+  if (form_name != "msgpack" && form_name != "protobuf") {
+    return tl::unexpected(std::string("\"form\" must be \"msgpack\" or \"protobuf\""));
+  }
+  Form form = form_name == "msgpack" ? Form::kMsgpack : Form::kProtobuf;
+  if (*batch * *columns > kMaxBatchCells || *batch > UINT32_MAX - 1) {
+    return tl::unexpected(std::string("a batch of that size is too large"));
+  }
+
+  uint64_t batches = *rows == 0 ? 1 : (*rows + *batch - 1) / *batch;
+  uint64_t last_rows = *rows - (batches - 1) * *batch;
+  // Batches differ only in row count, state and label row: encode each combination once.
+  std::map<std::tuple<uint64_t, int, bool>, AnswerPtr> encoded;
+  auto answer = [&](uint64_t size, int state, bool label_row) {
+    label_row = label_row && form == Form::kMsgpack && size > 0;
+    AnswerPtr& slot = encoded[{size, state, label_row}];
+    if (!slot) slot = encode_batch(form, size, *columns, state, label_row);
+    return slot;
+  };
+
+  Execution execution;
+  if (batches == 1) {
+    execution.append(answer(last_rows, 3, true));
+  } else {
+    execution.append(answer(*batch, 1, true));
+    execution.append(answer(*batch, 1, false), batches - 2);
+    execution.append(answer(last_rows, 3, false));
+  }
+  return execution;
+}
+
+}  // namespace zembrova::standin
