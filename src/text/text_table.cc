@@ -52,6 +52,28 @@ std::size_t colour_sequence_length(std::string_view text, std::size_t i) {
   return 0;
 }
 
+// Whether every byte is printable ASCII (0x20 to 0x7e), the common case in which the display
+// width is the length. Tests eight bytes at a time: a byte with the high bit, a byte below 0x20
+// (the subtraction borrows into its high bit) or the byte 0x7f fails the word.
+bool is_printable_ascii(std::string_view text) {
+  constexpr std::uint64_t kOnes = 0x0101010101010101;
+  constexpr std::uint64_t kHigh = 0x8080808080808080;
+  std::size_t i = 0;
+  for (; i + 8 <= text.size(); i += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, text.data() + i, 8);
+    const std::uint64_t below_space = (word - kOnes * 0x20) & ~word;
+    const std::uint64_t del = word ^ (kOnes * 0x7f);
+    const std::uint64_t is_del = (del - kOnes) & ~del;
+    if ((word | below_space | is_del) & kHigh) return false;
+  }
+  for (; i < text.size(); ++i) {
+    const auto byte = static_cast<unsigned char>(text[i]);
+    if (byte < 0x20 || byte >= 0x7f) return false;
+  }
+  return true;
+}
+
 // Takes the next line off the front of rest: lines end at a line feed, which takes a carriage
 // return just before it along; a final line feed starts no further line. False when none is left.
 bool next_line(std::string_view& rest, std::string_view& line) {
@@ -69,6 +91,7 @@ bool next_line(std::string_view& rest, std::string_view& line) {
 }
 
 CellShape measure(std::string_view text) {
+  if (is_printable_ascii(text)) return {text.size(), text.empty() ? 0u : 1u};
   if (std::memchr(text.data(), '\n', text.size()) == nullptr) {
     return {display_width(text), text.empty() ? 0u : 1u};
   }
@@ -86,38 +109,66 @@ struct Layout {
   std::vector<std::size_t> widths;  // per column
   std::vector<CellShape> shapes;    // per cell, row by row, title first
   std::size_t total_lines = 0;      // row lines, separators excluded
+  std::size_t text_bytes = 0;       // bytes of all cells
 };
 
-void append_separator(std::string& out, const std::vector<std::size_t>& widths, char fill) {
-  out.push_back('+');
+// A separator line: "+", each column's width plus two of fill, "+" between columns, "+".
+std::string separator(const std::vector<std::size_t>& widths, char fill) {
+  std::string line = "+";
   for (const std::size_t width : widths) {
-    out.append(width + 2, fill);
-    out.push_back('+');
+    line.append(width + 2, fill);
+    line.push_back('+');
   }
-  if (widths.empty()) out.push_back('+');
-  out.push_back('\n');
+  if (widths.empty()) line.push_back('+');
+  line.push_back('\n');
+  return line;
 }
 
-// Appends the row's lines; shapes are the row's measured cells.
-void append_row(std::string& out, const std::vector<std::string>& cells, const CellShape* shapes,
-                const std::vector<std::size_t>& widths) {
+// Writes into a buffer sized beforehand, so that no write checks the capacity.
+class Cursor {
+ public:
+  explicit Cursor(char* at) : at_(at) {}
+  char* at() const { return at_; }
+  void put(char c) { *at_++ = c; }
+  void put(std::string_view text) {
+    std::memcpy(at_, text.data(), text.size());
+    at_ += text.size();
+  }
+  void spaces(std::size_t count) {
+    std::memset(at_, ' ', count);
+    at_ += count;
+  }
+
+ private:
+  char* at_;
+};
+
+// Writes one line of a row: " text" and padding for each column, between borders.
+template <typename CellLine>
+void write_row_line(Cursor& out, const std::vector<std::size_t>& widths, CellLine cell_line) {
+  out.put('|');
+  for (std::size_t c = 0; c < widths.size(); ++c) {
+    out.put(' ');
+    const std::size_t used = cell_line(c, out);
+    out.spaces(widths[c] - used + 1);
+    out.put('|');
+  }
+  if (widths.empty()) out.put('|');
+  out.put('\n');
+}
+
+// Writes the row's lines; shapes are the row's measured cells.
+void write_row(Cursor& out, const std::vector<std::string>& cells, const CellShape* shapes,
+               const std::vector<std::size_t>& widths) {
   std::size_t height = 1;
   for (std::size_t c = 0; c < cells.size(); ++c) height = std::max(height, shapes[c].lines);
 
   if (height == 1) {
-    out.push_back('|');
-    for (std::size_t c = 0; c < widths.size(); ++c) {
-      out.push_back(' ');
-      std::size_t used = 0;
-      if (c < cells.size()) {
-        out.append(cells[c]);
-        used = shapes[c].width;
-      }
-      out.append(widths[c] - used + 1, ' ');
-      out.push_back('|');
-    }
-    if (widths.empty()) out.push_back('|');
-    out.push_back('\n');
+    write_row_line(out, widths, [&](std::size_t c, Cursor& line_out) -> std::size_t {
+      if (c >= cells.size()) return 0;
+      line_out.put(cells[c]);
+      return shapes[c].width;
+    });
     return;
   }
 
@@ -125,26 +176,19 @@ void append_row(std::string& out, const std::vector<std::string>& cells, const C
   std::vector<std::string_view> rests(widths.size());
   for (std::size_t c = 0; c < cells.size(); ++c) rests[c] = cells[c];
   for (std::size_t i = 0; i < height; ++i) {
-    out.push_back('|');
-    for (std::size_t c = 0; c < widths.size(); ++c) {
-      out.push_back(' ');
+    write_row_line(out, widths, [&](std::size_t c, Cursor& line_out) -> std::size_t {
       std::string_view line;
-      std::size_t used = 0;
-      if (next_line(rests[c], line)) {
-        out.append(line);
-        used = display_width(line);
-      }
-      out.append(widths[c] - used + 1, ' ');
-      out.push_back('|');
-    }
-    if (widths.empty()) out.push_back('|');
-    out.push_back('\n');
+      if (!next_line(rests[c], line)) return 0;
+      line_out.put(line);
+      return display_width(line);
+    });
   }
 }
 
 }  // namespace
 
 std::size_t display_width(std::string_view line) {
+  if (is_printable_ascii(line)) return line.size();
   std::size_t width = 0;
   std::size_t i = 0;
   while (i < line.size()) {
@@ -186,6 +230,7 @@ void TextTable::render(std::string& out) const {
     std::size_t height = 1;
     for (std::size_t c = 0; c < cells.size(); ++c) {
       const CellShape shape = measure(cells[c]);
+      layout.text_bytes += cells[c].size();
       layout.widths[c] = std::max(layout.widths[c], shape.width);
       height = std::max(height, shape.lines);
       layout.shapes.push_back(shape);
@@ -195,26 +240,30 @@ void TextTable::render(std::string& out) const {
   if (has_title_) measure_row(title_);
   for (const auto& row : rows_) measure_row(row);
 
-  // Reserve for the whole table at once: every line is as long as a separator, apart from the
-  // bytes by which multi-byte characters exceed their display width.
+  // Size the buffer for the whole table at once: every line is as long as a separator, apart
+  // from the bytes by which a cell's text exceeds its display width, which its length bounds.
   std::size_t line_length = columns == 0 ? 3 : columns + 2;
   for (const std::size_t width : layout.widths) line_length += width + 2;
   const std::size_t separators = 2 + (has_title_ ? 1 : 0) + (rows_.empty() ? 0 : rows_.size() - 1);
-  out.reserve(out.size() + (layout.total_lines + separators) * line_length);
+  const std::size_t start = out.size();
+  out.resize(start + (layout.total_lines + separators) * line_length + layout.text_bytes);
 
+  const std::string line = separator(layout.widths, '-');
+  Cursor cursor(out.data() + start);
   const CellShape* shapes = layout.shapes.data();
-  append_separator(out, layout.widths, '-');
+  cursor.put(line);
   if (has_title_) {
-    append_row(out, title_, shapes, layout.widths);
+    write_row(cursor, title_, shapes, layout.widths);
     shapes += title_.size();
-    append_separator(out, layout.widths, '=');
+    cursor.put(separator(layout.widths, '='));
   }
   for (std::size_t r = 0; r < rows_.size(); ++r) {
-    if (r > 0) append_separator(out, layout.widths, '-');
-    append_row(out, rows_[r], shapes, layout.widths);
+    if (r > 0) cursor.put(line);
+    write_row(cursor, rows_[r], shapes, layout.widths);
     shapes += rows_[r].size();
   }
-  append_separator(out, layout.widths, '-');
+  cursor.put(line);
+  out.resize(static_cast<std::size_t>(cursor.at() - out.data()));
 }
 
 void TextTable::print(std::FILE* stream) const {
