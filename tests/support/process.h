@@ -53,8 +53,9 @@ ProcessResult run_process(const std::string& program, const std::vector<std::str
 // test. The destructor kills it (SIGKILL to its process group) if it is still running.
 class RunningProcess {
  public:
-  // Starts the program; on failure the result holds nullptr and `failure` says why.
-  // options.timeout is not used: the caller decides how long to wait.
+  // Starts the program with standard input from /dev/null; on failure the result holds nullptr
+  // and `failure` says why. options.stdin_text and options.timeout are not used: the caller
+  // decides how long to wait.
   static std::unique_ptr<RunningProcess> start(const std::string& program,
                                                const std::vector<std::string>& args,
                                                const ProcessOptions& options, std::string* failure);

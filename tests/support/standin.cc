@@ -18,6 +18,8 @@ constexpr std::chrono::seconds kStopTimeout{10};
 StandinServer::StandinServer(std::string_view scenario) {
   std::filesystem::path scenario_file = dir_.write_file("scenario.json", scenario);
   std::string record_file = (dir_.path() / "requests.jsonl").string();
+  // --exit-with-parent: a test program that crashes or is killed leaves no server behind. The
+  // server ends when the thread that started it ends, so keep servers on the test's own thread.
   process_ = RunningProcess::start(ZEMBROVA_STANDIN_BINARY,
                                    {"--port", "0", "--scenario", scenario_file.string(), "--record",
                                     record_file, "--exit-with-parent"},

@@ -21,7 +21,8 @@ namespace zembrova::testing {
 class StandinServer {
  public:
   // Writes the scenario to a temporary file and starts the server on a free loopback port.
-  // Waits until it listens (or has failed: see ok()).
+  // Waits until it listens (or has failed: see ok()). The server also ends when the thread that
+  // created this object ends.
   explicit StandinServer(std::string_view scenario);
   // Stops the server if it still runs.
   ~StandinServer();
