@@ -9,8 +9,9 @@
 namespace zembrova::protocol {
 
 // The cell text of a value: "None" when no variant is set; scalars as plain text (floats in the
-// float text form, ValueStr as its text); arrays joined with ", " without brackets; vertices,
-// edges and paths in their element forms; schema values in the structured text form.
+// float text form, ValueStr as its text, ill-formed UTF-8 shown as U+FFFD); arrays joined with ", "
+// without brackets; vertices, edges and paths in their element forms; schema values in the
+// structured text form.
 //   value_text(ValueVertex without vid or properties) == "vid: [None], properties: []"
 std::string value_text(const common::ValueMsg& value);
 

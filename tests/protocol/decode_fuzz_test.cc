@@ -48,6 +48,8 @@ void expect_sound(const std::string& bytes) {
     EXPECT_TRUE(decode_message(response.SerializeAsString(), again));
   } else {
     EXPECT_EQ(decoded.error().rfind(kPrefix, 0), 0u) << decoded.error();
+    // The walk must reject everything the protobuf parser would reject.
+    EXPECT_NE(decoded.error(), kPrefix + "malformed message");
     EXPECT_EQ(response.ByteSizeLong(), 0u);
   }
 }
