@@ -46,7 +46,7 @@ std::string_view wire_type_name(WireType type) {
   return "";
 }
 
-// The wire type a single value of the field's type arrives with.
+// The wire type a single value of the field's type arrives with (proto3 declares no groups).
 WireType value_wire_type(const FieldDescriptor& field) {
   switch (field.type()) {
     case FieldDescriptor::TYPE_FIXED64:
@@ -61,8 +61,6 @@ WireType value_wire_type(const FieldDescriptor& field) {
     case FieldDescriptor::TYPE_BYTES:
     case FieldDescriptor::TYPE_MESSAGE:
       return WireType::kLengthDelimited;
-    case FieldDescriptor::TYPE_GROUP:
-      return WireType::kStartGroup;
     default:
       return WireType::kVarint;
   }
@@ -200,9 +198,6 @@ class Walker {
       if (auto read = delimited(limit); !read) return read;
       if (auto inner = fields(*field.message_type(), limit, budget - 1); !inner) return inner;
       return ended_at(limit);
-    }
-    if (field.type() == FieldDescriptor::TYPE_GROUP) {  // proto3 declares none
-      return fail("unsupported group field");
     }
     const std::uint8_t* limit = nullptr;
     if (auto read = delimited(limit); !read) return read;
