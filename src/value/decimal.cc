@@ -92,7 +92,9 @@ BigDecimalValue BigDecimalValue::from_unsigned(std::uint64_t value) {
   return result;
 }
 
-Result<BigDecimalValue> BigDecimalValue::from_float(float value) { return from_binary_float(value); }
+Result<BigDecimalValue> BigDecimalValue::from_float(float value) {
+  return from_binary_float(value);
+}
 
 Result<BigDecimalValue> BigDecimalValue::from_double(double value) {
   return from_binary_float(value);

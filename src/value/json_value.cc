@@ -32,8 +32,8 @@ int nesting_depth(std::string_view text) {
 
 Result<JsonValue> JsonValue::parse(std::string_view text) {
   if (nesting_depth(text) > kMaxJsonDepth) {
-    return fail(ErrorKind::InvalidJSON, "JSON nested deeper than " +
-                                            std::to_string(kMaxJsonDepth) + " levels");
+    return fail(ErrorKind::InvalidJSON,
+                "JSON nested deeper than " + std::to_string(kMaxJsonDepth) + " levels");
   }
   try {
     return JsonValue{nlohmann::ordered_json::parse(text.begin(), text.end())};

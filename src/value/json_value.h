@@ -2,10 +2,9 @@
 // JsonValue: a parsed JSON document. Object members keep their order; integers in range are held
 // as signed or unsigned 64-bit numbers, other numbers as doubles.
 
+#include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
-
-#include <nlohmann/json.hpp>
 
 #include "error/error_code.h"
 

@@ -22,8 +22,8 @@ using google::protobuf::Reflection;
 // its first field), named as declared.
 struct Layout {
   std::vector<std::string_view> names;
-  std::vector<const FieldDescriptor*> fields;  // nullptr for a oneof slot
-  std::vector<const OneofDescriptor*> oneofs;  // nullptr for a field slot
+  std::vector<const FieldDescriptor*> fields;                // nullptr for a oneof slot
+  std::vector<const OneofDescriptor*> oneofs;                // nullptr for a field slot
   std::vector<std::vector<std::string_view>> variant_names;  // per slot, for oneofs
   RecordShape shape;
 };

@@ -59,9 +59,9 @@ class Decoder {
 
   bool data_set(DataSet& out) {
     return read_record(r_, kDataSet, [&](std::size_t field) {
-      if (field == 0) return list(out.column_names, "DataSet.column_names", [&](std::string& s) {
-        return r_.read_text(s, "DataSet.column_names");
-      });
+      if (field == 0)
+        return list(out.column_names, "DataSet.column_names",
+                    [&](std::string& s) { return r_.read_text(s, "DataSet.column_names"); });
       return list(out.rows, "DataSet.rows", [&](Row& row) { return this->row(row); });
     });
   }
@@ -213,9 +213,8 @@ class Decoder {
 
   template <typename T, typename ReadElement>
   bool array_value(ArrayValue<T>& out, ReadElement&& element) {
-    return read_record(r_, kArrayValue, [&](std::size_t) {
-      return list(out.vals, "ArrayValue.vals", element);
-    });
+    return read_record(r_, kArrayValue,
+                       [&](std::size_t) { return list(out.vals, "ArrayValue.vals", element); });
   }
 
   bool json(JsonValue& out) {
@@ -344,7 +343,8 @@ class Decoder {
         return true;
       }
       case ValueKind::String:
-        return boxed<ValueKind::String>(out, [&](std::string& s) { return r_.read_text(s, "String"); });
+        return boxed<ValueKind::String>(out,
+                                        [&](std::string& s) { return r_.read_text(s, "String"); });
       case ValueKind::Text:
         return boxed<ValueKind::Text>(out, [&](std::string& s) { return r_.read_text(s, "Text"); });
       case ValueKind::Vector:

@@ -145,7 +145,8 @@ bool RmpReader::read_integer(Integer& out, std::string_view what) {
     return true;
   }
   if (marker >= 0xe0) {
-    out = {true, static_cast<std::uint64_t>(static_cast<std::int64_t>(static_cast<std::int8_t>(marker)))};
+    out = {true,
+           static_cast<std::uint64_t>(static_cast<std::int64_t>(static_cast<std::int8_t>(marker)))};
     ++pos_;
     return true;
   }
@@ -156,17 +157,33 @@ bool RmpReader::read_integer(Integer& out, std::string_view what) {
   std::int64_t signed_value = 0;
   if (marker <= 0xcf) {
     switch (width) {
-      case 1: out = {false, *p}; break;
-      case 2: out = {false, load_big_endian<std::uint16_t>(p)}; break;
-      case 4: out = {false, load_big_endian<std::uint32_t>(p)}; break;
-      default: out = {false, load_big_endian<std::uint64_t>(p)}; break;
+      case 1:
+        out = {false, *p};
+        break;
+      case 2:
+        out = {false, load_big_endian<std::uint16_t>(p)};
+        break;
+      case 4:
+        out = {false, load_big_endian<std::uint32_t>(p)};
+        break;
+      default:
+        out = {false, load_big_endian<std::uint64_t>(p)};
+        break;
     }
   } else {
     switch (width) {
-      case 1: signed_value = static_cast<std::int8_t>(*p); break;
-      case 2: signed_value = static_cast<std::int16_t>(load_big_endian<std::uint16_t>(p)); break;
-      case 4: signed_value = static_cast<std::int32_t>(load_big_endian<std::uint32_t>(p)); break;
-      default: signed_value = static_cast<std::int64_t>(load_big_endian<std::uint64_t>(p)); break;
+      case 1:
+        signed_value = static_cast<std::int8_t>(*p);
+        break;
+      case 2:
+        signed_value = static_cast<std::int16_t>(load_big_endian<std::uint16_t>(p));
+        break;
+      case 4:
+        signed_value = static_cast<std::int32_t>(load_big_endian<std::uint32_t>(p));
+        break;
+      default:
+        signed_value = static_cast<std::int64_t>(load_big_endian<std::uint64_t>(p));
+        break;
     }
     out = {signed_value < 0, static_cast<std::uint64_t>(signed_value)};
   }
@@ -267,8 +284,9 @@ bool RmpReader::read_length(std::uint8_t marker, std::uint32_t& out) {
   }
   if (!need(1 + width)) return false;
   const std::uint8_t* p = pos_ + 1;
-  out = width == 1 ? *p : width == 2 ? load_big_endian<std::uint16_t>(p)
-                                     : load_big_endian<std::uint32_t>(p);
+  out = width == 1   ? *p
+        : width == 2 ? load_big_endian<std::uint16_t>(p)
+                     : load_big_endian<std::uint32_t>(p);
   pos_ += 1 + width;
   return true;
 }
@@ -289,7 +307,8 @@ bool RmpReader::read_text(std::string& out, std::string_view what) {
   const std::size_t at = offset();
   std::string_view raw;
   if (!read_raw(raw, what)) return false;
-  if (!text::is_utf8(raw)) return fail_at(at, "text for " + std::string(what) + " is not valid UTF-8");
+  if (!text::is_utf8(raw))
+    return fail_at(at, "text for " + std::string(what) + " is not valid UTF-8");
   out.assign(raw);
   return true;
 }

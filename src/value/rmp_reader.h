@@ -13,7 +13,17 @@
 namespace zembrova::value {
 
 enum class RmpFamily : std::uint8_t {
-  Nil, Boolean, Integer, Float, Str, Bin, Array, Map, Ext, Reserved, End
+  Nil,
+  Boolean,
+  Integer,
+  Float,
+  Str,
+  Bin,
+  Array,
+  Map,
+  Ext,
+  Reserved,
+  End
 };
 
 // Nesting budget: entering an array or map with one unit left fails, so at most 1023 arrays

@@ -36,15 +36,14 @@ bool check_required(RmpReader& reader, const RecordShape& shape, std::uint64_t s
   const std::uint64_t missing = ~seen & ~shape.optional_mask;
   for (std::size_t i = 0; i < shape.count; ++i) {
     if (missing & (std::uint64_t{1} << i)) {
-      return reader.fail_at(at, "missing field " + std::string(shape.fields[i]) + " in " +
-                                    std::string(shape.name));
+      return reader.fail_at(
+          at, "missing field " + std::string(shape.fields[i]) + " in " + std::string(shape.name));
     }
   }
   return true;
 }
 
-bool fail_arity(RmpReader& reader, const RecordShape& shape, std::uint32_t found,
-                std::size_t at) {
+bool fail_arity(RmpReader& reader, const RecordShape& shape, std::uint32_t found, std::size_t at) {
   return reader.fail_at(at, std::string(shape.name) + " in array form needs " +
                                 std::to_string(shape.count) + " elements, found " +
                                 std::to_string(found));
@@ -57,7 +56,8 @@ bool read_variant(RmpReader& reader, const UnionShape& shape, std::size_t& index
     std::uint32_t entries;
     if (!reader.enter_map(entries, shape.name)) return false;
     if (entries != 1) {
-      return reader.fail_at(at, std::string(shape.name) + " as a map needs exactly one entry, found " +
+      return reader.fail_at(at, std::string(shape.name) +
+                                    " as a map needs exactly one entry, found " +
                                     std::to_string(entries));
     }
   }
@@ -67,10 +67,11 @@ bool read_variant(RmpReader& reader, const UnionShape& shape, std::size_t& index
     RmpReader::Integer id;
     reader.read_integer(id, shape.name);
     if (id.negative || id.bits >= shape.count) {
-      return reader.fail_at(id_at, "unknown variant index " +
-                                       (id.negative ? std::to_string(static_cast<std::int64_t>(id.bits))
-                                                    : std::to_string(id.bits)) +
-                                       " for " + std::string(shape.name));
+      return reader.fail_at(id_at,
+                            "unknown variant index " +
+                                (id.negative ? std::to_string(static_cast<std::int64_t>(id.bits))
+                                             : std::to_string(id.bits)) +
+                                " for " + std::string(shape.name));
     }
     index = static_cast<std::size_t>(id.bits);
     return true;
@@ -81,8 +82,8 @@ bool read_variant(RmpReader& reader, const UnionShape& shape, std::size_t& index
     index = find_name(name, shape.variants, shape.count);
     if (index == shape.count) {
       const std::string shown = text::lossy_utf8(name.substr(0, 64));
-      return reader.fail_at(id_at, "unknown variant name \"" + shown + "\" for " +
-                                       std::string(shape.name));
+      return reader.fail_at(
+          id_at, "unknown variant name \"" + shown + "\" for " + std::string(shape.name));
     }
     return true;
   }
@@ -91,7 +92,8 @@ bool read_variant(RmpReader& reader, const UnionShape& shape, std::size_t& index
 
 bool fail_bare(RmpReader& reader, const UnionShape& shape, std::size_t index, std::size_t at) {
   return reader.fail_at(at, "variant " + std::string(shape.variants[index]) + " of " +
-                                std::string(shape.name) + " needs a payload, found a bare identifier");
+                                std::string(shape.name) +
+                                " needs a payload, found a bare identifier");
 }
 
 }  // namespace zembrova::value

@@ -17,8 +17,8 @@ namespace zembrova::value {
 
 struct RecordShape {
   std::string_view name;
-  const std::string_view* fields;  // in declaration order
-  std::size_t count;               // at most 64
+  const std::string_view* fields;   // in declaration order
+  std::size_t count;                // at most 64
   std::uint64_t optional_mask = 0;  // bit i: field i may be missing from the map form
 };
 

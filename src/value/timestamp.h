@@ -11,10 +11,10 @@ namespace zembrova::value {
 
 struct Timestamp {
   int year = 1970;
-  unsigned month = 1;           // 1 to 12
-  unsigned day = 1;             // 1 to 31
-  std::uint32_t seconds = 0;    // seconds of the day, 0 to 86399
-  std::uint32_t millis = 0;     // 0 to 999
+  unsigned month = 1;         // 1 to 12
+  unsigned day = 1;           // 1 to 31
+  std::uint32_t seconds = 0;  // seconds of the day, 0 to 86399
+  std::uint32_t millis = 0;   // 0 to 999
 
   // The date-time millis milliseconds after 1970-01-01 00:00:00.000 UTC. Counts outside
   // 0000-01-01 00:00:00.000 to 3000-12-31 23:59:59.999 fail with InvalidTimestamp

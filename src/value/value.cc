@@ -1,9 +1,9 @@
 #include "value/value.h"
 
+#include <google/protobuf/util/message_differencer.h>
+
 #include <cstring>
 #include <type_traits>
-
-#include <google/protobuf/util/message_differencer.h>
 
 #include "common.pb.h"
 #include "text/float_text.h"
@@ -55,8 +55,8 @@ class DebugWriter {
     } else if constexpr (std::is_floating_point_v<T>) {
       out_ += text::structured_float_text(p);
     } else if constexpr (std::is_integral_v<T>) {
-      out_ += std::to_string(static_cast<std::conditional_t<std::is_signed_v<T>, long long,
-                                                            unsigned long long>>(p));
+      out_ += std::to_string(
+          static_cast<std::conditional_t<std::is_signed_v<T>, long long, unsigned long long>>(p));
     } else if constexpr (std::is_same_v<T, std::string>) {
       text::append_debug_quote(out_, p);
     } else if constexpr (kIsMessage<T>) {
@@ -93,7 +93,8 @@ class DebugWriter {
   void field(const char* name, const T& v, bool last = false) {
     out_ += name;
     out_ += ": ";
-    if constexpr (std::is_same_v<T, std::vector<Value>> || std::is_same_v<T, std::vector<SubPath>>) {
+    if constexpr (std::is_same_v<T, std::vector<Value>> ||
+                  std::is_same_v<T, std::vector<SubPath>>) {
       list(v);
     } else if constexpr (std::is_same_v<T, VertexKey> || std::is_same_v<T, EdgeKey> ||
                          std::is_same_v<T, Path>) {
@@ -166,8 +167,8 @@ class DebugWriter {
       }
       out_ += "]))";
     } else {
-      out_ += "Locator(BlobLocator { guid: " + std::to_string(std::get<BlobLocator>(b).guid) +
-              " })";
+      out_ +=
+          "Locator(BlobLocator { guid: " + std::to_string(std::get<BlobLocator>(b).guid) + " })";
     }
   }
   void record(const JsonValue& j) { out_ += j.compact_text(); }
@@ -204,7 +205,8 @@ Value::Value(const Value& other) : kind_(other.kind_) {
     if constexpr (kInlinePayload<decltype(k)::value>) {
       std::memcpy(raw_, other.raw_, sizeof raw_);
     } else {
-      ::new (raw_) Payload<decltype(k)::value>*(new Payload<decltype(k)::value>(other.get<decltype(k)::value>()));
+      ::new (raw_) Payload<decltype(k)::value>*(
+          new Payload<decltype(k)::value>(other.get<decltype(k)::value>()));
     }
   });
 }

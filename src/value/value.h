@@ -37,7 +37,7 @@ struct PathWithProperty;
 struct UuidValue;
 struct InlineBlobValue;
 struct BlobLocator;
-struct JsonValue;       // value/json_value.h
+struct JsonValue;        // value/json_value.h
 struct BigDecimalValue;  // value/decimal.h
 template <typename T>
 struct ArrayValue;
@@ -46,41 +46,41 @@ using BlobValue = std::variant<InlineBlobValue, BlobLocator>;
 
 // The variants of Value in wire order (the position is the variant index) with their payloads.
 // The four time kinds hold milliseconds since 1970-01-01 00:00:00.000 UTC.
-#define ZEMBROVA_VALUE_KINDS(X)                    \
-  X(None, std::monostate)                          \
-  X(Byte, std::uint8_t)                            \
-  X(Boolean, bool)                                 \
-  X(Int64, std::int64_t)                           \
-  X(Int32, std::int32_t)                           \
-  X(UInt64, std::uint64_t)                         \
-  X(UInt32, std::uint32_t)                         \
-  X(Float, float)                                  \
-  X(Double, double)                                \
-  X(String, std::string)                           \
-  X(Vector, std::vector<Value>)                    \
-  X(VertexKey, VertexKey)                          \
-  X(Vertex, Vertex)                                \
-  X(EdgeKey, EdgeKey)                              \
-  X(Edge, Edge)                                    \
-  X(Path, Path)                                    \
-  X(PathWithProperty, PathWithProperty)            \
-  X(Text, std::string)                             \
-  X(Uuid, UuidValue)                               \
-  X(Blob, BlobValue)                               \
-  X(Timestamp, std::uint64_t)                      \
-  X(Date, std::uint64_t)                           \
-  X(Time, std::uint64_t)                           \
-  X(DateTime, std::uint64_t)                       \
-  X(Json, JsonValue)                               \
-  X(ArrayF32, ArrayValue<float>)                   \
-  X(ArrayInt32, ArrayValue<std::int32_t>)          \
-  X(ArrayInt64, ArrayValue<std::int64_t>)          \
-  X(ArrayString, StringArrayValue)                 \
-  X(GraphSchema, common::GraphMsg)                 \
-  X(VertexSchema, common::VertexSchemaMsg)         \
-  X(EdgeSchema, common::EdgeSchemaMsg)             \
-  X(IndexSchema, common::IndexSchemaMsg)           \
-  X(VertexTypePair, common::VertexTypePairMsg)     \
+#define ZEMBROVA_VALUE_KINDS(X)                \
+  X(None, std::monostate)                      \
+  X(Byte, std::uint8_t)                        \
+  X(Boolean, bool)                             \
+  X(Int64, std::int64_t)                       \
+  X(Int32, std::int32_t)                       \
+  X(UInt64, std::uint64_t)                     \
+  X(UInt32, std::uint32_t)                     \
+  X(Float, float)                              \
+  X(Double, double)                            \
+  X(String, std::string)                       \
+  X(Vector, std::vector<Value>)                \
+  X(VertexKey, VertexKey)                      \
+  X(Vertex, Vertex)                            \
+  X(EdgeKey, EdgeKey)                          \
+  X(Edge, Edge)                                \
+  X(Path, Path)                                \
+  X(PathWithProperty, PathWithProperty)        \
+  X(Text, std::string)                         \
+  X(Uuid, UuidValue)                           \
+  X(Blob, BlobValue)                           \
+  X(Timestamp, std::uint64_t)                  \
+  X(Date, std::uint64_t)                       \
+  X(Time, std::uint64_t)                       \
+  X(DateTime, std::uint64_t)                   \
+  X(Json, JsonValue)                           \
+  X(ArrayF32, ArrayValue<float>)               \
+  X(ArrayInt32, ArrayValue<std::int32_t>)      \
+  X(ArrayInt64, ArrayValue<std::int64_t>)      \
+  X(ArrayString, StringArrayValue)             \
+  X(GraphSchema, common::GraphMsg)             \
+  X(VertexSchema, common::VertexSchemaMsg)     \
+  X(EdgeSchema, common::EdgeSchemaMsg)         \
+  X(IndexSchema, common::IndexSchemaMsg)       \
+  X(VertexTypePair, common::VertexTypePairMsg) \
   X(BigDecimal, BigDecimalValue)
 
 enum class ValueKind : std::uint8_t {
@@ -108,8 +108,8 @@ using Payload = typename PayloadOf<K>::Type;
 
 // Whether variant K keeps its payload inline (scalars) rather than behind a pointer.
 template <ValueKind K>
-inline constexpr bool kInlinePayload = std::is_arithmetic_v<Payload<K>> ||
-                                       std::is_same_v<Payload<K>, std::monostate>;
+inline constexpr bool kInlinePayload =
+    std::is_arithmetic_v<Payload<K>> || std::is_same_v<Payload<K>, std::monostate>;
 
 class Value {
  public:

@@ -52,7 +52,8 @@ TEST(RmpDecodeTest, EmptyDataSetInEverySpelling) {
       {"array", hex("92 90 90")},
       {"named map", map(2) + str("column_names") + hex("90") + str("rows") + hex("90")},
       {"numbered map", map(2) + hex("00 90 01 90")},
-      {"names as bin, in any order", map(2) + bin("rows") + hex("90") + bin("column_names") + hex("90")},
+      {"names as bin, in any order",
+       map(2) + bin("rows") + hex("90") + bin("column_names") + hex("90")},
       {"trailing bytes ignored", hex("92 90 90 c1 ff 00")},
   };
   for (const auto& [name, bytes] : cases) {
@@ -69,8 +70,9 @@ TEST(RmpDecodeTest, RowsWithNamedAndNumberedVariants) {
                             hex("05") + var(9, str("a")) + hex("02");
   auto decoded = DataSet::new_from_rmp_msg(bytes);
   ASSERT_TRUE(decoded.has_value()) << decoded.error().carried();
-  DataSet expected{{"a", "b"},
-                   {Row{{Value::make<ValueKind::Int64>(5), Value::make<ValueKind::String>("a")}, 2}}};
+  DataSet expected{
+      {"a", "b"},
+      {Row{{Value::make<ValueKind::Int64>(5), Value::make<ValueKind::String>("a")}, 2}}};
   EXPECT_EQ(*decoded, expected);
 }
 
@@ -102,7 +104,8 @@ TEST(RmpDecodeTest, Scalars) {
       {"Double from negative integer", var(8, hex("d1 ff 00")),
        Value::make<ValueKind::Double>(-256.0)},
       {"String from bin", var(9, bin("abc")), Value::make<ValueKind::String>("abc")},
-      {"Text by name", map(1) + str("Text") + str("h\xc3\xa9"), Value::make<ValueKind::Text>("h\xc3\xa9")},
+      {"Text by name", map(1) + str("Text") + str("h\xc3\xa9"),
+       Value::make<ValueKind::Text>("h\xc3\xa9")},
       {"Timestamp from uint64", var(20, hex("cf 00 00 01 8b cf e5 68 7b")),
        Value::make<ValueKind::Timestamp>(1700000000123)},
       {"Date", var(21, hex("00")), Value::make<ValueKind::Date>(0)},
@@ -136,8 +139,8 @@ TEST(RmpDecodeTest, GraphElementsInArrayAndMapForm) {
                    var(0, hex("01")) + str("partition_id") + hex("00") + str("id_length") +
                    hex("08")),
        vertex_key},
-      {"VertexKey map by position", var(11, map(4) + hex("03 03 02 00 01 08 00") + var(0, hex("01"))),
-       vertex_key},
+      {"VertexKey map by position",
+       var(11, map(4) + hex("03 03 02 00 01 08 00") + var(0, hex("01"))), vertex_key},
       {"FixedStringId by name",
        var(11, arr(4) + map(1) + str("FixedStringId") + str("v1") + hex("00 00 00")),
        Value::make<ValueKind::VertexKey>(VertexKey{Box<std::string>("v1"), 0, 0, 0})},
@@ -189,8 +192,10 @@ TEST(RmpDecodeTest, ExtendedTypes) {
        Value::make<ValueKind::ArrayInt64>(ArrayValue<std::int64_t>{{INT64_MIN}})},
       {"ArrayString bare", var(28, arr(2) + str("a") + bin("b")),
        Value::make<ValueKind::ArrayString>(StringArrayValue{{"a", "b"}})},
-      {"BigDecimal from text", var(34, str("-12.05")), Value::make<ValueKind::BigDecimal>(decimal("-12.05"))},
-      {"BigDecimal from integer", var(34, hex("d0 85")), Value::make<ValueKind::BigDecimal>(decimal("-123"))},
+      {"BigDecimal from text", var(34, str("-12.05")),
+       Value::make<ValueKind::BigDecimal>(decimal("-12.05"))},
+      {"BigDecimal from integer", var(34, hex("d0 85")),
+       Value::make<ValueKind::BigDecimal>(decimal("-123"))},
       {"BigDecimal from uint64", var(34, hex("cf ff ff ff ff ff ff ff ff")),
        Value::make<ValueKind::BigDecimal>(decimal("18446744073709551615"))},
       {"BigDecimal from float32 keeps its shortest digits", var(34, hex("ca 3d cc cc cd")),
@@ -206,7 +211,8 @@ TEST(RmpDecodeTest, ExtendedTypes) {
 }
 
 TEST(RmpDecodeTest, JsonKeepsMemberOrderAndNumberKinds) {
-  const auto row = decode_row(one_row({var(24, str(R"({"b":1,"a":[-2,1.5,18446744073709551615]})"))}));
+  const auto row =
+      decode_row(one_row({var(24, str(R"({"b":1,"a":[-2,1.5,18446744073709551615]})"))}));
   ASSERT_EQ(row.size(), 1u);
   ASSERT_EQ(row[0].kind(), ValueKind::Json);
   const auto& doc = row[0].get<ValueKind::Json>().document;
@@ -229,12 +235,12 @@ TEST(RmpDecodeTest, SchemaMessagesFromDescriptors) {
       hex("03 00 04 c2 05 c3") + str("default_value") + map(1) + str("object") + map(1) +
       str("ValueVid") + vid + hex("07 00 08 00 09") + str("") + hex("0a c2 0b c2 0c c0");
   // PropertyMsg in array form whose default_value is present with no variant.
-  const std::string property_no_variant =
-      arr(13) + hex("02") + str("p2") + str("int") + hex("00 c2 c2") + arr(1) + hex("c0") +
-      hex("00 00") + str("") + hex("c2 c2") + str("");
+  const std::string property_no_variant = arr(13) + hex("02") + str("p2") + str("int") +
+                                          hex("00 c2 c2") + arr(1) + hex("c0") + hex("00 00") +
+                                          str("") + hex("c2 c2") + str("");
   // VertexSchemaMsg with both properties and an absent partition schema.
-  const std::string vertex_schema = arr(13) + hex("01 02") + str("person") + hex("00 00") + str("") +
-                                    str("int") + hex("08") + arr(2) + property_with_vid +
+  const std::string vertex_schema = arr(13) + hex("01 02") + str("person") + hex("00 00") +
+                                    str("") + str("int") + hex("08") + arr(2) + property_with_vid +
                                     property_no_variant + hex("c0 c3") + str("") + hex("90");
   // VertexTypePairMsg by position, from_name missing and to_name given.
   const std::string pair = map(4) + hex("00 01 01 02 02") + str("ok") + hex("04") + str("b");
@@ -282,75 +288,111 @@ TEST(RmpDecodeTest, Rejections) {
   };
   const std::string key1 = key_bytes(1, 0, 3);
   const std::vector<Case> cases = {
-      {"empty input", "", "expected an array or a map for DataSet, found the end of the input at byte 0"},
-      {"DataSet of three elements", hex("93 90 90 90"), "DataSet in array form needs 2 elements, found 3 at byte 0"},
+      {"empty input", "",
+       "expected an array or a map for DataSet, found the end of the input at byte 0"},
+      {"DataSet of three elements", hex("93 90 90 90"),
+       "DataSet in array form needs 2 elements, found 3 at byte 0"},
       {"DataSet of one element", hex("91 90"), "DataSet in array form needs 2 elements, found 1"},
-      {"DataSet map without rows", map(1) + str("column_names") + hex("90"), "missing field rows in DataSet at byte 0"},
-      {"DataSet field twice", map(3) + hex("00 90 01 90 00 90"), "field column_names given twice in DataSet at byte 5"},
-      {"column name not a text", hex("92 91 01 90"), "expected a text for DataSet.column_names, found an integer at byte 2"},
-      {"bare 3", one_row({hex("03")}), "variant Int64 of Value needs a payload, found a bare identifier"},
+      {"DataSet map without rows", map(1) + str("column_names") + hex("90"),
+       "missing field rows in DataSet at byte 0"},
+      {"DataSet field twice", map(3) + hex("00 90 01 90 00 90"),
+       "field column_names given twice in DataSet at byte 5"},
+      {"column name not a text", hex("92 91 01 90"),
+       "expected a text for DataSet.column_names, found an integer at byte 2"},
+      {"bare 3", one_row({hex("03")}),
+       "variant Int64 of Value needs a payload, found a bare identifier"},
       {"bare name Int64", one_row({str("Int64")}), "variant Int64 of Value needs a payload"},
       {"variant index 35", one_row({var(35, hex("c0"))}), "unknown variant index 35 for Value"},
-      {"negative variant index", one_row({map(1) + hex("ff c0")}), "unknown variant index -1 for Value"},
-      {"unknown variant name", one_row({map(1) + str("Int128") + hex("00")}), "unknown variant name \"Int128\" for Value"},
-      {"float as identifier", one_row({hex("ca 00 00 00 00")}), "expected a variant index or name for Value, found a float"},
-      {"nil as identifier", one_row({hex("c0")}), "expected a variant index or name for Value, found nil"},
-      {"union map with two entries", one_row({map(2) + hex("03 01 03 02")}), "Value as a map needs exactly one entry, found 2"},
-      {"union map with no entry", one_row({map(0)}), "Value as a map needs exactly one entry, found 0"},
-      {"None with a payload", one_row({var(0, hex("01"))}), "expected nil for None, found an integer"},
-      {"negative Timestamp", one_row({var(20, hex("ff"))}), "integer -1 out of range for Timestamp"},
-      {"Int32 of 2^31", one_row({var(4, hex("ce 80 00 00 00"))}), "integer 2147483648 out of range for Int32 at byte 7"},
+      {"negative variant index", one_row({map(1) + hex("ff c0")}),
+       "unknown variant index -1 for Value"},
+      {"unknown variant name", one_row({map(1) + str("Int128") + hex("00")}),
+       "unknown variant name \"Int128\" for Value"},
+      {"float as identifier", one_row({hex("ca 00 00 00 00")}),
+       "expected a variant index or name for Value, found a float"},
+      {"nil as identifier", one_row({hex("c0")}),
+       "expected a variant index or name for Value, found nil"},
+      {"union map with two entries", one_row({map(2) + hex("03 01 03 02")}),
+       "Value as a map needs exactly one entry, found 2"},
+      {"union map with no entry", one_row({map(0)}),
+       "Value as a map needs exactly one entry, found 0"},
+      {"None with a payload", one_row({var(0, hex("01"))}),
+       "expected nil for None, found an integer"},
+      {"negative Timestamp", one_row({var(20, hex("ff"))}),
+       "integer -1 out of range for Timestamp"},
+      {"Int32 of 2^31", one_row({var(4, hex("ce 80 00 00 00"))}),
+       "integer 2147483648 out of range for Int32 at byte 7"},
       {"Byte of 256", one_row({var(1, hex("cd 01 00"))}), "integer 256 out of range for Byte"},
       {"UInt64 negative", one_row({var(5, hex("d0 fe"))}), "integer -2 out of range for UInt64"},
-      {"Int64 from a float", one_row({var(3, hex("ca 3f 80 00 00"))}), "expected an integer for Int64, found a float"},
+      {"Int64 from a float", one_row({var(3, hex("ca 3f 80 00 00"))}),
+       "expected an integer for Int64, found a float"},
       {"Float from a str", one_row({var(7, str("1"))}), "expected a number for Float, found str"},
-      {"Boolean from an integer", one_row({var(2, hex("01"))}), "expected a flag for Boolean, found an integer"},
+      {"Boolean from an integer", one_row({var(2, hex("01"))}),
+       "expected a flag for Boolean, found an integer"},
       {"text not UTF-8", one_row({var(9, str("\xc3\x28"))}), "text for String is not valid UTF-8"},
-      {"byte list as bin", one_row({var(19, var(0, bin("ab")))}), "expected an array of bytes for InlineBlobValue, found bin"},
-      {"byte above 255", one_row({var(19, var(0, arr(1) + hex("cd 01 00")))}), "integer 256 out of range for InlineBlobValue"},
-      {"bare blob variant", one_row({var(19, hex("01"))}), "variant Locator of BlobValue needs a payload"},
-      {"Uuid of 15 bytes", one_row({var(18, bin(std::string(15, 'a')))}), "expected a 16-byte bin for Uuid, found 15 bytes"},
-      {"Uuid as a UTF-8 str", one_row({var(18, str(std::string(16, 'a')))}), "expected a 16-byte bin for Uuid, found str"},
+      {"byte list as bin", one_row({var(19, var(0, bin("ab")))}),
+       "expected an array of bytes for InlineBlobValue, found bin"},
+      {"byte above 255", one_row({var(19, var(0, arr(1) + hex("cd 01 00")))}),
+       "integer 256 out of range for InlineBlobValue"},
+      {"bare blob variant", one_row({var(19, hex("01"))}),
+       "variant Locator of BlobValue needs a payload"},
+      {"Uuid of 15 bytes", one_row({var(18, bin(std::string(15, 'a')))}),
+       "expected a 16-byte bin for Uuid, found 15 bytes"},
+      {"Uuid as a UTF-8 str", one_row({var(18, str(std::string(16, 'a')))}),
+       "expected a 16-byte bin for Uuid, found str"},
       {"Json that does not parse", one_row({var(24, str("{\"a\":"))}), "invalid JSON text: "},
-      {"decimal text that does not parse", one_row({var(34, str("1.2.3"))}), "invalid decimal \"1.2.3\": unexpected character"},
+      {"decimal text that does not parse", one_row({var(34, str("1.2.3"))}),
+       "invalid decimal \"1.2.3\": unexpected character"},
       {"decimal exponent beyond a million digits", one_row({var(34, str("1e999999999999"))}),
        "invalid decimal \"1e999999999999\": its plain notation would exceed 1000000 characters"},
-      {"decimal NaN", one_row({var(34, hex("cb 7f f8 00 00 00 00 00 00"))}), "a decimal cannot be NaN or infinite"},
-      {"decimal from nil", one_row({var(34, hex("c0"))}), "expected an integer, a float or a text for BigDecimal, found nil"},
+      {"decimal NaN", one_row({var(34, hex("cb 7f f8 00 00 00 00 00 00"))}),
+       "a decimal cannot be NaN or infinite"},
+      {"decimal from nil", one_row({var(34, hex("c0"))}),
+       "expected an integer, a float or a text for BigDecimal, found nil"},
       {"VertexKey map without type_id",
        one_row({var(11, map(3) + str("id") + var(0, hex("01")) + str("id_length") + hex("00") +
                             str("partition_id") + hex("00"))}),
        "missing field type_id in VertexKey"},
-      {"VertexKey of five elements", one_row({var(11, arr(5) + var(0, hex("01")) + hex("00 00 00 00"))}),
+      {"VertexKey of five elements",
+       one_row({var(11, arr(5) + var(0, hex("01")) + hex("00 00 00 00"))}),
        "VertexKey in array form needs 4 elements, found 5"},
-      {"Id as bare IntId", one_row({var(11, arr(4) + hex("00 00 00 00"))}), "variant IntId of Id needs a payload"},
-      {"partition_id of 65536", one_row({var(11, arr(4) + var(0, hex("01")) + hex("00 ce 00 01 00 00 00"))}),
+      {"Id as bare IntId", one_row({var(11, arr(4) + hex("00 00 00 00"))}),
+       "variant IntId of Id needs a payload"},
+      {"partition_id of 65536",
+       one_row({var(11, arr(4) + var(0, hex("01")) + hex("00 ce 00 01 00 00 00"))}),
        "integer 65536 out of range for VertexKey.partition_id"},
       {"direction of 128", one_row({var(13, arr(5) + key1 + key1 + hex("00 cc 80 00"))}),
        "integer 128 out of range for EdgeKey.direction"},
-      {"record as a str", one_row({var(12, str("v"))}), "expected an array or a map for Vertex, found str"},
-      {"ext as a value", one_row({hex("d4 01 00")}), "expected a variant index or name for Value, found an ext value"},
-      {"ext in a skipped entry", map(3) + hex("00 90 01 90") + str("x") + hex("d4 01 00"), "ext values are not supported"},
-      {"0xc1 in a skipped entry", map(3) + str("x") + hex("c1 00 90 01 90"), "the reserved byte 0xc1 is not a value"},
-      {"0xc1 as a row", hex("92 90 91 c1"), "expected an array or a map for Row, found the reserved byte 0xc1"},
+      {"record as a str", one_row({var(12, str("v"))}),
+       "expected an array or a map for Vertex, found str"},
+      {"ext as a value", one_row({hex("d4 01 00")}),
+       "expected a variant index or name for Value, found an ext value"},
+      {"ext in a skipped entry", map(3) + hex("00 90 01 90") + str("x") + hex("d4 01 00"),
+       "ext values are not supported"},
+      {"0xc1 in a skipped entry", map(3) + str("x") + hex("c1 00 90 01 90"),
+       "the reserved byte 0xc1 is not a value"},
+      {"0xc1 as a row", hex("92 90 91 c1"),
+       "expected an array or a map for Row, found the reserved byte 0xc1"},
       {"truncated str", hex("92 91 a5 61 62"), "unexpected end of input at byte 2"},
       {"truncated int", one_row({var(3, hex("cf 00 00"))}), "unexpected end of input"},
       {"array length beyond the input", hex("92 dd ff ff ff ff"), "found the end of the input"},
-      {"Row count out of range", hex("92 90 91 92 90 ce 80 00 00 00"), "integer 2147483648 out of range for Row.count"},
+      {"Row count out of range", hex("92 90 91 92 90 ce 80 00 00 00"),
+       "integer 2147483648 out of range for Row.count"},
       {"schema scalar given nil", one_row({var(29, arr(10) + hex("c0"))}),
        "expected an integer for common.GraphMsg.graph_id, found nil"},
       {"schema bytes field as bin",
-       one_row({var(30, arr(13) + hex("00 00") + str("") + hex("00 00") + str("") + str("") + hex("00") +
-                            arr(1) + arr(13) + hex("00") + str("") + str("") + hex("00 c2 c2") +
-                            arr(1) + var(1, bin("a")))}),
+       one_row({var(30, arr(13) + hex("00 00") + str("") + hex("00 00") + str("") + str("") +
+                            hex("00") + arr(1) + arr(13) + hex("00") + str("") + str("") +
+                            hex("00 c2 c2") + arr(1) + var(1, bin("a")))}),
        "expected an array of bytes for common.ValueMsg.ValueStr, found bin"},
-      {"schema string not UTF-8", one_row({var(33, arr(5) + hex("00 00") + str("\xff") + hex("c0 c0"))}),
+      {"schema string not UTF-8",
+       one_row({var(33, arr(5) + hex("00 00") + str("\xff") + hex("c0 c0"))}),
        "text for common.VertexTypePairMsg.status is not valid UTF-8"},
-      {"IndexSchema map without fields", one_row({var(32, map(0))}), "missing field index_id in IndexSchemaMsg"},
+      {"IndexSchema map without fields", one_row({var(32, map(0))}),
+       "missing field index_id in IndexSchemaMsg"},
       {"ValueMsg object bare",
-       one_row({var(30, arr(13) + hex("00 00") + str("") + hex("00 00") + str("") + str("") + hex("00") +
-                            arr(1) + arr(13) + hex("00") + str("") + str("") + hex("00 c2 c2") +
-                            arr(1) + hex("04"))}),
+       one_row({var(30, arr(13) + hex("00 00") + str("") + hex("00 00") + str("") + str("") +
+                            hex("00") + arr(1) + arr(13) + hex("00") + str("") + str("") +
+                            hex("00 c2 c2") + arr(1) + hex("04"))}),
        "variant ValueI32 of common.ValueMsg.object needs a payload"},
   };
   for (const auto& c : cases) {

@@ -1,9 +1,9 @@
 // Hostile payloads: truncated, mutated, random and absurdly deep input must give a decode error,
 // never a crash, a hang or a huge allocation. Run these under the sanitizer build as well.
 
-#include <random>
-
 #include <gtest/gtest.h>
+
+#include <random>
 
 #include "value/data_set.h"
 #include "value/rmp_bytes.h"
@@ -99,8 +99,8 @@ TEST(RmpRobustnessTest, MutatedAndRandomPayloadsNeverCrash) {
 TEST(RmpRobustnessTest, HugeLengthsDoNotAllocate) {
   // Headers that promise four billion elements or bytes, followed by almost nothing.
   for (const std::string& bytes :
-       {hex("92 dd ff ff ff ff 90"), hex("92 90 91 92 dd ff ff ff ff 00"),
-        hex("92 db ff ff ff ff"), hex("92 90 91 92 91") + var(19, var(0, hex("dd ff ff ff ff"))),
+       {hex("92 dd ff ff ff ff 90"), hex("92 90 91 92 dd ff ff ff ff 00"), hex("92 db ff ff ff ff"),
+        hex("92 90 91 92 91") + var(19, var(0, hex("dd ff ff ff ff"))),
         hex("df ff ff ff ff 00 90")}) {
     expect_decode_error(DataSet::new_from_rmp_msg(bytes), "huge length");
   }
@@ -119,8 +119,9 @@ TEST(RmpRobustnessTest, JsonNested100000LevelsIsRejected) {
   const std::string json = std::string(100000, '[') + std::string(100000, ']');
   auto decoded = DataSet::new_from_rmp_msg(hex("92 90 91 92 91") + var(24, str(json)) + hex("00"));
   expect_decode_error(decoded, "deep JSON");
-  EXPECT_NE(decoded.error().carried().find("invalid JSON text: JSON nested deeper than 1023 levels"),
-            std::string::npos);
+  EXPECT_NE(
+      decoded.error().carried().find("invalid JSON text: JSON nested deeper than 1023 levels"),
+      std::string::npos);
 }
 
 }  // namespace

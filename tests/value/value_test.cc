@@ -1,13 +1,14 @@
 // The value model: accessors and their messages, debug forms, deep copies, timestamps,
 // decimals and JSON documents.
 
+#include "value/value.h"
+
 #include <gtest/gtest.h>
 
 #include "common.pb.h"
 #include "value/decimal.h"
 #include "value/json_value.h"
 #include "value/timestamp.h"
-#include "value/value.h"
 
 namespace zembrova::value {
 namespace {
@@ -33,7 +34,8 @@ TEST(ValueTest, AccessorsReturnPayloadOrTypeError) {
       {Value::make<ValueKind::Int32>(-1).vector().map([](auto) { return std::string(); }),
        "Not a vector: Int32(-1)"},
       {Value().string().map([](auto) { return std::string(); }), "Not a string: None"},
-      {Value::make<ValueKind::VertexKey>(key(1, 3)).uint32().map([](auto) { return std::string(); }),
+      {Value::make<ValueKind::VertexKey>(key(1, 3)).uint32().map(
+           [](auto) { return std::string(); }),
        "Not an uint32: VertexKey(VertexKey { id: IntId(1), id_length: 8, partition_id: 0, "
        "type_id: 3 })"},
   };
@@ -116,8 +118,8 @@ TEST(TimestampTest, FromMilliSecondsAndTexts) {
   EXPECT_EQ(t.to_time_string(), "22:13:20");
   EXPECT_EQ(t.to_datetime_string(), "2023-11-14 22:13:20");
 
-  for (std::int64_t bad : {std::int64_t{32535216000000}, std::int64_t{-62167219200001}, INT64_MIN,
-                           INT64_MAX}) {
+  for (std::int64_t bad :
+       {std::int64_t{32535216000000}, std::int64_t{-62167219200001}, INT64_MIN, INT64_MAX}) {
     const auto failed = Timestamp::from_milli_seconds(bad);
     ASSERT_FALSE(failed.has_value()) << bad;
     EXPECT_EQ(failed.error().kind(), ErrorKind::InvalidTimestamp);
@@ -174,7 +176,8 @@ TEST(DecimalTest, FromBinaryFloatsKeepsShortestDigits) {
 }
 
 TEST(JsonValueTest, ParsesWithinDepthAndPrintsCompactly) {
-  const auto doc = JsonValue::parse(R"( {"z": [1, -2, 2.5, "a\"\n"], "a": {"t": true, "n": null}} )");
+  const auto doc =
+      JsonValue::parse(R"( {"z": [1, -2, 2.5, "a\"\n"], "a": {"t": true, "n": null}} )");
   ASSERT_TRUE(doc.has_value());
   EXPECT_EQ(doc->compact_text(), R"({"z":[1,-2,2.5,"a\"\n"],"a":{"t":true,"n":null}})");
 

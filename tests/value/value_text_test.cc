@@ -1,14 +1,15 @@
 // Plain and labelled texts of every variant, and result tables.
 
-#include <cmath>
+#include "value/value_text.h"
 
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 #include "common.pb.h"
 #include "value/data_set.h"
 #include "value/decimal.h"
 #include "value/json_value.h"
-#include "value/value_text.h"
 
 namespace zembrova::value {
 namespace {
@@ -51,16 +52,17 @@ TEST(ValueTextTest, PlainAndLabelledTextOfEveryVariant) {
       {Value::make<ValueKind::String>("a \"b\""), "a \"b\"", "a \"b\""},
       {Value::make<ValueKind::Text>("\xe4\xb8\xad"), "\xe4\xb8\xad", "\xe4\xb8\xad"},
       {Value::make<ValueKind::Vector>({int32(1), int32(2)}), "1, 2", "[1, 2]"},
-      {Value::make<ValueKind::Vector>({Value::make<ValueKind::Vector>({int32(1), int32(2)}), int32(3)}),
+      {Value::make<ValueKind::Vector>(
+           {Value::make<ValueKind::Vector>({int32(1), int32(2)}), int32(3)}),
        "1, 2, 3", "[[1, 2], 3]"},
       {Value::make<ValueKind::Vector>(std::vector<Value>{}), "", "[]"},
-      {Value::make<ValueKind::VertexKey>(VertexKey{7, 8, 0, 3}), "id: 7, partition_id: 0, type_id: 3",
-       "id: 7, label: person"},
+      {Value::make<ValueKind::VertexKey>(VertexKey{7, 8, 0, 3}),
+       "id: 7, partition_id: 0, type_id: 3", "id: 7, label: person"},
       {Value::make<ValueKind::VertexKey>(VertexKey{Box<std::string>("v\"1"), 2, 5, 9}),
        "id: v\"1, partition_id: 5, type_id: 9", "id: v\"1, label: None"},
-      {Value::make<ValueKind::Vertex>(
-           Vertex{key(7, 3), {Value::make<ValueKind::Vector>({int32(1), int32(2)}),
-                              Value::make<ValueKind::Text>("x")}}),
+      {Value::make<ValueKind::Vertex>(Vertex{key(7, 3),
+                                             {Value::make<ValueKind::Vector>({int32(1), int32(2)}),
+                                              Value::make<ValueKind::Text>("x")}}),
        "vid: [id: 7, partition_id: 0, type_id: 3], properties: [1, 2, x]",
        "vid: [id: 7, label: person], properties: [1, 2, x]"},
       {Value::make<ValueKind::EdgeKey>(EdgeKey{key(1, 3), key(2, 3), 4, 1, -1}),
@@ -79,11 +81,12 @@ TEST(ValueTextTest, PlainAndLabelledTextOfEveryVariant) {
        "->  Vertex id: 2, partition_id: 0, type_id: 3",
        "Path: [\n"
        "    Vertex id: 1, label: person\n"
-       "->  Edge   src: [id: 1, label: person], dest: [id: 2, label: person], label: knows, _rank: 0\n"
+       "->  Edge   src: [id: 1, label: person], dest: [id: 2, label: person], label: knows, _rank: "
+       "0\n"
        "->  Vertex id: 2, label: person\n"
        "]"},
-      {Value::make<ValueKind::PathWithProperty>(PathWithProperty{
-           Path{key(1, 3), {}}, {Value::make<ValueKind::Text>("a\"b"), int32(1)}}),
+      {Value::make<ValueKind::PathWithProperty>(
+           PathWithProperty{Path{key(1, 3), {}}, {Value::make<ValueKind::Text>("a\"b"), int32(1)}}),
        "PathWithProperty: [\npath: [\n    vertex id: 1, partition_id: 0, type_id: 3\n], \n"
        " properties: \"a\\\"b, 1\"\n]",
        "PathWithProperty: [\npath: [\nPath: [\n    Vertex id: 1, label: person\n]\n], \n"
@@ -93,7 +96,8 @@ TEST(ValueTextTest, PlainAndLabelledTextOfEveryVariant) {
       {Value::make<ValueKind::Blob>(InlineBlobValue{"hi"}), "<inplace blob value>", "hi"},
       {Value::make<ValueKind::Blob>(InlineBlobValue{"a\xff"}), "<inplace blob value>",
        "a\xef\xbf\xbd"},
-      {Value::make<ValueKind::Blob>(BlobLocator{1}), "<inplace blob value>", "<inplace blob value>"},
+      {Value::make<ValueKind::Blob>(BlobLocator{1}), "<inplace blob value>",
+       "<inplace blob value>"},
       {Value::make<ValueKind::Timestamp>(0), "1970-01-01 00:00:00.000", "1970-01-01 00:00:00.000"},
       {Value::make<ValueKind::Timestamp>(1700000000123), "2023-11-14 22:13:20.123",
        "2023-11-14 22:13:20.123"},
@@ -101,7 +105,8 @@ TEST(ValueTextTest, PlainAndLabelledTextOfEveryVariant) {
        "1969-12-31 23:59:59.999"},
       {Value::make<ValueKind::Date>(0), "1970-01-01", "1970-01-01"},
       {Value::make<ValueKind::Time>(86399999), "23:59:59", "23:59:59"},
-      {Value::make<ValueKind::DateTime>(1700000000123), "2023-11-14 22:13:20", "2023-11-14 22:13:20"},
+      {Value::make<ValueKind::DateTime>(1700000000123), "2023-11-14 22:13:20",
+       "2023-11-14 22:13:20"},
       {Value::make<ValueKind::Date>(32535216000000),
        "INVALID_TIMESTAMP: invalid timestamp '32535216000000', Timestamp only ranges from "
        "0000-01-01 00:00:00.000 to 3000-12-31 23:59:59.999",
@@ -109,7 +114,8 @@ TEST(ValueTextTest, PlainAndLabelledTextOfEveryVariant) {
        "0000-01-01 00:00:00.000 to 3000-12-31 23:59:59.999"},
       {Value::make<ValueKind::Json>(*JsonValue::parse(R"({"b": [1, "x"], "a": null})")),
        R"({"b":[1,"x"],"a":null})", R"({"b":[1,"x"],"a":null})"},
-      {Value::make<ValueKind::ArrayF32>(ArrayValue<float>{{1.0f, 2.5f}}), "[1.0, 2.5]", "[1.0, 2.5]"},
+      {Value::make<ValueKind::ArrayF32>(ArrayValue<float>{{1.0f, 2.5f}}), "[1.0, 2.5]",
+       "[1.0, 2.5]"},
       {Value::make<ValueKind::ArrayF32>(ArrayValue<float>{{}}), "[]", "[]"},
       {Value::make<ValueKind::ArrayInt32>(ArrayValue<std::int32_t>{{-1, 2}}), "[-1, 2]", "[-1, 2]"},
       {Value::make<ValueKind::ArrayInt64>(ArrayValue<std::int64_t>{{INT64_MAX}}),
@@ -167,17 +173,28 @@ TEST(DataSetPrintTest, TablesUseLabelledCells) {
       {"a two-step path spans seven lines",
        DataSet{{"p", "n"}, {Row{{Value::make<ValueKind::Path>(two_step_path()), int32(1)}, 0}}},
        true,
-       "+----------------------------------------------------------------------------------------------+---+\n"
-       "| p                                                                                            | n |\n"
-       "+==============================================================================================+===+\n"
-       "| Path: [                                                                                      | 1 |\n"
-       "|     Vertex id: 1, label: person                                                              |   |\n"
-       "| ->  Edge   src: [id: 1, label: person], dest: [id: 2, label: person], label: knows, _rank: 0 |   |\n"
-       "| ->  Vertex id: 2, label: person                                                              |   |\n"
-       "| ->  Edge   src: [id: 2, label: person], dest: [id: 3, label: person], label: knows, _rank: 1 |   |\n"
-       "| ->  Vertex id: 3, label: person                                                              |   |\n"
-       "| ]                                                                                            |   |\n"
-       "+----------------------------------------------------------------------------------------------+---+\n"},
+       "+------------------------------------------------------------------------------------------"
+       "----+---+\n"
+       "| p                                                                                        "
+       "    | n |\n"
+       "+=========================================================================================="
+       "====+===+\n"
+       "| Path: [                                                                                  "
+       "    | 1 |\n"
+       "|     Vertex id: 1, label: person                                                          "
+       "    |   |\n"
+       "| ->  Edge   src: [id: 1, label: person], dest: [id: 2, label: person], label: knows, "
+       "_rank: 0 |   |\n"
+       "| ->  Vertex id: 2, label: person                                                          "
+       "    |   |\n"
+       "| ->  Edge   src: [id: 2, label: person], dest: [id: 3, label: person], label: knows, "
+       "_rank: 1 |   |\n"
+       "| ->  Vertex id: 3, label: person                                                          "
+       "    |   |\n"
+       "| ]                                                                                        "
+       "    |   |\n"
+       "+------------------------------------------------------------------------------------------"
+       "----+---+\n"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(c.data.render_table(c.print_header, kLabels), c.table) << c.name;

@@ -1,0 +1,113 @@
+// Decoding and rendering of a MessagePack result batch of 10,000 mixed rows, beside
+// msgpack-cxx's own unpacking of the same bytes into an object tree.
+//
+//   ./build/bench/value_bench --benchmark_counters_tabular=true
+
+#include <benchmark/benchmark.h>
+
+#include <msgpack.hpp>
+
+#include "value/data_set.h"
+
+namespace {
+
+using zembrova::value::DataSet;
+using zembrova::value::LabelMap;
+
+constexpr int kRows = 10000;
+
+// {index: ...} as the one-entry map of a union variant.
+void variant(msgpack::packer<msgpack::sbuffer>& pk, int index) {
+  pk.pack_map(1);
+  pk.pack(index);
+}
+
+void vertex_key(msgpack::packer<msgpack::sbuffer>& pk, std::int64_t id) {
+  pk.pack_array(4);
+  variant(pk, 0);  // IntId
+  pk.pack(id);
+  pk.pack(8);
+  pk.pack(id % 16);
+  pk.pack(3);  // type id
+}
+
+// Rows of [Int64, String, Vertex with two properties, Double].
+std::string make_batch() {
+  msgpack::sbuffer buffer;
+  msgpack::packer<msgpack::sbuffer> pk(buffer);
+  pk.pack_array(2);
+  pk.pack_array(4);
+  for (const char* name : {"id", "name", "vertex", "score"}) pk.pack(std::string(name));
+  pk.pack_array(kRows);
+  for (int i = 0; i < kRows; ++i) {
+    pk.pack_array(2);
+    pk.pack_array(4);
+    variant(pk, 3);
+    pk.pack(std::int64_t{1000000} * i);
+    variant(pk, 9);
+    pk.pack("person-" + std::to_string(i));
+    variant(pk, 12);
+    pk.pack_array(2);
+    vertex_key(pk, i);
+    pk.pack_array(2);
+    variant(pk, 4);
+    pk.pack(i % 90);
+    variant(pk, 17);
+    pk.pack(std::string("city ") + std::to_string(i % 100));
+    variant(pk, 8);
+    pk.pack(i * 0.25);
+    pk.pack(0);  // count
+  }
+  return std::string(buffer.data(), buffer.size());
+}
+
+const std::string& batch() {
+  static const std::string bytes = make_batch();
+  return bytes;
+}
+
+void report(benchmark::State& state) {
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * batch().size()));
+  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * kRows));
+  state.counters["batch_bytes"] = static_cast<double>(batch().size());
+}
+
+void BM_MsgpackUnpackToObjectTree(benchmark::State& state) {
+  const std::string& bytes = batch();
+  for (auto _ : state) {
+    msgpack::object_handle handle = msgpack::unpack(
+        bytes.data(), bytes.size(), nullptr, nullptr,
+        msgpack::unpack_limit(kRows + 16, kRows + 16, 1 << 20, 1 << 20, 1 << 20, 1024));
+    benchmark::DoNotOptimize(handle.get());
+  }
+  report(state);
+}
+BENCHMARK(BM_MsgpackUnpackToObjectTree)->Unit(benchmark::kMillisecond);
+
+void BM_DecodeBatch(benchmark::State& state) {
+  const std::string& bytes = batch();
+  for (auto _ : state) {
+    auto decoded = DataSet::new_from_rmp_msg(bytes);
+    if (!decoded) state.SkipWithError(decoded.error().carried().c_str());
+    benchmark::DoNotOptimize(decoded);
+  }
+  report(state);
+}
+BENCHMARK(BM_DecodeBatch)->Unit(benchmark::kMillisecond);
+
+void BM_DecodeAndRenderBatch(benchmark::State& state) {
+  const std::string& bytes = batch();
+  const LabelMap labels = {{3, "person"}};
+  for (auto _ : state) {
+    auto decoded = DataSet::new_from_rmp_msg(bytes);
+    if (!decoded) state.SkipWithError(decoded.error().carried().c_str());
+    std::string table = decoded->render_table(true, labels);
+    benchmark::DoNotOptimize(table);
+  }
+  report(state);
+}
+BENCHMARK(BM_DecodeAndRenderBatch)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
