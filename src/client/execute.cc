@@ -68,10 +68,17 @@ bool is_error_report(const value::DataSet &data_set) {
          data_set.column_names.front() == "error";
 }
 
-Status print_failure(ErrorCode error) {
-  print(fmt::format("error: {}\n", error.message()));
+// Prints "error: <shown>" and fails with `error`.
+Status print_failure(std::string_view shown, ErrorCode error) {
+  print(fmt::format("error: {}\n", shown));
   std::fflush(stdout);
   return tl::unexpected(std::move(error));
+}
+
+// A failure of the console's own (undecodable payload, bad label row) shows its error text.
+Status print_failure(ErrorCode error) {
+  const std::string shown = error.message();
+  return print_failure(shown, std::move(error));
 }
 
 }  // namespace
@@ -99,8 +106,10 @@ Status execute_query(protocol::QueryServiceClient &stub, std::uint32_t graph_id,
     const DurationTimer batch_timer;
     protocol::RpcResult<query::ClientResponse> response = stub.query(request);
     if (!response) {
-      return print_failure(
-          ErrorCode::from_grpc_status(response.error().code, response.error().message));
+      // The server's own words are shown; the converted error keeps them for the caller.
+      const protocol::RpcStatus& status = response.error();
+      return print_failure(status.message,
+                           ErrorCode::from_grpc_status(status.code, status.message));
     }
 
     std::uint64_t batch_rows = 0;

@@ -1,0 +1,86 @@
+#include "client/execute.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <functional>
+#include <regex>
+#include <string>
+
+#include "client/session.h"
+#include "support/standin.h"
+#include "support/temp.h"
+
+namespace zembrova {
+namespace {
+
+using testing::StandinServer;
+
+// Everything `action` writes to standard output.
+std::string captured_stdout(const std::function<void()>& action) {
+  const testing::TempDir dir;
+  const std::string path = (dir.path() / "stdout").string();
+  std::fflush(stdout);
+  const int saved = dup(STDOUT_FILENO);
+  std::FILE* file = std::fopen(path.c_str(), "w");
+  dup2(fileno(file), STDOUT_FILENO);
+  action();
+  std::fflush(stdout);
+  dup2(saved, STDOUT_FILENO);
+  close(saved);
+  std::fclose(file);
+  return dir.read_file("stdout");
+}
+
+std::string masked(const std::string& output) {
+  return std::regex_replace(
+      std::regex_replace(output, std::regex(R"(spends: \d+ms)"), "spends: Nms"),
+      std::regex(R"(tv_sec: \d+, tv_nsec: \d+)"), "tv_sec: S, tv_nsec: NS");
+}
+
+// No echo line leaves everything else in place, the failure line included.
+TEST(ExecuteQueryTest, NoEchoLeavesOutOnlyTheEchoLine) {
+  const StandinServer server(R"({"statements": [
+    {"statement": "ok", "batches": [
+      {"state": 1, "result": {"header": ["n"], "row": [{"value": [{"ValueI32": 1}]}]}},
+      {"state": 3, "result": {"header": ["n"]}}]},
+    {"statement": "bad", "batches": [{"error": {"code": 9, "message": "no"}}]}]})");
+  ASSERT_TRUE(server.ok()) << server.failure();
+  ClientConfig config;
+  config.user = "root";
+  config.endpoint = server.endpoint();
+  Result<Session> session;
+  captured_stdout([&] { session = login_with_config(config); });
+  ASSERT_TRUE(session) << session.error().debug();
+
+  const std::string batches =
+      "+---+\n| n |\n+===+\n| 1 |\n+---+\nbatch@0 rows:1 spends: Nms\n"
+      "+---+\n| n |\n+===+\n+---+\ntotal rows 1 spends: Nms\n"
+      "SystemTime { tv_sec: S, tv_nsec: NS }\n\n";
+  struct Case {
+    std::string statement;
+    bool no_echo;
+    std::string out;
+    bool succeeds;
+  };
+  const Case cases[] = {
+      {"ok", false, "start executing statement: ok\n" + batches, true},
+      {"ok", true, batches, true},
+      {"bad", false, "start executing statement: bad\nerror: no\n", false},
+      {"bad", true, "error: no\n", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.statement + (c.no_echo ? " without echo" : " with echo"));
+    Status status;
+    const std::string out = captured_stdout([&] {
+      status = execute_query(*session->stub, session->graph_id, session->session_id, c.statement,
+                             session->batch_size, c.no_echo);
+    });
+    EXPECT_EQ(masked(out), c.out);
+    EXPECT_EQ(status.has_value(), c.succeeds);
+  }
+}
+
+}  // namespace
+}  // namespace zembrova
