@@ -121,7 +121,7 @@ class TextWriter {
  private:
   void time(std::uint64_t millis, std::string (Timestamp::*format)() const) {
     const auto timestamp = Timestamp::from_milli_seconds(static_cast<std::int64_t>(millis));
-    out_ += timestamp ? ((*timestamp).*format)() : timestamp.error().message();
+    out_ += timestamp ? ((*timestamp).*format)() : timestamp.error().carried();
   }
   void blob(const BlobValue& blob) {
     const auto* inline_blob = std::get_if<InlineBlobValue>(&blob);

@@ -14,7 +14,7 @@ namespace zembrova::value {
 // Plain text: "null" for None and schema values, numbers in decimal, floats in the shortest
 // round-trip positional form, texts unquoted, a Vector as fmt_value_vec of its elements, time
 // values in UTC ("1970-01-01 00:00:00.000" for Timestamp 0), Json compact, decimals in plain
-// notation. A time value out of range gives the InvalidTimestamp error text.
+// notation. A time value out of range gives the InvalidTimestamp message ("invalid timestamp ...").
 std::string to_text(const Value& value);
 void append_text(std::string& out, const Value& value);
 

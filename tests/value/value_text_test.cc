@@ -108,9 +108,9 @@ TEST(ValueTextTest, PlainAndLabelledTextOfEveryVariant) {
       {Value::make<ValueKind::DateTime>(1700000000123), "2023-11-14 22:13:20",
        "2023-11-14 22:13:20"},
       {Value::make<ValueKind::Date>(32535216000000),
-       "INVALID_TIMESTAMP: invalid timestamp '32535216000000', Timestamp only ranges from "
+       "invalid timestamp '32535216000000', Timestamp only ranges from "
        "0000-01-01 00:00:00.000 to 3000-12-31 23:59:59.999",
-       "INVALID_TIMESTAMP: invalid timestamp '32535216000000', Timestamp only ranges from "
+       "invalid timestamp '32535216000000', Timestamp only ranges from "
        "0000-01-01 00:00:00.000 to 3000-12-31 23:59:59.999"},
       {Value::make<ValueKind::Json>(*JsonValue::parse(R"({"b": [1, "x"], "a": null})")),
        R"({"b":[1,"x"],"a":null})", R"({"b":[1,"x"],"a":null})"},
