@@ -17,8 +17,8 @@ namespace {
 constexpr std::int32_t kStateFailed = 0;
 constexpr std::int32_t kStateFinished = 3;
 
-// Writes to standard output through the same stream as the table printers, so
-// lines and tables keep their order.
+// Writes to standard output through the same stream as the table printers, so lines and tables
+// keep their order.
 void print(std::string_view text) { std::fwrite(text.data(), 1, text.size(), stdout); }
 
 // A random (version 4) UUID in its 36-character lower-case hyphenated form.
@@ -30,20 +30,20 @@ std::string new_request_id() {
   return text;
 }
 
+// The current wall-clock time as "SystemTime { tv_sec: S, tv_nsec: NS }" and a line break.
 std::string wall_clock_line() {
   timespec now{};
   clock_gettime(CLOCK_REALTIME, &now);
   return fmt::format("SystemTime {{ tv_sec: {}, tv_nsec: {} }}\n", now.tv_sec, now.tv_nsec);
 }
 
-// Moves the pairs of the label row (a list of type ids and a list of names)
-// into the map.
-Status take_label_row(const value::Row &row, value::LabelMap &labels) {
+// Moves the pairs of the label row (a list of type ids and a list of names) into the map. A row of
+// another form is rejected rather than guessed at.
+Status take_label_row(const value::Row& row, value::LabelMap& labels) {
   if (row.data.size() < 2) {
     return fail(ErrorKind::InvalidDataset,
-                fmt::format("the label row holds {} values, not a list of type "
-                            "ids and a list of "
-                            "label names",
+                fmt::format("the label row holds {} values, not a list of type ids and a list "
+                            "of label names",
                             row.data.size()));
   }
   const auto ids = row.data[0].vector();
@@ -61,9 +61,8 @@ Status take_label_row(const value::Row &row, value::LabelMap &labels) {
   return {};
 }
 
-// Whether a batch is the server's one-row error report, which carries no label
-// row.
-bool is_error_report(const value::DataSet &data_set) {
+// Whether a batch is the server's one-row error report, which carries no label row.
+bool is_error_report(const value::DataSet& data_set) {
   return data_set.rows.size() == 1 && !data_set.column_names.empty() &&
          data_set.column_names.front() == "error";
 }
@@ -83,7 +82,7 @@ Status print_failure(ErrorCode error) {
 
 }  // namespace
 
-Status execute_query(protocol::QueryServiceClient &stub, std::uint32_t graph_id,
+Status execute_query(protocol::QueryServiceClient& stub, std::uint32_t graph_id,
                      std::string_view session_id, std::string_view statement,
                      std::int64_t batch_size, bool no_echo) {
   if (!no_echo) print(fmt::format("start executing statement: {}\n", statement));
