@@ -3,6 +3,8 @@
 //
 //   ./build/bench/value_bench --benchmark_counters_tabular=true
 
+#include <malloc.h>
+
 #include <benchmark/benchmark.h>
 
 #include <msgpack.hpp>
@@ -110,4 +112,13 @@ BENCHMARK(BM_DecodeAndRenderBatch)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  // As the console does at start-up: keep freed memory instead of handing it back to the
+  // kernel after every batch, so that page faults do not dominate the figures.
+  mallopt(M_TRIM_THRESHOLD, 256 << 20);
+  mallopt(M_MMAP_THRESHOLD, 64 << 20);
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

@@ -266,10 +266,9 @@ class Decoder {
 
   template <ValueKind K, typename Read>
   bool boxed(Value& out, Read&& read) {
-    Payload<K> payload{};
-    if (!read(payload)) return false;
-    out = Value::make<K>(std::move(payload));
-    return true;
+    // Read straight into the payload's final place; a failure abandons the whole batch.
+    out = Value::make<K>(Payload<K>{});
+    return read(out.get<K>());
   }
 
   template <ValueKind K>

@@ -8,49 +8,6 @@
 namespace zembrova::value {
 namespace {
 
-constexpr RmpFamily family_of(std::uint8_t marker) {
-  if (marker <= 0x7f || marker >= 0xe0) return RmpFamily::Integer;
-  if (marker <= 0x8f) return RmpFamily::Map;
-  if (marker <= 0x9f) return RmpFamily::Array;
-  if (marker <= 0xbf) return RmpFamily::Str;
-  switch (marker) {
-    case 0xc0:
-      return RmpFamily::Nil;
-    case 0xc1:
-      return RmpFamily::Reserved;
-    case 0xc2:
-    case 0xc3:
-      return RmpFamily::Boolean;
-    case 0xc4:
-    case 0xc5:
-    case 0xc6:
-      return RmpFamily::Bin;
-    case 0xca:
-    case 0xcb:
-      return RmpFamily::Float;
-    case 0xd9:
-    case 0xda:
-    case 0xdb:
-      return RmpFamily::Str;
-    case 0xdc:
-    case 0xdd:
-      return RmpFamily::Array;
-    case 0xde:
-    case 0xdf:
-      return RmpFamily::Map;
-    default:
-      break;
-  }
-  if (marker >= 0xcc && marker <= 0xd3) return RmpFamily::Integer;
-  return RmpFamily::Ext;  // 0xc7-0xc9, 0xd4-0xd8
-}
-
-constexpr std::array<RmpFamily, 256> kFamilies = [] {
-  std::array<RmpFamily, 256> table{};
-  for (int i = 0; i < 256; ++i) table[i] = family_of(static_cast<std::uint8_t>(i));
-  return table;
-}();
-
 const char* family_name(RmpFamily family) {
   switch (family) {
     case RmpFamily::Nil:
@@ -86,6 +43,20 @@ T load_big_endian(const std::uint8_t* p) {
   return value;
 }
 
+// Whether every byte is ASCII, eight bytes at a time: most texts are, and then need no further
+// UTF-8 check.
+bool is_ascii(std::string_view bytes) {
+  std::uint64_t high_bits = 0;
+  std::size_t i = 0;
+  for (; i + 8 <= bytes.size(); i += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, bytes.data() + i, sizeof word);
+    high_bits |= word;
+  }
+  for (; i < bytes.size(); ++i) high_bits |= static_cast<unsigned char>(bytes[i]);
+  return (high_bits & 0x8080808080808080ull) == 0;
+}
+
 std::string integer_text(const RmpReader::Integer& value) {
   return value.negative ? std::to_string(static_cast<std::int64_t>(value.bits))
                         : std::to_string(value.bits);
@@ -97,8 +68,6 @@ RmpReader::RmpReader(std::string_view bytes)
     : begin_(reinterpret_cast<const std::uint8_t*>(bytes.data())),
       pos_(begin_),
       end_(begin_ + bytes.size()) {}
-
-RmpFamily RmpReader::peek() const { return pos_ == end_ ? RmpFamily::End : kFamilies[*pos_]; }
 
 bool RmpReader::fail_at(std::size_t at, std::string_view condition) {
   if (failure_.empty()) {
@@ -136,7 +105,7 @@ bool RmpReader::read_bool(bool& out, std::string_view what) {
   return true;
 }
 
-bool RmpReader::read_integer(Integer& out, std::string_view what) {
+bool RmpReader::read_integer_slow(Integer& out, std::string_view what) {
   if (peek() != RmpFamily::Integer) return fail_expected("an integer", what);
   const std::uint8_t marker = *pos_;
   if (marker <= 0x7f) {
@@ -307,8 +276,9 @@ bool RmpReader::read_text(std::string& out, std::string_view what) {
   const std::size_t at = offset();
   std::string_view raw;
   if (!read_raw(raw, what)) return false;
-  if (!text::is_utf8(raw))
+  if (!is_ascii(raw) && !text::is_utf8(raw)) {
     return fail_at(at, "text for " + std::string(what) + " is not valid UTF-8");
+  }
   out.assign(raw);
   return true;
 }
@@ -345,7 +315,7 @@ bool RmpReader::read_uuid(std::array<std::uint8_t, 16>& out, std::string_view wh
   return true;
 }
 
-bool RmpReader::enter_array(std::uint32_t& count, std::string_view what) {
+bool RmpReader::enter_array_slow(std::uint32_t& count, std::string_view what) {
   if (peek() != RmpFamily::Array) return fail_expected("an array", what);
   if (budget_ == 1) return fail("nesting deeper than 1023 arrays and maps");
   if (!read_length(*pos_, count)) return false;

@@ -26,6 +26,53 @@ enum class RmpFamily : std::uint8_t {
   End
 };
 
+namespace rmp_detail {
+
+constexpr RmpFamily family_of(std::uint8_t marker) {
+  if (marker <= 0x7f || marker >= 0xe0) return RmpFamily::Integer;
+  if (marker <= 0x8f) return RmpFamily::Map;
+  if (marker <= 0x9f) return RmpFamily::Array;
+  if (marker <= 0xbf) return RmpFamily::Str;
+  switch (marker) {
+    case 0xc0:
+      return RmpFamily::Nil;
+    case 0xc1:
+      return RmpFamily::Reserved;
+    case 0xc2:
+    case 0xc3:
+      return RmpFamily::Boolean;
+    case 0xc4:
+    case 0xc5:
+    case 0xc6:
+      return RmpFamily::Bin;
+    case 0xca:
+    case 0xcb:
+      return RmpFamily::Float;
+    case 0xd9:
+    case 0xda:
+    case 0xdb:
+      return RmpFamily::Str;
+    case 0xdc:
+    case 0xdd:
+      return RmpFamily::Array;
+    case 0xde:
+    case 0xdf:
+      return RmpFamily::Map;
+    default:
+      break;
+  }
+  if (marker >= 0xcc && marker <= 0xd3) return RmpFamily::Integer;
+  return RmpFamily::Ext;  // 0xc7-0xc9, 0xd4-0xd8
+}
+
+inline constexpr std::array<RmpFamily, 256> kFamilies = [] {
+  std::array<RmpFamily, 256> table{};
+  for (int i = 0; i < 256; ++i) table[i] = family_of(static_cast<std::uint8_t>(i));
+  return table;
+}();
+
+}  // namespace rmp_detail
+
 // Nesting budget: entering an array or map with one unit left fails, so at most 1023 arrays
 // and maps can be open at once.
 inline constexpr int kNestingBudget = 1024;
@@ -41,7 +88,7 @@ class RmpReader {
   explicit RmpReader(std::string_view bytes);
 
   // The family of the next marker; End when the input is exhausted.
-  RmpFamily peek() const;
+  RmpFamily peek() const { return pos_ == end_ ? RmpFamily::End : rmp_detail::kFamilies[*pos_]; }
   // Whether the next marker is a single-precision float.
   bool peek_float32() const { return pos_ != end_ && *pos_ == 0xca; }
   // Bytes not yet consumed: an upper bound for the number of values still to come.
@@ -59,7 +106,13 @@ class RmpReader {
   // Consumes a nil and returns true when the next marker is nil.
   bool take_nil();
   bool read_bool(bool& out, std::string_view what);
-  bool read_integer(Integer& out, std::string_view what);
+  bool read_integer(Integer& out, std::string_view what) {
+    if (pos_ != end_ && *pos_ <= 0x7f) {  // positive fixint, the common case
+      out = {false, *pos_++};
+      return true;
+    }
+    return read_integer_slow(out, what);
+  }
   // An integer of any family whose value is at most max.
   bool read_unsigned(std::uint64_t max, std::uint64_t& out, std::string_view what);
   // An integer of any family whose value is within [min, max].
@@ -77,13 +130,34 @@ class RmpReader {
   bool read_uuid(std::array<std::uint8_t, 16>& out, std::string_view what);
 
   // Enter an array or map, spending one unit of the nesting budget; leave() gives it back.
-  bool enter_array(std::uint32_t& count, std::string_view what);
+  bool enter_array(std::uint32_t& count, std::string_view what) {
+    if (pos_ != end_ && (*pos_ & 0xf0) == 0x90 && budget_ > 1) {  // fixarray
+      count = *pos_++ & 0x0f;
+      --budget_;
+      return true;
+    }
+    return enter_array_slow(count, what);
+  }
   bool enter_map(std::uint32_t& count, std::string_view what);
   void leave() { ++budget_; }
+  // The compact spelling of a union, read fast: a one-entry fixmap whose key is a positive
+  // fixint below count. Consumes the map header and the key and returns true, entering the
+  // map; returns false and consumes nothing for any other input.
+  bool take_compact_variant(std::size_t count, std::size_t& index) {
+    if (end_ - pos_ >= 2 && pos_[0] == 0x81 && pos_[1] < count && budget_ > 1) {
+      index = pos_[1];
+      pos_ += 2;
+      --budget_;
+      return true;
+    }
+    return false;
+  }
   // Skips one value of any family but ext and the reserved byte, nesting included.
   bool skip();
 
  private:
+  bool read_integer_slow(Integer& out, std::string_view what);
+  bool enter_array_slow(std::uint32_t& count, std::string_view what);
   bool need(std::size_t n);
   bool read_length(std::uint8_t marker, std::uint32_t& out);
 

@@ -49,7 +49,7 @@ bool fail_arity(RmpReader& reader, const RecordShape& shape, std::uint32_t found
                                 std::to_string(found));
 }
 
-bool read_variant(RmpReader& reader, const UnionShape& shape, std::size_t& index, bool& bare) {
+bool read_variant_slow(RmpReader& reader, const UnionShape& shape, std::size_t& index, bool& bare) {
   const std::size_t at = reader.offset();
   bare = reader.peek() != RmpFamily::Map;
   if (!bare) {

@@ -78,7 +78,15 @@ bool read_record(RmpReader& reader, const RecordShape& shape, ReadField&& read_f
 // Reads the head of a union value: its variant index, and whether the identifier stood bare
 // (then no payload follows). When not bare the caller reads the payload, then calls
 // reader.leave().
-bool read_variant(RmpReader& reader, const UnionShape& shape, std::size_t& index, bool& bare);
+bool read_variant_slow(RmpReader& reader, const UnionShape& shape, std::size_t& index, bool& bare);
+inline bool read_variant(RmpReader& reader, const UnionShape& shape, std::size_t& index,
+                         bool& bare) {
+  if (reader.take_compact_variant(shape.count, index)) {
+    bare = false;
+    return true;
+  }
+  return read_variant_slow(reader, shape, index, bare);
+}
 // Fails: a bare identifier for a variant that carries a payload.
 bool fail_bare(RmpReader& reader, const UnionShape& shape, std::size_t index, std::size_t at);
 

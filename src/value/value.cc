@@ -191,6 +191,12 @@ tl::unexpected<ErrorCode> type_error(const char* what, const Value& v) {
 
 }  // namespace
 
+static_assert(sizeof(Value) == 16);
+#define ZEMBROVA_VALUE_KIND_CHECK(name, type) \
+  static_assert(kInlinePayload<ValueKind::name> == Value::inline_kind(ValueKind::name));
+ZEMBROVA_VALUE_KINDS(ZEMBROVA_VALUE_KIND_CHECK)
+#undef ZEMBROVA_VALUE_KIND_CHECK
+
 const char* kind_name(ValueKind kind) {
   static constexpr const char* kNames[] = {
 #define ZEMBROVA_VALUE_KIND_NAME(name, type) #name,
@@ -213,16 +219,6 @@ Value::Value(const Value& other) : kind_(other.kind_) {
 
 Value& Value::operator=(const Value& other) {
   if (this != &other) *this = Value(other);
-  return *this;
-}
-
-Value& Value::operator=(Value&& other) noexcept {
-  if (this != &other) {
-    destroy();
-    kind_ = other.kind_;
-    std::memcpy(raw_, other.raw_, sizeof raw_);
-    other.kind_ = ValueKind::None;
-  }
   return *this;
 }
 

@@ -121,8 +121,18 @@ class Value {
     other.kind_ = ValueKind::None;
   }
   Value& operator=(const Value& other);
-  Value& operator=(Value&& other) noexcept;
-  ~Value() { destroy(); }
+  Value& operator=(Value&& other) noexcept {
+    if (this != &other) {
+      if (!inline_kind(kind_)) destroy();
+      kind_ = other.kind_;
+      std::memcpy(raw_, other.raw_, sizeof raw_);
+      other.kind_ = ValueKind::None;
+    }
+    return *this;
+  }
+  ~Value() {
+    if (!inline_kind(kind_)) destroy();
+  }
 
   // A value of variant K holding the payload. Boxed payload types must be complete here.
   //   Value::make<ValueKind::UInt32>(7), Value::make<ValueKind::Text>("abc")
@@ -166,6 +176,12 @@ class Value {
 
   // Deep equality: same variant and equal payloads (floats compare as numbers).
   friend bool operator==(const Value& a, const Value& b);
+
+  // Whether variant kind keeps its payload inline; the runtime form of kInlinePayload.
+  static constexpr bool inline_kind(ValueKind kind) {
+    return kind <= ValueKind::Double ||
+           (kind >= ValueKind::Timestamp && kind <= ValueKind::DateTime);
+  }
 
  private:
   void destroy() noexcept;
