@@ -15,6 +15,12 @@ namespace {
 
 const ErrorCode kFileError(ErrorKind::ConfigFileError, "Failed to read configuration file");
 
+// The first bytes of an executable: not text at all.
+using std::string_view_literals::operator""sv;
+constexpr std::string_view kElfHeader =
+    "\x7f"
+    "ELF\x02\x01\x01\x00\x00\x00\xff\xfe"sv;
+
 constexpr std::string_view kRequired =
     "user = \"admin\"\npassword = \"pw\"\nendpoint = \"127.0.0.1:9000\"\nbatch_size = 100\n";
 
@@ -124,9 +130,7 @@ TEST_F(InitConfigTest, EveryFailureIsTheSameConfigFileError) {
       {"batch_overflow.toml",
        "user = 'u'\npassword = 'pw'\nendpoint = 'e'\nbatch_size = 9223372036854775808\n"},
       {"latin1.toml", "user = \"Zo\xeb\"\npassword = 'pw'\nendpoint = 'e'\nbatch_size = 1\n"},
-      {"binary.toml", std::string("\x7f"
-                                  "ELF\x02\x01\x01\x00\x00\x00\xff\xfe",
-                                  14)},
+      {"binary.toml", std::string(kElfHeader)},
       {"nested.toml", required + "deep = " + std::string(100000, '[') + "\n"},
       // A configuration file is small; something this large is refused unread.
       {"huge.toml", required + "# " + std::string(5 << 20, 'x') + "\n"},

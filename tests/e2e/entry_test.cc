@@ -63,8 +63,6 @@ TEST(EntryTest, EndsBeforeLoginWithTheRightTextStreamAndStatus) {
        "options\n",
        "",
        0},
-      // A complete file at the default path is enough to start (no login happens yet).
-      {{}, kCompleteConfig, "", "", 0},
   };
   for (const Case& c : cases) {
     const TempDir dir;
@@ -74,6 +72,26 @@ TEST(EntryTest, EndsBeforeLoginWithTheRightTextStreamAndStatus) {
     EXPECT_EQ(result.err, c.err) << result.describe();
     EXPECT_EQ(result.exit_code, c.status) << result.describe();
   }
+}
+
+// The file at the default path supplies what the options leave out; the options win, an empty
+// password included. The login request shows the merged configuration.
+TEST(EntryTest, LoginUsesTheDefaultFileOverriddenByOptions) {
+  const StandinServer server("{}");
+  ASSERT_TRUE(server.ok()) << server.failure();
+  const TempDir dir;
+  dir.write_file("config/client_config.toml",
+                 "user = 'file-user'\npassword = 'file-pw'\n"
+                 "endpoint = '" +
+                     server.endpoint() + "'\nbatch_size = 10\ngraph_id = 3\n");
+  const ProcessResult run = run_console_in(dir, {"-u", "opt-user", "--password=", "-q", ""});
+  EXPECT_EQ(run.exit_code, 0) << run.describe();
+  const auto logins = server.requests("Login");
+  ASSERT_EQ(logins.size(), 1u);
+  EXPECT_EQ(logins[0]["request"]["user"], "opt-user");
+  // The recorded request leaves out string fields sent empty.
+  EXPECT_FALSE(logins[0]["request"].contains("password")) << logins[0].dump();
+  EXPECT_EQ(logins[0]["request"]["graph_id"], 3);
 }
 
 TEST(EntryTest, HelpGoesToStandardOutput) {
