@@ -9,7 +9,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
-#include <optional>
 #include <sstream>
 #include <vector>
 
@@ -90,8 +89,8 @@ Result<std::string> user_database_home() {
     buffer.resize(buffer.size() * 2);
   }
   if (status != 0) {
-    return fail(ErrorKind::IoError, std::string("cannot look up the home directory: ") +
-                                        std::strerror(status));
+    return fail(ErrorKind::IoError,
+                std::string("cannot look up the home directory: ") + std::strerror(status));
   }
   if (found == nullptr || found->pw_dir == nullptr || found->pw_dir[0] == '\0') {
     return fail(ErrorKind::IoError,

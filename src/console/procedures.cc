@@ -49,8 +49,8 @@ std::optional<ProcDefinition> extract_proc_info(std::string_view definition, std
   return ProcDefinition{std::string(head[2]), std::string(body)};
 }
 
-std::optional<std::string> get_proc_body(std::string_view call,
-                                         const client::ProcManager& store, std::ostream& out) {
+std::optional<std::string> get_proc_body(std::string_view call, const client::ProcManager& store,
+                                         std::ostream& out) {
   std::vector<std::string_view> words = text::words(call);
   if (words.size() != 3) {
     out << "Attention: invalid call proc " << call << '\n';

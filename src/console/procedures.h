@@ -31,8 +31,8 @@ std::optional<ProcDefinition> extract_proc_info(std::string_view definition, std
 // The body stored for a call of exactly three words, whose third word without its trailing ";"
 // is the name. A call of another number of words prints "Attention: invalid call proc " and the
 // call to `out` and gives nothing, as does an unknown name (without printing).
-std::optional<std::string> get_proc_body(std::string_view call,
-                                         const client::ProcManager& store, std::ostream& out);
+std::optional<std::string> get_proc_body(std::string_view call, const client::ProcManager& store,
+                                         std::ostream& out);
 
 // Runs one statement of a procedure body; its outcome does not stop the procedure.
 using BodyStatementRunner = std::function<Status(std::string_view statement)>;

@@ -21,8 +21,7 @@ TEST(ExtractProcInfoTest, AcceptsDefinitionsAndReportsEachInvalidForm) {
   };
   const std::vector<Case> cases = {
       {"create proc p1 begin match (n) return n; match (m) return m; end;",
-       ProcDefinition{"P1", " MATCH (N) RETURN N; MATCH (M) RETURN M; "},
-       ""},
+       ProcDefinition{"P1", " MATCH (N) RETURN N; MATCH (M) RETURN M; "}, ""},
       // Without "END;" the whole rest is the body; after the first "END;" everything is dropped.
       {"create proc p2 begin match (n) return n;", ProcDefinition{"P2", " MATCH (N) RETURN N;"},
        ""},
@@ -81,8 +80,9 @@ struct RecordingRunner {
 TEST(ProcedureTest, DefinitionThenCallRunsTrimmedBodyStatementsInOrder) {
   client::ProcManager store;
   std::ostringstream out;
-  define_proc(text::to_upper("create proc p1 begin match (n) return n;\n ; match (m) return m; end;"),
-              store, out);
+  define_proc(
+      text::to_upper("create proc p1 begin match (n) return n;\n ; match (m) return m; end;"),
+      store, out);
   EXPECT_EQ(out.str(), "Create proc 'P1' successfully\n");
 
   RecordingRunner runner;

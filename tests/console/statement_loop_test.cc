@@ -18,7 +18,8 @@ using Kind = ReadOutcome::Kind;
 // Plays back a script of read outcomes and records the prompts and history entries it is given.
 class ScriptedEditor : public LineEditor {
  public:
-  explicit ScriptedEditor(std::vector<ReadOutcome> script) : script_(script.begin(), script.end()) {}
+  explicit ScriptedEditor(std::vector<ReadOutcome> script)
+      : script_(script.begin(), script.end()) {}
 
   ReadOutcome read_line(std::string_view prompt) override {
     prompts.emplace_back(prompt);
@@ -148,8 +149,8 @@ TEST_F(StatementLoopTest, OtherFailuresAreLeftToTheStatement) {
 TEST_F(StatementLoopTest, ProceduresAreDefinedLocallyAndCalledQuietly) {
   ASSERT_TRUE(run({line("create proc p begin match (n) return 'ann'; return 1; end;"),
                    line("call proc p;"), line("quit")}));
-  EXPECT_EQ(connection_.log, (std::vector<std::string>{"quiet MATCH (N) RETURN 'ANN'",
-                                                       "quiet RETURN 1", "logout"}));
+  EXPECT_EQ(connection_.log,
+            (std::vector<std::string>{"quiet MATCH (N) RETURN 'ANN'", "quiet RETURN 1", "logout"}));
   EXPECT_EQ(out_.str(),
             "ann@zembrova [7]> Create proc 'P' successfully\n"
             "ann@zembrova [7]> proc 'CALL PROC P;' executed successfully\n"

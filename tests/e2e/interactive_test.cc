@@ -75,8 +75,8 @@ class InteractiveTest : public ::testing::Test {
   std::unique_ptr<PtyProcess> start_console(const StandinServer& server,
                                             const std::string& term = "dumb") {
     std::string failure;
-    auto console = PtyProcess::start(ZEMBROVA_CLIENT_BINARY, arguments(server), options(term),
-                                     &failure);
+    auto console =
+        PtyProcess::start(ZEMBROVA_CLIENT_BINARY, arguments(server), options(term), &failure);
     EXPECT_TRUE(console) << failure;
     return console;
   }
@@ -253,8 +253,9 @@ TEST_F(InteractiveTest, LostAndKilledSessionsLogInAgain) {
   const std::string lost_error = "error: Session not found.\n";
   const std::string killed_error = "error: The current session has been killed.\n";
   EXPECT_EQ(screen_text(result.out),
-            login_lines(server) + "root@zembrova [1]> >> LOST;\nstart executing statement: LOST;\n" +
-                lost_error + "try again...\n" + login_lines(server) + result_block("LOST;") +
+            login_lines(server) +
+                "root@zembrova [1]> >> LOST;\nstart executing statement: LOST;\n" + lost_error +
+                "try again...\n" + login_lines(server) + result_block("LOST;") +
                 "root@zembrova [2]> >> KILLED;\nstart executing statement: KILLED;\n" +
                 killed_error + "Attempting to reconnect...\n" + login_lines(server) +
                 "root@zembrova [3]> >> quit\nbye, \"root\"!\n");
@@ -341,8 +342,8 @@ TEST_F(InteractiveTest, PipedStatementsRunLikeTypedOnes) {
                 "proc CALL PROC P1 ; executed fail\n" +
                 prompt + "proc CALL PROC NOPE; executed fail\n" + prompt +
                 "Attention: invalid proc name [\"CREATE\", \"PROC\"]\n" + prompt +
-                "Attention: Create proc_name ...\n" + prompt +
-                "Attention: proc body is empty\n" + prompt);
+                "Attention: Create proc_name ...\n" + prompt + "Attention: proc body is empty\n" +
+                prompt);
   EXPECT_EQ(result.err, "");
   EXPECT_EQ(statements_sent(server),
             (std::vector<std::string>{"MATCH (n)\nRETURN n;", "A;", "RETURN 1"}));

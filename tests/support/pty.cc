@@ -10,6 +10,10 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <map>
+#include <optional>
+
+extern char** environ;
 
 namespace zembrova::testing {
 namespace {
@@ -21,22 +25,36 @@ std::chrono::milliseconds remaining(Clock::time_point deadline) {
                   std::chrono::milliseconds(0));
 }
 
-// Runs in the child between fork and exec: only async-signal-safe calls and exec follow.
-[[noreturn]] void exec_child(const std::string& program, std::vector<char*>& argv,
-                             const ProcessOptions& options) {
+// The inherited environment with `changes` applied: a value sets the variable, nullopt removes it.
+std::vector<std::string> child_environment(
+    const std::map<std::string, std::optional<std::string>>& changes) {
+  std::vector<std::string> result;
+  for (char** entry = environ; *entry != nullptr; ++entry) {
+    std::string_view text(*entry);
+    if (!changes.contains(std::string(text.substr(0, text.find('='))))) result.emplace_back(text);
+  }
+  for (const auto& [name, value] : changes) {
+    if (value) result.push_back(name + "=" + *value);
+  }
+  return result;
+}
+
+std::vector<char*> pointers(std::vector<std::string>& strings) {
+  std::vector<char*> result;
+  for (std::string& s : strings) result.push_back(s.data());
+  result.push_back(nullptr);
+  return result;
+}
+
+// Runs in the child between fork and exec, where only async-signal-safe calls are allowed: every
+// argument is prepared before the fork. Signals the test program ignores would stay ignored
+// across exec; the console gets the default handling.
+[[noreturn]] void exec_child(const char* program, char* const* argv, char* const* envp,
+                             const char* working_directory) {
   signal(SIGPIPE, SIG_DFL);
   signal(SIGINT, SIG_DFL);
-  for (const auto& [name, value] : options.env) {
-    if (value) {
-      setenv(name.c_str(), value->c_str(), 1);
-    } else {
-      unsetenv(name.c_str());
-    }
-  }
-  if (!options.working_directory.empty() && chdir(options.working_directory.c_str()) != 0) {
-    _exit(127);
-  }
-  execv(program.c_str(), argv.data());
+  if (working_directory[0] != '\0' && chdir(working_directory) != 0) _exit(127);
+  execve(program, argv, envp);
   _exit(127);
 }
 
@@ -44,16 +62,13 @@ std::chrono::milliseconds remaining(Clock::time_point deadline) {
 
 std::unique_ptr<PtyProcess> PtyProcess::start(const std::string& program,
                                               const std::vector<std::string>& args,
-                                              const ProcessOptions& options,
-                                              std::string* failure) {
-  std::vector<std::string> strings{program};
-  strings.insert(strings.end(), args.begin(), args.end());
-  std::vector<char*> argv;
-  for (std::string& s : strings) argv.push_back(s.data());
-  argv.push_back(nullptr);
+                                              const ProcessOptions& options, std::string* failure) {
+  std::vector<std::string> arg_strings{program};
+  arg_strings.insert(arg_strings.end(), args.begin(), args.end());
+  std::vector<char*> argv = pointers(arg_strings);
+  std::vector<std::string> env_strings = child_environment(options.env);
+  std::vector<char*> envp = pointers(env_strings);
 
-  // Writing to a terminal whose program has ended must fail with EIO, not end the test.
-  signal(SIGPIPE, SIG_IGN);
   winsize size{};
   size.ws_row = 24;
   size.ws_col = 80;
@@ -63,7 +78,9 @@ std::unique_ptr<PtyProcess> PtyProcess::start(const std::string& program,
     *failure = std::string("forkpty: ") + std::strerror(errno);
     return nullptr;
   }
-  if (pid == 0) exec_child(program, argv, options);
+  if (pid == 0) {
+    exec_child(program.c_str(), argv.data(), envp.data(), options.working_directory.c_str());
+  }
 
   fcntl(master_fd, F_SETFL, fcntl(master_fd, F_GETFL) | O_NONBLOCK);
   fcntl(master_fd, F_SETFD, FD_CLOEXEC);
