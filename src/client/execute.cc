@@ -118,6 +118,8 @@ Status execute_query(protocol::QueryServiceClient& stub, std::uint32_t graph_id,
       protocol::printstd(response->result(), /*print_header=*/true);
     } else {
       Result<value::DataSet> data_set = value::DataSet::new_from_rmp_msg(response->data());
+      // The payload is not needed once decoded; the table rendered next can reuse its memory.
+      std::string().swap(*response->mutable_data());
       if (!data_set) return print_failure(std::move(data_set.error()));
       if (label_row_pending && !data_set->rows.empty()) {
         label_row_pending = false;
