@@ -1,7 +1,6 @@
 #include "value/rmp_reader.h"
 
 #include <cstring>
-#include <limits>
 
 #include "text/unicode.h"
 
