@@ -1,6 +1,7 @@
 #include "client/execute.h"
 
 #include <fmt/format.h>
+#include <google/protobuf/arena.h>
 #include <uuid/uuid.h>
 
 #include <cstdio>
@@ -16,6 +17,18 @@ namespace {
 
 constexpr std::int32_t kStateFailed = 0;
 constexpr std::int32_t kStateFinished = 3;
+
+// Arena blocks for the responses: a protobuf batch of 10,000 rows takes a few MiB of messages, so
+// large blocks keep the number of allocations per batch small.
+constexpr std::size_t kArenaStartBlock = 64 * 1024;
+constexpr std::size_t kArenaMaxBlock = 1024 * 1024;
+
+google::protobuf::ArenaOptions response_arena_options() {
+  google::protobuf::ArenaOptions options;
+  options.start_block_size = kArenaStartBlock;
+  options.max_block_size = kArenaMaxBlock;
+  return options;
+}
 
 // Writes to standard output through the same stream as the table printers, so lines and tables
 // keep their order.
@@ -100,13 +113,17 @@ Status execute_query(protocol::QueryServiceClient& stub, std::uint32_t graph_id,
   bool label_row_pending = true;
   std::uint32_t batch_number = 0;
   std::uint64_t total_rows = 0;
+  // Each batch's response lives on this arena, emptied before the next call: a protobuf result
+  // set is tens of thousands of small messages, which would otherwise each be allocated and freed.
+  google::protobuf::Arena arena(response_arena_options());
   const DurationTimer total_timer;
   while (true) {
     const DurationTimer batch_timer;
-    protocol::RpcResult<query::ClientResponse> response = stub.query(request);
-    if (!response) {
+    arena.Reset();
+    auto* response = google::protobuf::Arena::CreateMessage<query::ClientResponse>(&arena);
+    if (auto called = stub.query_into(request, *response); !called) {
       // The server's own words are shown; the converted error keeps them for the caller.
-      const protocol::RpcStatus& status = response.error();
+      const protocol::RpcStatus& status = called.error();
       return print_failure(status.message,
                            ErrorCode::from_grpc_status(status.code, status.message));
     }

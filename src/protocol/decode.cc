@@ -103,6 +103,11 @@ class Walker {
 
   // A varint of at most ten bytes whose tenth byte holds only the 64th bit.
   Check varint(std::uint64_t& value) {
+    // Keys, lengths and most numbers fit in one byte.
+    if (pos_ != end_ && *pos_ < 0x80) {
+      value = *pos_++;
+      return {};
+    }
     value = 0;
     for (int i = 0; i < 10; ++i) {
       if (pos_ == end_) return fail("invalid varint");

@@ -30,11 +30,10 @@ std::optional<RpcStatus> wait_until_ready(grpc::Channel& channel) {
   return std::nullopt;
 }
 
-// One unary exchange of raw bytes; the response bytes are decoded into Response.
-template <typename Response>
-RpcResult<Response> unary_call(const std::shared_ptr<grpc::Channel>& channel,
-                               const std::string& method,
-                               const google::protobuf::Message& request) {
+// One unary exchange of raw bytes; the response bytes are decoded into response.
+RpcResult<void> unary_call(const std::shared_ptr<grpc::Channel>& channel, const std::string& method,
+                           const google::protobuf::Message& request,
+                           google::protobuf::Message& response) {
   if (auto not_ready = wait_until_ready(*channel)) return tl::unexpected(std::move(*not_ready));
 
   grpc::Slice request_slice(request.SerializeAsString());
@@ -67,10 +66,24 @@ RpcResult<Response> unary_call(const std::shared_ptr<grpc::Channel>& channel,
   if (!response_bytes.DumpToSingleSlice(&response_slice).ok()) {
     return tl::unexpected(RpcStatus{grpc::StatusCode::INTERNAL, "Missing response message."});
   }
-  auto decoded = decode<Response>(std::string_view(
-      reinterpret_cast<const char*>(response_slice.begin()), response_slice.size()));
+  auto decoded = decode_message(
+      std::string_view(reinterpret_cast<const char*>(response_slice.begin()),
+                       response_slice.size()),
+      response);
   if (!decoded) return tl::unexpected(RpcStatus{grpc::StatusCode::INTERNAL, decoded.error()});
-  return std::move(*decoded);
+  return {};
+}
+
+// unary_call into a new Response.
+template <typename Response>
+RpcResult<Response> unary_call(const std::shared_ptr<grpc::Channel>& channel,
+                               const std::string& method,
+                               const google::protobuf::Message& request) {
+  Response response;
+  if (auto done = unary_call(channel, method, request, response); !done) {
+    return tl::unexpected(std::move(done.error()));
+  }
+  return response;
 }
 
 }  // namespace
@@ -84,6 +97,11 @@ RpcResult<query::LoginResponse> QueryServiceClient::login(const query::LoginRequ
 
 RpcResult<query::ClientResponse> QueryServiceClient::query(const query::ClientRequest& request) {
   return unary_call<query::ClientResponse>(channel_, "/query.QueryService/Query", request);
+}
+
+RpcResult<void> QueryServiceClient::query_into(const query::ClientRequest& request,
+                                               query::ClientResponse& response) {
+  return unary_call(channel_, "/query.QueryService/Query", request, response);
 }
 
 RpcResult<query::LogoutResponse> QueryServiceClient::logout(const query::LogoutRequest& request) {

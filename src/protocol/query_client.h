@@ -34,6 +34,9 @@ class QueryServiceClient {
   // undecodable bytes give INTERNAL "failed to decode Protobuf message: ...".
   RpcResult<query::LoginResponse> login(const query::LoginRequest& request);
   RpcResult<query::ClientResponse> query(const query::ClientRequest& request);
+  // As query, decoding into response (cleared first), which may live on an arena that the
+  // caller reuses from batch to batch.
+  RpcResult<void> query_into(const query::ClientRequest& request, query::ClientResponse& response);
   RpcResult<query::LogoutResponse> logout(const query::LogoutRequest& request);
 
  private:
