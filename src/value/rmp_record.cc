@@ -7,8 +7,11 @@ namespace {
 
 // Finds the name among names; count when absent.
 std::size_t find_name(std::string_view name, const std::string_view* names, std::size_t count) {
+  // Runs once per value named by its variant: the length and the first byte rule out most names
+  // without a call to compare the bytes.
   for (std::size_t i = 0; i < count; ++i) {
-    if (names[i] == name) return i;
+    if (names[i].size() != name.size()) continue;
+    if (name.empty() || (names[i][0] == name[0] && names[i] == name)) return i;
   }
   return count;
 }

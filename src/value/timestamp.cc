@@ -9,30 +9,54 @@ constexpr std::int64_t kMinMillis = -62167219200000;  // 0000-01-01 00:00:00.000
 constexpr std::uint64_t kRangeSpan = 94702435199999;  // up to 3000-12-31 23:59:59.999
 constexpr std::int64_t kMillisPerDay = 86400000;
 
-// Appends value as exactly `width` decimal digits, zero-padded.
-void append_digits(std::string& out, unsigned value, int width) {
-  char buffer[8];
+// The texts are laid out in a small buffer and appended at once: appending them piece by piece
+// would grow the target string several times per value, and a batch holds many of them.
+constexpr std::size_t kLongestText = 23;  // "2023-11-14 22:13:20.123"
+
+// Writes value as exactly `width` decimal digits, zero-padded; returns the end.
+char* put_digits(char* at, unsigned value, int width) {
   for (int i = width - 1; i >= 0; --i) {
-    buffer[i] = static_cast<char>('0' + value % 10);
+    at[i] = static_cast<char>('0' + value % 10);
     value /= 10;
   }
-  out.append(buffer, static_cast<std::size_t>(width));
+  return at + width;
 }
 
-void append_date(std::string& out, const Timestamp& t) {
-  append_digits(out, static_cast<unsigned>(t.year), 4);
-  out += '-';
-  append_digits(out, t.month, 2);
-  out += '-';
-  append_digits(out, t.day, 2);
+char* put_date(char* at, const Timestamp& t) {
+  at = put_digits(at, static_cast<unsigned>(t.year), 4);
+  *at++ = '-';
+  at = put_digits(at, t.month, 2);
+  *at++ = '-';
+  return put_digits(at, t.day, 2);
 }
 
-void append_time(std::string& out, const Timestamp& t) {
-  append_digits(out, t.seconds / 3600, 2);
-  out += ':';
-  append_digits(out, t.seconds / 60 % 60, 2);
-  out += ':';
-  append_digits(out, t.seconds % 60, 2);
+char* put_time(char* at, const Timestamp& t) {
+  at = put_digits(at, t.seconds / 3600, 2);
+  *at++ = ':';
+  at = put_digits(at, t.seconds / 60 % 60, 2);
+  *at++ = ':';
+  return put_digits(at, t.seconds % 60, 2);
+}
+
+char* put_datetime(char* at, const Timestamp& t) {
+  at = put_date(at, t);
+  *at++ = ' ';
+  return put_time(at, t);
+}
+
+// Appends what put writes for t to out.
+template <typename Put>
+void append_text(std::string& out, const Timestamp& t, Put put) {
+  char buffer[kLongestText];
+  out.append(buffer, put(buffer, t));
+}
+
+// A new string holding what append writes for t.
+template <typename Append>
+std::string text_of(const Timestamp& t, Append append) {
+  std::string out;
+  (t.*append)(out);
+  return out;
 }
 
 }  // namespace
@@ -61,31 +85,36 @@ Result<Timestamp> Timestamp::from_milli_seconds(std::int64_t millis) {
   return t;
 }
 
+void Timestamp::append_timestamp_string(std::string& out) const {
+  append_text(out, *this, [](char* at, const Timestamp& t) {
+    at = put_datetime(at, t);
+    *at++ = '.';
+    return put_digits(at, t.millis, 3);
+  });
+}
+
+void Timestamp::append_date_string(std::string& out) const { append_text(out, *this, put_date); }
+
+void Timestamp::append_time_string(std::string& out) const { append_text(out, *this, put_time); }
+
+void Timestamp::append_datetime_string(std::string& out) const {
+  append_text(out, *this, put_datetime);
+}
+
 std::string Timestamp::to_timestamp_string() const {
-  std::string out = to_datetime_string();
-  out += '.';
-  append_digits(out, millis, 3);
-  return out;
+  return text_of(*this, &Timestamp::append_timestamp_string);
 }
 
 std::string Timestamp::to_date_string() const {
-  std::string out;
-  append_date(out, *this);
-  return out;
+  return text_of(*this, &Timestamp::append_date_string);
 }
 
 std::string Timestamp::to_time_string() const {
-  std::string out;
-  append_time(out, *this);
-  return out;
+  return text_of(*this, &Timestamp::append_time_string);
 }
 
 std::string Timestamp::to_datetime_string() const {
-  std::string out;
-  append_date(out, *this);
-  out += ' ';
-  append_time(out, *this);
-  return out;
+  return text_of(*this, &Timestamp::append_datetime_string);
 }
 
 }  // namespace zembrova::value

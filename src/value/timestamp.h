@@ -31,6 +31,12 @@ struct Timestamp {
   // "2023-11-14 22:13:20"
   std::string to_datetime_string() const;
 
+  // The same texts appended to out, for writers that fill one buffer.
+  void append_timestamp_string(std::string& out) const;
+  void append_date_string(std::string& out) const;
+  void append_time_string(std::string& out) const;
+  void append_datetime_string(std::string& out) const;
+
   friend bool operator==(const Timestamp&, const Timestamp&) = default;
 };
 

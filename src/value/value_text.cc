@@ -119,9 +119,13 @@ class TextWriter {
   }
 
  private:
-  void time(std::uint64_t millis, std::string (Timestamp::*format)() const) {
+  void time(std::uint64_t millis, void (Timestamp::*append)(std::string&) const) {
     const auto timestamp = Timestamp::from_milli_seconds(static_cast<std::int64_t>(millis));
-    out_ += timestamp ? ((*timestamp).*format)() : timestamp.error().carried();
+    if (timestamp) {
+      ((*timestamp).*append)(out_);
+    } else {
+      out_ += timestamp.error().carried();
+    }
   }
   void blob(const BlobValue& blob) {
     const auto* inline_blob = std::get_if<InlineBlobValue>(&blob);
@@ -205,13 +209,13 @@ void TextWriter::value(const Value& v) {
     case ValueKind::Blob:
       return blob(v.get<ValueKind::Blob>());
     case ValueKind::Timestamp:
-      return time(v.get<ValueKind::Timestamp>(), &Timestamp::to_timestamp_string);
+      return time(v.get<ValueKind::Timestamp>(), &Timestamp::append_timestamp_string);
     case ValueKind::Date:
-      return time(v.get<ValueKind::Date>(), &Timestamp::to_date_string);
+      return time(v.get<ValueKind::Date>(), &Timestamp::append_date_string);
     case ValueKind::Time:
-      return time(v.get<ValueKind::Time>(), &Timestamp::to_time_string);
+      return time(v.get<ValueKind::Time>(), &Timestamp::append_time_string);
     case ValueKind::DateTime:
-      return time(v.get<ValueKind::DateTime>(), &Timestamp::to_datetime_string);
+      return time(v.get<ValueKind::DateTime>(), &Timestamp::append_datetime_string);
     case ValueKind::Json:
       out_ += v.get<ValueKind::Json>().compact_text();
       return;
