@@ -8,8 +8,9 @@ namespace zembrova {
 namespace {
 
 // Expected texts were produced independently with the OpenSSL command line:
-//   printf %s PASSWORD | openssl enc -aes-256-cbc -iv 00000000000000000000000000000000 \
+//   printf %s PASSWORD | openssl enc -aes-256-cbc -iv 00000000000000000000000000000000
 //     -K "$(printf %s KEY | sha256sum | cut -d' ' -f1)" -base64 -A
+// (one command line).
 TEST(CryptTest, EncryptsLikeReferenceTool) {
   struct Case {
     std::string password;
