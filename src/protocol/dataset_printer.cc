@@ -14,11 +14,14 @@ text::TextTable make_table(const common::DataSetMsg& data_set, bool print_header
   if (print_header) {
     table.set_title(std::vector<std::string>(data_set.header().begin(), data_set.header().end()));
   }
+  const auto rows = static_cast<std::size_t>(data_set.row_size());
+  table.reserve(rows, rows * static_cast<std::size_t>(data_set.header_size()));
   for (const auto& row : data_set.row()) {
-    std::vector<std::string> cells;
-    cells.reserve(static_cast<std::size_t>(row.value_size()));
-    for (const auto& value : row.value()) cells.push_back(value_text(value));
-    table.add_row(std::move(cells));
+    table.begin_row();
+    for (const auto& value : row.value()) {
+      append_value_text(table.cell_text(), value);
+      table.end_cell();
+    }
   }
   return table;
 }

@@ -179,6 +179,8 @@ std::string value_text(const ValueMsg& value) {
   return out;
 }
 
+void append_value_text(std::string& out, const ValueMsg& value) { append_value(out, value); }
+
 std::string fmt_value_vec(const google::protobuf::RepeatedPtrField<ValueMsg>& values) {
   std::string out;
   append_values(out, values);

@@ -14,6 +14,8 @@ namespace zembrova::protocol {
 // structured text form.
 //   value_text(ValueVertex without vid or properties) == "vid: [None], properties: []"
 std::string value_text(const common::ValueMsg& value);
+// value_text appended to out.
+void append_value_text(std::string& out, const common::ValueMsg& value);
 
 // The values' texts separated by ", "; "" for none.
 std::string fmt_value_vec(const google::protobuf::RepeatedPtrField<common::ValueMsg>& values);

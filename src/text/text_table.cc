@@ -158,14 +158,14 @@ void write_row_line(Cursor& out, const std::vector<std::size_t>& widths, CellLin
 }
 
 // Writes the row's lines; shapes are the row's measured cells.
-void write_row(Cursor& out, const std::vector<std::string>& cells, const CellShape* shapes,
-               const std::vector<std::size_t>& widths) {
+void write_row(Cursor& out, const std::string_view* cells, std::size_t count,
+               const CellShape* shapes, const std::vector<std::size_t>& widths) {
   std::size_t height = 1;
-  for (std::size_t c = 0; c < cells.size(); ++c) height = std::max(height, shapes[c].lines);
+  for (std::size_t c = 0; c < count; ++c) height = std::max(height, shapes[c].lines);
 
   if (height == 1) {
     write_row_line(out, widths, [&](std::size_t c, Cursor& line_out) -> std::size_t {
-      if (c >= cells.size()) return 0;
+      if (c >= count) return 0;
       line_out.put(cells[c]);
       return shapes[c].width;
     });
@@ -174,7 +174,7 @@ void write_row(Cursor& out, const std::vector<std::string>& cells, const CellSha
 
   // A multi-line row: each column keeps the part of its cell not yet written.
   std::vector<std::string_view> rests(widths.size());
-  for (std::size_t c = 0; c < cells.size(); ++c) rests[c] = cells[c];
+  std::copy(cells, cells + count, rests.begin());
   for (std::size_t i = 0; i < height; ++i) {
     write_row_line(out, widths, [&](std::size_t c, Cursor& line_out) -> std::size_t {
       std::string_view line;
@@ -213,54 +213,83 @@ void TextTable::set_title(std::vector<std::string> cells) {
   has_title_ = true;
 }
 
-void TextTable::add_row(std::vector<std::string> cells) { rows_.push_back(std::move(cells)); }
+void TextTable::add_row(std::vector<std::string> cells) {
+  begin_row();
+  for (const std::string& cell : cells) {
+    text_ += cell;
+    end_cell();
+  }
+}
+
+void TextTable::begin_row() { row_starts_.push_back(cell_ends_.size()); }
+
+void TextTable::reserve(std::size_t rows, std::size_t cells) {
+  row_starts_.reserve(row_starts_.size() + rows);
+  cell_ends_.reserve(cell_ends_.size() + cells);
+}
 
 void TextTable::render(std::string& out) const {
-  std::size_t columns = has_title_ ? title_.size() : 0;
-  std::size_t cell_count = columns;
-  for (const auto& row : rows_) {
-    columns = std::max(columns, row.size());
-    cell_count += row.size();
+  // Every cell as a view, the title's first; row r spans rows[r] up to rows[r + 1].
+  const std::size_t title_cells = has_title_ ? title_.size() : 0;
+  std::vector<std::string_view> cells;
+  cells.reserve(title_cells + cell_ends_.size());
+  cells.insert(cells.end(), title_.begin(), title_.begin() + static_cast<long>(title_cells));
+  std::size_t cell_start = 0;
+  for (const std::size_t end : cell_ends_) {
+    cells.emplace_back(text_.data() + cell_start, end - cell_start);
+    cell_start = end;
   }
+  std::vector<std::size_t> rows;
+  rows.reserve(row_starts_.size() + 2);
+  if (has_title_) rows.push_back(0);
+  for (const std::size_t start : row_starts_) rows.push_back(title_cells + start);
+  rows.push_back(cells.size());
+  const std::size_t row_count = rows.size() - 1;
 
+  std::size_t columns = 0;
+  for (std::size_t r = 0; r < row_count; ++r) columns = std::max(columns, rows[r + 1] - rows[r]);
+
+  // In the common case of data cells that are all printable ASCII one pass over their texts
+  // replaces measuring each of them.
+  const bool plain_data = is_printable_ascii(text_);
   Layout layout;
   layout.widths.assign(columns, 0);
-  layout.shapes.reserve(cell_count);
-  const auto measure_row = [&](const std::vector<std::string>& cells) {
+  layout.shapes.reserve(cells.size());
+  layout.text_bytes = text_.size();
+  for (std::size_t r = 0; r < row_count; ++r) {
+    const bool plain_row = plain_data && !(has_title_ && r == 0);
     std::size_t height = 1;
-    for (std::size_t c = 0; c < cells.size(); ++c) {
-      const CellShape shape = measure(cells[c]);
-      layout.text_bytes += cells[c].size();
-      layout.widths[c] = std::max(layout.widths[c], shape.width);
+    for (std::size_t i = rows[r]; i < rows[r + 1]; ++i) {
+      const std::string_view cell = cells[i];
+      const CellShape shape =
+          plain_row ? CellShape{cell.size(), cell.empty() ? 0u : 1u} : measure(cell);
+      std::size_t& width = layout.widths[i - rows[r]];
+      width = std::max(width, shape.width);
       height = std::max(height, shape.lines);
       layout.shapes.push_back(shape);
     }
     layout.total_lines += height;
-  };
-  if (has_title_) measure_row(title_);
-  for (const auto& row : rows_) measure_row(row);
+  }
+  for (std::size_t c = 0; c < title_cells; ++c) layout.text_bytes += title_[c].size();
 
   // Size the buffer for the whole table at once: every line is as long as a separator, apart
   // from the bytes by which a cell's text exceeds its display width, which its length bounds.
   std::size_t line_length = columns == 0 ? 3 : columns + 2;
   for (const std::size_t width : layout.widths) line_length += width + 2;
-  const std::size_t separators = 2 + (has_title_ ? 1 : 0) + (rows_.empty() ? 0 : rows_.size() - 1);
+  const std::size_t data_rows = row_starts_.size();
+  const std::size_t separators = 2 + (has_title_ ? 1 : 0) + (data_rows == 0 ? 0 : data_rows - 1);
   const std::size_t start = out.size();
   out.resize(start + (layout.total_lines + separators) * line_length + layout.text_bytes);
 
   const std::string line = separator(layout.widths, '-');
   Cursor cursor(out.data() + start);
-  const CellShape* shapes = layout.shapes.data();
   cursor.put(line);
-  if (has_title_) {
-    write_row(cursor, title_, shapes, layout.widths);
-    shapes += title_.size();
-    cursor.put(separator(layout.widths, '='));
-  }
-  for (std::size_t r = 0; r < rows_.size(); ++r) {
-    if (r > 0) cursor.put(line);
-    write_row(cursor, rows_[r], shapes, layout.widths);
-    shapes += rows_[r].size();
+  for (std::size_t r = 0; r < row_count; ++r) {
+    const bool is_title = has_title_ && r == 0;
+    if (r > 0 && !(has_title_ && r == 1)) cursor.put(line);
+    write_row(cursor, cells.data() + rows[r], rows[r + 1] - rows[r],
+              layout.shapes.data() + rows[r], layout.widths);
+    if (is_title) cursor.put(separator(layout.widths, '='));
   }
   cursor.put(line);
   out.resize(static_cast<std::size_t>(cursor.at() - out.data()));

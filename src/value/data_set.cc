@@ -12,11 +12,13 @@ namespace {
 text::TextTable build_table(const DataSet& data, bool print_header, const LabelMap& labels) {
   text::TextTable table;
   if (print_header) table.set_title(data.column_names);
+  table.reserve(data.rows.size(), data.rows.size() * data.column_names.size());
   for (const Row& row : data.rows) {
-    std::vector<std::string> cells;
-    cells.reserve(row.data.size());
-    for (const Value& v : row.data) append_with_label(cells.emplace_back(), v, labels);
-    table.add_row(std::move(cells));
+    table.begin_row();
+    for (const Value& v : row.data) {
+      append_with_label(table.cell_text(), v, labels);
+      table.end_cell();
+    }
   }
   return table;
 }

@@ -12,10 +12,22 @@ namespace {
 
 using Cells = std::vector<std::string>;
 
-std::string render(const std::optional<Cells>& title, const std::vector<Cells>& rows) {
+// Renders the table, its rows added whole or written cell by cell into the table's buffer.
+std::string render(const std::optional<Cells>& title, const std::vector<Cells>& rows,
+                   bool cell_by_cell = false) {
   TextTable table;
   if (title) table.set_title(*title);
-  for (const auto& row : rows) table.add_row(row);
+  for (const auto& row : rows) {
+    if (!cell_by_cell) {
+      table.add_row(row);
+      continue;
+    }
+    table.begin_row();
+    for (const auto& cell : row) {
+      table.cell_text() += cell;
+      table.end_cell();
+    }
+  }
   std::string out;
   table.render(out);
   return out;
@@ -92,9 +104,20 @@ TEST(TextTable, Layouts) {
        "| green |\n"
        "+-------+\n"},
       {"no title, no rows", std::nullopt, {}, "++\n++\n"},
+      {"wide title over plain rows",
+       Cells{"名前"},
+       {{"ab"}, {}},
+       "+------+\n"
+       "| 名前 |\n"
+       "+======+\n"
+       "| ab   |\n"
+       "+------+\n"
+       "|      |\n"
+       "+------+\n"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(render(c.title, c.rows), c.expected) << c.name;
+    EXPECT_EQ(render(c.title, c.rows, /*cell_by_cell=*/true), c.expected) << c.name;
   }
 }
 
