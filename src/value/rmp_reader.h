@@ -152,6 +152,24 @@ class RmpReader {
     }
     return false;
   }
+  // The named spelling of a union, read fast: a one-entry fixmap whose key is a fixstr for which
+  // lookup (string_view -> std::optional<std::size_t>) gives an index. Consumes the map header and
+  // the key and returns true, entering the map; returns false and consumes nothing for any other
+  // input.
+  template <typename Lookup>
+  bool take_named_variant(Lookup lookup, std::size_t& index) {
+    if (end_ - pos_ < 2 || pos_[0] != 0x81 || (pos_[1] & 0xe0) != 0xa0 || budget_ <= 1) {
+      return false;
+    }
+    const std::size_t length = pos_[1] & 0x1f;
+    if (static_cast<std::size_t>(end_ - pos_) < 2 + length) return false;
+    const auto found = lookup(std::string_view(reinterpret_cast<const char*>(pos_ + 2), length));
+    if (!found) return false;
+    index = *found;
+    pos_ += 2 + length;
+    --budget_;
+    return true;
+  }
   // Skips one value of any family but ext and the reserved byte, nesting included.
   bool skip();
 

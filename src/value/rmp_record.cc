@@ -1,5 +1,7 @@
 #include "value/rmp_record.h"
 
+#include <optional>
+
 #include "text/unicode.h"
 
 namespace zembrova::value {
@@ -53,6 +55,16 @@ bool fail_arity(RmpReader& reader, const RecordShape& shape, std::uint32_t found
 }
 
 bool read_variant_slow(RmpReader& reader, const UnionShape& shape, std::size_t& index, bool& bare) {
+  // The usual spelling in results, {"Name": payload}, skips the general reads below.
+  const auto known_name = [&](std::string_view name) -> std::optional<std::size_t> {
+    const std::size_t found = find_name(name, shape.variants, shape.count);
+    if (found == shape.count) return std::nullopt;
+    return found;
+  };
+  if (reader.take_named_variant(known_name, index)) {
+    bare = false;
+    return true;
+  }
   const std::size_t at = reader.offset();
   bare = reader.peek() != RmpFamily::Map;
   if (!bare) {
