@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <string_view>
 
 namespace zembrova::text {
@@ -228,7 +229,8 @@ void TextTable::reserve(std::size_t rows, std::size_t cells) {
   cell_ends_.reserve(cell_ends_.size() + cells);
 }
 
-void TextTable::render(std::string& out) const {
+template <typename Reserve>
+std::size_t TextTable::lay_out(Reserve reserve) const {
   // Every cell as a view, the title's first; row r spans rows[r] up to rows[r + 1].
   const std::size_t title_cells = has_title_ ? title_.size() : 0;
   std::vector<std::string_view> cells;
@@ -278,11 +280,10 @@ void TextTable::render(std::string& out) const {
   for (const std::size_t width : layout.widths) line_length += width + 2;
   const std::size_t data_rows = row_starts_.size();
   const std::size_t separators = 2 + (has_title_ ? 1 : 0) + (data_rows == 0 ? 0 : data_rows - 1);
-  const std::size_t start = out.size();
-  out.resize(start + (layout.total_lines + separators) * line_length + layout.text_bytes);
+  char* const begin = reserve((layout.total_lines + separators) * line_length + layout.text_bytes);
 
   const std::string line = separator(layout.widths, '-');
-  Cursor cursor(out.data() + start);
+  Cursor cursor(begin);
   cursor.put(line);
   for (std::size_t r = 0; r < row_count; ++r) {
     const bool is_title = has_title_ && r == 0;
@@ -292,13 +293,27 @@ void TextTable::render(std::string& out) const {
     if (is_title) cursor.put(separator(layout.widths, '='));
   }
   cursor.put(line);
-  out.resize(static_cast<std::size_t>(cursor.at() - out.data()));
+  return static_cast<std::size_t>(cursor.at() - begin);
+}
+
+void TextTable::render(std::string& out) const {
+  const std::size_t start = out.size();
+  const std::size_t written = lay_out([&](std::size_t bound) {
+    out.resize(start + bound);
+    return out.data() + start;
+  });
+  out.resize(start + written);
 }
 
 void TextTable::print(std::FILE* stream) const {
-  std::string out;
-  render(out);
-  std::fwrite(out.data(), 1, out.size(), stream);
+  // A buffer of the table's size without filling it first (as a string's resize would): a
+  // batch's table is megabytes, written once.
+  std::unique_ptr<char[]> buffer;
+  const std::size_t written = lay_out([&](std::size_t bound) {
+    buffer = std::make_unique_for_overwrite<char[]>(bound);
+    return buffer.get();
+  });
+  std::fwrite(buffer.get(), 1, written, stream);
   std::fflush(stream);
 }
 

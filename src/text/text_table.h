@@ -37,6 +37,11 @@ class TextTable {
   void print(std::FILE* stream) const;
 
  private:
+  // Lays the table out into the buffer that reserve(bound) returns, bound being at least the
+  // size of the layout; returns the bytes written.
+  template <typename Reserve>
+  std::size_t lay_out(Reserve reserve) const;
+
   bool has_title_ = false;
   std::vector<std::string> title_;
   // The data cells' texts back to back: cell i ends at cell_ends_[i] and starts where the one
