@@ -102,12 +102,16 @@ class Walker {
   std::size_t remaining() const { return static_cast<std::size_t>(end_ - pos_); }
 
   // A varint of at most ten bytes whose tenth byte holds only the 64th bit.
+  // Keys, lengths and most numbers fit in one byte: that case is kept inline.
   Check varint(std::uint64_t& value) {
-    // Keys, lengths and most numbers fit in one byte.
     if (pos_ != end_ && *pos_ < 0x80) {
       value = *pos_++;
       return {};
     }
+    return varint_slow(value);
+  }
+
+  Check varint_slow(std::uint64_t& value) {
     value = 0;
     for (int i = 0; i < 10; ++i) {
       if (pos_ == end_) return fail("invalid varint");
@@ -151,13 +155,24 @@ class Walker {
     return {};
   }
 
+  // Fields are mostly numbered 1 to n in the order of their declaration, which finds them by
+  // position without a lookup in the descriptor's tables.
+  static const FieldDescriptor* find_field(const Descriptor& descriptor, std::uint32_t number) {
+    const int at = static_cast<int>(number) - 1;
+    if (at < descriptor.field_count()) {
+      const FieldDescriptor* field = descriptor.field(at);
+      if (field->number() == static_cast<int>(number)) return field;
+    }
+    return descriptor.FindFieldByNumber(static_cast<int>(number));
+  }
+
   // The fields of one message until limit; budget is how many message levels may still open.
   Check fields(const Descriptor& descriptor, const std::uint8_t* limit, int budget) {
     while (pos_ < limit) {
       std::uint32_t number = 0;
       WireType type{};
       if (auto read = key(number, type); !read) return read;
-      const FieldDescriptor* field = descriptor.FindFieldByNumber(static_cast<int>(number));
+      const FieldDescriptor* field = find_field(descriptor, number);
       if (field == nullptr) {
         if (auto skipped = skip(type, number, budget); !skipped) return skipped;
         continue;
