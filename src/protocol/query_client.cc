@@ -66,10 +66,10 @@ RpcResult<void> unary_call(const std::shared_ptr<grpc::Channel>& channel, const 
   if (!response_bytes.DumpToSingleSlice(&response_slice).ok()) {
     return tl::unexpected(RpcStatus{grpc::StatusCode::INTERNAL, "Missing response message."});
   }
-  auto decoded = decode_message(
-      std::string_view(reinterpret_cast<const char*>(response_slice.begin()),
-                       response_slice.size()),
-      response);
+  auto decoded =
+      decode_message(std::string_view(reinterpret_cast<const char*>(response_slice.begin()),
+                                      response_slice.size()),
+                     response);
   if (!decoded) return tl::unexpected(RpcStatus{grpc::StatusCode::INTERNAL, decoded.error()});
   return {};
 }

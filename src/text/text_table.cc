@@ -288,8 +288,8 @@ std::size_t TextTable::lay_out(Reserve reserve) const {
   for (std::size_t r = 0; r < row_count; ++r) {
     const bool is_title = has_title_ && r == 0;
     if (r > 0 && !(has_title_ && r == 1)) cursor.put(line);
-    write_row(cursor, cells.data() + rows[r], rows[r + 1] - rows[r],
-              layout.shapes.data() + rows[r], layout.widths);
+    write_row(cursor, cells.data() + rows[r], rows[r + 1] - rows[r], layout.shapes.data() + rows[r],
+              layout.widths);
     if (is_title) cursor.put(separator(layout.widths, '='));
   }
   cursor.put(line);
