@@ -17,7 +17,7 @@ using OptionTarget =
                  std::optional<std::int64_t> ClientArgs::*,
                  std::optional<std::uint32_t> ClientArgs::*, bool ClientArgs::*, HelpRequest>;
 
-struct OptionSpec {
+struct OptionEntry {
   char short_name;  // '\0' when the option has no short form
   std::string_view long_name;
   std::string_view value_name;  // empty for options that take no value
@@ -29,29 +29,30 @@ struct OptionSpec {
 
 // Every option, in the order of the help screen. The parser and the help screen both read it.
 constexpr std::array kOptions = {
-    OptionSpec{'u', "user", "USER", "Login User Name", &ClientArgs::user},
-    OptionSpec{'p', "password", "PASSWORD", "Login User Password", &ClientArgs::password},
-    OptionSpec{'e', "endpoint", "ENDPOINT",
-               "The IP address and port of the service node that needs to be logged in",
-               &ClientArgs::endpoint},
-    OptionSpec{'\0', "batch-size", "BATCH_SIZE",
-               "The maximum number of rows that the client reads data from the server at a time",
-               &ClientArgs::batch_size},
-    OptionSpec{'\0', "connect-timeout", "CONNECT_TIMEOUT", "in seconds",
-               &ClientArgs::connect_timeout},
-    OptionSpec{'\0', "config-path", "CONFIG_PATH", "The specified configuration file path",
-               &ClientArgs::config_path},
-    OptionSpec{'\0', "graph-id", "GRAPH_ID", "Specify a graph_id, Mainly used for TCK testing",
-               &ClientArgs::graph_id},
-    OptionSpec{'\0', "graph-name", "GRAPH_NAME",
-               "Specify a graph_name, Mainly used for TCK testing", &ClientArgs::graph_name},
-    OptionSpec{'q', "query-input", "QUERY_INPUT",
-               "query text. Client specific, only effective on the client",
-               &ClientArgs::query_input},
-    OptionSpec{'f', "file", "FILE",
-               "query text file. Client specific, only effective on the client", &ClientArgs::file},
-    OptionSpec{'v', "version", "", "", &ClientArgs::version},
-    OptionSpec{'h', "help", "", "Print help", HelpRequest{}},
+    OptionEntry{'u', "user", "USER", "Login User Name", &ClientArgs::user},
+    OptionEntry{'p', "password", "PASSWORD", "Login User Password", &ClientArgs::password},
+    OptionEntry{'e', "endpoint", "ENDPOINT",
+                "The IP address and port of the service node that needs to be logged in",
+                &ClientArgs::endpoint},
+    OptionEntry{'\0', "batch-size", "BATCH_SIZE",
+                "The maximum number of rows that the client reads data from the server at a time",
+                &ClientArgs::batch_size},
+    OptionEntry{'\0', "connect-timeout", "CONNECT_TIMEOUT", "in seconds",
+                &ClientArgs::connect_timeout},
+    OptionEntry{'\0', "config-path", "CONFIG_PATH", "The specified configuration file path",
+                &ClientArgs::config_path},
+    OptionEntry{'\0', "graph-id", "GRAPH_ID", "Specify a graph_id, Mainly used for TCK testing",
+                &ClientArgs::graph_id},
+    OptionEntry{'\0', "graph-name", "GRAPH_NAME",
+                "Specify a graph_name, Mainly used for TCK testing", &ClientArgs::graph_name},
+    OptionEntry{'q', "query-input", "QUERY_INPUT",
+                "query text. Client specific, only effective on the client",
+                &ClientArgs::query_input},
+    OptionEntry{'f', "file", "FILE",
+                "query text file. Client specific, only effective on the client",
+                &ClientArgs::file},
+    OptionEntry{'v', "version", "", "", &ClientArgs::version},
+    OptionEntry{'h', "help", "", "Print help", HelpRequest{}},
 };
 
 constexpr std::string_view kDefaultProgramName = "zembrova_client";
@@ -59,33 +60,33 @@ constexpr std::string_view kConfigMessage =
     "Please config parameters in config/client_config.toml, or type -h for command line options";
 
 // "--user <USER>", or "--version" for an option without a value: how errors name an option.
-std::string display_name(const OptionSpec& spec) {
-  std::string name = "--" + std::string(spec.long_name);
-  if (spec.takes_value()) name += " <" + std::string(spec.value_name) + ">";
+std::string display_name(const OptionEntry& option) {
+  std::string name = "--" + std::string(option.long_name);
+  if (option.takes_value()) name += " <" + std::string(option.value_name) + ">";
   return name;
 }
 
 // The help screen's left column: "-u, --user <USER>", or four blanks for no short form.
-std::string help_entry(const OptionSpec& spec) {
+std::string help_entry(const OptionEntry& option) {
   std::string entry =
-      spec.short_name != '\0' ? std::string{'-', spec.short_name, ',', ' '} : "    ";
-  return entry + display_name(spec);
+      option.short_name != '\0' ? std::string{'-', option.short_name, ',', ' '} : "    ";
+  return entry + display_name(option);
 }
 
 std::string usage_line(std::string_view program) {
   return "Usage: " + std::string(program) + " [OPTIONS]";
 }
 
-const OptionSpec* find_long(std::string_view name) {
-  for (const OptionSpec& spec : kOptions) {
-    if (spec.long_name == name) return &spec;
+const OptionEntry* find_long(std::string_view name) {
+  for (const OptionEntry& option : kOptions) {
+    if (option.long_name == name) return &option;
   }
   return nullptr;
 }
 
-const OptionSpec* find_short(char name) {
-  for (const OptionSpec& spec : kOptions) {
-    if (spec.short_name != '\0' && spec.short_name == name) return &spec;
+const OptionEntry* find_short(char name) {
+  for (const OptionEntry& option : kOptions) {
+    if (option.short_name != '\0' && option.short_name == name) return &option;
   }
   return nullptr;
 }
@@ -148,8 +149,8 @@ class Parser {
 
   std::optional<StartupEnding> step(std::string_view arg, std::span<const std::string_view> rest) {
     if (pending_ != nullptr && reads_as_value(arg)) {
-      const OptionSpec& spec = *std::exchange(pending_, nullptr);
-      return take(spec, arg);
+      const OptionEntry& option = *std::exchange(pending_, nullptr);
+      return take(option, arg);
     }
     if (arg == "--") {
       if (pending_ != nullptr) return missing_value(*pending_);
@@ -166,104 +167,105 @@ class Parser {
   std::optional<StartupEnding> step_long(std::string_view body) {
     const std::size_t equals = body.find('=');
     const std::string_view name = body.substr(0, equals);
-    const OptionSpec* spec = find_long(name);
-    if (spec == nullptr) return unexpected_argument("--" + std::string(name));
+    const OptionEntry* option = find_long(name);
+    if (option == nullptr) return unexpected_argument("--" + std::string(name));
     if (pending_ != nullptr) return missing_value(*pending_);
-    if (equals != std::string_view::npos) return take(*spec, body.substr(equals + 1));
-    if (spec->takes_value()) {
-      pending_ = spec;
+    if (equals != std::string_view::npos) return take(*option, body.substr(equals + 1));
+    if (option->takes_value()) {
+      pending_ = option;
       return std::nullopt;
     }
-    return take(*spec, std::nullopt);
+    return take(*option, std::nullopt);
   }
 
   // A cluster of short options: "-v", "-vq text", "-uvalue", "-u=value".
   std::optional<StartupEnding> step_shorts(std::string_view cluster) {
     for (std::size_t pos = 0; pos < cluster.size(); ++pos) {
-      const OptionSpec* spec = find_short(cluster[pos]);
-      if (spec == nullptr) {
+      const OptionEntry* option = find_short(cluster[pos]);
+      if (option == nullptr) {
         return unexpected_argument("-" + std::string(first_character(cluster.substr(pos))));
       }
       if (pending_ != nullptr) return missing_value(*pending_);
       std::string_view attached = cluster.substr(pos + 1);
-      if (spec->takes_value() || attached.starts_with('=')) {
+      if (option->takes_value() || attached.starts_with('=')) {
         if (attached.empty()) {
-          pending_ = spec;
+          pending_ = option;
           return std::nullopt;
         }
         if (attached.starts_with('=')) attached.remove_prefix(1);
-        return take(*spec, attached);
+        return take(*option, attached);
       }
-      if (std::optional<StartupEnding> ending = take(*spec, std::nullopt)) return ending;
+      if (std::optional<StartupEnding> ending = take(*option, std::nullopt)) return ending;
     }
     return std::nullopt;
   }
 
   // Applies one occurrence of an option with its value, if any (an option that takes a value
   // always has one here).
-  std::optional<StartupEnding> take(const OptionSpec& spec, std::optional<std::string_view> value) {
-    if (!spec.takes_value() && value) {
-      return error("unexpected value '" + std::string(*value) + "' for '" + display_name(spec) +
+  std::optional<StartupEnding> take(const OptionEntry& option,
+                                    std::optional<std::string_view> value) {
+    if (!option.takes_value() && value) {
+      return error("unexpected value '" + std::string(*value) + "' for '" + display_name(option) +
                        "' found; no more were expected",
                    false);
     }
-    bool& seen = seen_[&spec - kOptions.data()];
+    bool& seen = seen_[&option - kOptions.data()];
     if (seen) {
-      return error("the argument '" + display_name(spec) + "' cannot be used multiple times",
+      return error("the argument '" + display_name(option) + "' cannot be used multiple times",
                    false);
     }
     seen = true;
-    return std::visit([&](auto target) { return store(spec, target, value.value_or("")); },
-                      spec.target);
+    return std::visit([&](auto target) { return store(option, target, value.value_or("")); },
+                      option.target);
   }
 
-  std::optional<StartupEnding> store(const OptionSpec&,
+  std::optional<StartupEnding> store(const OptionEntry&,
                                      std::optional<std::string> ClientArgs::*target,
                                      std::string_view value) {
     parsed_.*target = std::string(value);
     return std::nullopt;
   }
 
-  std::optional<StartupEnding> store(const OptionSpec& spec,
+  std::optional<StartupEnding> store(const OptionEntry& option,
                                      std::optional<std::int64_t> ClientArgs::*target,
                                      std::string_view value) {
     tl::expected<std::int64_t, std::string_view> number = parse_int64(value);
-    if (!number) return invalid_value(spec, value, number.error());
+    if (!number) return invalid_value(option, value, number.error());
     parsed_.*target = *number;
     return std::nullopt;
   }
 
-  std::optional<StartupEnding> store(const OptionSpec& spec,
+  std::optional<StartupEnding> store(const OptionEntry& option,
                                      std::optional<std::uint32_t> ClientArgs::*target,
                                      std::string_view value) {
     tl::expected<std::int64_t, std::string_view> number = parse_int64(value);
-    if (!number) return invalid_value(spec, value, number.error());
+    if (!number) return invalid_value(option, value, number.error());
     if (*number < 0 || *number > std::numeric_limits<std::uint32_t>::max()) {
-      return invalid_value(spec, value, std::to_string(*number) + " is not in 0..=4294967295");
+      return invalid_value(option, value, std::to_string(*number) + " is not in 0..=4294967295");
     }
     parsed_.*target = static_cast<std::uint32_t>(*number);
     return std::nullopt;
   }
 
-  std::optional<StartupEnding> store(const OptionSpec&, bool ClientArgs::*target,
+  std::optional<StartupEnding> store(const OptionEntry&, bool ClientArgs::*target,
                                      std::string_view) {
     parsed_.*target = true;
     return std::nullopt;
   }
 
-  std::optional<StartupEnding> store(const OptionSpec&, HelpRequest, std::string_view) {
+  std::optional<StartupEnding> store(const OptionEntry&, HelpRequest, std::string_view) {
     return StartupEnding{ClientArgs::help(program_), StartupEnding::Stream::kStdout, 0};
   }
 
-  StartupEnding invalid_value(const OptionSpec& spec, std::string_view value,
+  StartupEnding invalid_value(const OptionEntry& option, std::string_view value,
                               std::string_view reason) const {
-    return error("invalid value '" + std::string(value) + "' for '" + display_name(spec) +
+    return error("invalid value '" + std::string(value) + "' for '" + display_name(option) +
                      "': " + std::string(reason),
                  false);
   }
 
-  StartupEnding missing_value(const OptionSpec& spec) const {
-    return error("a value is required for '" + display_name(spec) + "' but none was supplied",
+  StartupEnding missing_value(const OptionEntry& option) const {
+    return error("a value is required for '" + display_name(option) + "' but none was supplied",
                  false);
   }
 
@@ -281,7 +283,7 @@ class Parser {
   std::string_view program_;
   ClientArgs parsed_;
   std::array<bool, kOptions.size()> seen_{};
-  const OptionSpec* pending_ = nullptr;  // an option still waiting for its value
+  const OptionEntry* pending_ = nullptr;  // an option still waiting for its value
 };
 
 std::string_view program_name(std::span<const std::string_view> args) {
@@ -312,13 +314,13 @@ tl::expected<ClientArgs, StartupEnding> ClientArgs::parse(std::span<const std::s
 
 std::string ClientArgs::help(std::string_view program) {
   std::size_t width = 0;
-  for (const OptionSpec& spec : kOptions) width = std::max(width, help_entry(spec).size());
+  for (const OptionEntry& option : kOptions) width = std::max(width, help_entry(option).size());
   std::string text = usage_line(program) + "\n\nOptions:\n";
-  for (const OptionSpec& spec : kOptions) {
-    std::string entry = "  " + help_entry(spec);
-    if (!spec.help.empty()) {
+  for (const OptionEntry& option : kOptions) {
+    std::string entry = "  " + help_entry(option);
+    if (!option.help.empty()) {
       entry.resize(2 + width + 2, ' ');
-      entry += spec.help;
+      entry += option.help;
     }
     text += entry + "\n";
   }
