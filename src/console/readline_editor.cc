@@ -1,5 +1,6 @@
 #include "console/readline_editor.h"
 
+#include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <unistd.h>
@@ -33,9 +34,23 @@ PendingRead* pending_read = nullptr;
 volatile sig_atomic_t interrupt_received = 0;
 volatile sig_atomic_t resize_received = 0;
 
+// The kernel may run the handler on any thread that does not block the signal, such as one of
+// the gRPC threads, and then the reading thread's ppoll is not interrupted. The handler therefore
+// also writes a byte to this pipe, which the read polls beside standard input.
+int wake_pipe[2] = {-1, -1};
+
 void on_signal(int signal_number) {
   if (signal_number == SIGINT) interrupt_received = 1;
   if (signal_number == SIGWINCH) resize_received = 1;
+  const int saved_errno = errno;
+  if (wake_pipe[1] >= 0) (void)!write(wake_pipe[1], "!", 1);
+  errno = saved_errno;
+}
+
+void drain_wake_pipe() {
+  char buffer[64];
+  while (read(wake_pipe[0], buffer, sizeof buffer) > 0) {
+  }
 }
 
 void on_line(char* line) {
@@ -114,6 +129,9 @@ void end_output_line() {
 }  // namespace
 
 ReadlineEditor::ReadlineEditor() {
+  if (wake_pipe[0] < 0 && pipe2(wake_pipe, O_NONBLOCK | O_CLOEXEC) != 0) {
+    wake_pipe[0] = wake_pipe[1] = -1;  // then only the reading thread's own ppoll wakes it
+  }
   rl_readline_name = "zembrova";
   rl_instream = stdin;
   rl_outstream = stdout;
@@ -147,9 +165,10 @@ ReadOutcome ReadlineEditor::read_line(std::string_view prompt) {
   rl_callback_handler_install(std::string(prompt).c_str(), on_line);
   std::optional<ReadOutcome> failure;
   while (!pending.done && !failure) {
-    pollfd input{fileno(rl_instream), POLLIN, 0};
-    int ready = ppoll(&input, 1, nullptr, signals.wait_mask());
+    pollfd fds[2] = {{fileno(rl_instream), POLLIN, 0}, {wake_pipe[0], POLLIN, 0}};
+    int ready = ppoll(fds, wake_pipe[0] >= 0 ? 2 : 1, nullptr, signals.wait_mask());
     int poll_errno = errno;
+    if (wake_pipe[0] >= 0) drain_wake_pipe();
     if (interrupt_received) {
       abandon_line();
       end_output_line();
@@ -162,7 +181,7 @@ ReadOutcome ReadlineEditor::read_line(std::string_view prompt) {
       end_output_line();
       failure = ReadOutcome{ReadOutcome::Kind::kError,
                             "Io(" + text::debug_quote(std::strerror(poll_errno)) + ")"};
-    } else if (ready > 0) {
+    } else if (ready > 0 && fds[0].revents != 0) {
       rl_callback_read_char();
     }
   }
