@@ -124,31 +124,32 @@ AnswerPtr encode_batch(Form form, uint64_t rows, uint64_t columns, int state, bo
   return answer;
 }
 
-tl::expected<uint64_t, std::string> count(const Json& spec, const char* key, uint64_t minimum) {
-  if (!spec.contains(key) || !spec[key].is_number_unsigned() ||
-      spec[key].get<uint64_t>() < minimum) {
+tl::expected<uint64_t, std::string> count(const Json& description, const char* key,
+                                          uint64_t minimum) {
+  if (!description.contains(key) || !description[key].is_number_unsigned() ||
+      description[key].get<uint64_t>() < minimum) {
     return tl::unexpected("\"" + std::string(key) +
                           "\" must be an integer >= " + std::to_string(minimum));
   }
-  return spec[key].get<uint64_t>();
+  return description[key].get<uint64_t>();
 }
 
 }  // namespace
 
-tl::expected<Execution, std::string> generate_execution(const Json& spec) {
-  if (!spec.is_object()) return tl::unexpected(std::string("must be an object"));
-  for (const auto& [key, value] : spec.items()) {
+tl::expected<Execution, std::string> generate_execution(const Json& description) {
+  if (!description.is_object()) return tl::unexpected(std::string("must be an object"));
+  for (const auto& [key, value] : description.items()) {
     if (key != "rows" && key != "batch" && key != "columns" && key != "form") {
       return tl::unexpected("unknown key \"" + key + "\"");
     }
   }
-  auto rows = count(spec, "rows", 0);
-  auto batch = count(spec, "batch", 1);
-  auto columns = count(spec, "columns", 1);
+  auto rows = count(description, "rows", 0);
+  auto batch = count(description, "batch", 1);
+  auto columns = count(description, "columns", 1);
   for (const auto* checked : {&rows, &batch, &columns}) {
     if (!*checked) return tl::unexpected(checked->error());
   }
-  std::string form_name = spec.value("form", "");
+  std::string form_name = description.value("form", "");
   if (form_name != "msgpack" && form_name != "protobuf") {
     return tl::unexpected(std::string("\"form\" must be \"msgpack\" or \"protobuf\""));
   }

@@ -9,8 +9,8 @@
 
 namespace zembrova::standin {
 
-// Builds the execution described by `spec` ({"rows", "batch", "columns", "form"}). Each distinct
-// batch is encoded once and shared by all the calls that get it.
-tl::expected<Execution, std::string> generate_execution(const nlohmann::ordered_json& spec);
+// Builds the execution described by `description` ({"rows", "batch", "columns", "form"}). Each
+// distinct batch is encoded once and shared by all the calls that get it.
+tl::expected<Execution, std::string> generate_execution(const nlohmann::ordered_json& description);
 
 }  // namespace zembrova::standin

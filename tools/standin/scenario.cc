@@ -45,24 +45,24 @@ Expected<void> resolve_bytes_escapes(Json& value) {
   return {};
 }
 
-Expected<std::string> encode_message(Json spec, google::protobuf::Message& message) {
-  if (auto resolved = resolve_bytes_escapes(spec); !resolved) {
+Expected<std::string> encode_message(Json description, google::protobuf::Message& message) {
+  if (auto resolved = resolve_bytes_escapes(description); !resolved) {
     return tl::unexpected(resolved.error());
   }
   google::protobuf::util::JsonParseOptions options;
   options.ignore_unknown_fields = false;
-  auto status = google::protobuf::util::JsonStringToMessage(spec.dump(), &message, options);
+  auto status = google::protobuf::util::JsonStringToMessage(description.dump(), &message, options);
   if (!status.ok()) return tl::unexpected(std::string(status.message()));
   return message.SerializeAsString();
 }
 
 // Parses one answer whose message form is `prototype`'s type. A ClientResponse answer may carry
 // `data` in readable MessagePack form.
-Expected<AnswerPtr> parse_answer(const Json& spec, const std::string& where,
+Expected<AnswerPtr> parse_answer(const Json& description, const std::string& where,
                                  const google::protobuf::Message& prototype) {
-  if (!spec.is_object()) return fail(where, "an answer must be an object");
+  if (!description.is_object()) return fail(where, "an answer must be an object");
   auto answer = std::make_shared<Answer>();
-  Json rest = spec;
+  Json rest = description;
   if (rest.contains("delay_ms")) {
     if (!rest["delay_ms"].is_number_unsigned()) return fail(where, "delay_ms must be >= 0");
     answer->delay = std::chrono::milliseconds(rest["delay_ms"].get<uint64_t>());
@@ -134,18 +134,18 @@ Expected<std::vector<AnswerPtr>> parse_answer_list(const Json& scenario, const c
   return answers;
 }
 
-Expected<Execution> parse_execution(const Json& spec, const std::string& where) {
-  if (spec.is_object() && spec.size() == 1 && spec.contains("generate")) {
-    auto generated = generate_execution(spec["generate"]);
+Expected<Execution> parse_execution(const Json& description, const std::string& where) {
+  if (description.is_object() && description.size() == 1 && description.contains("generate")) {
+    auto generated = generate_execution(description["generate"]);
     if (!generated) return fail(where + ".generate", generated.error());
     return generated;
   }
-  if (!spec.is_array() || spec.empty()) {
+  if (!description.is_array() || description.empty()) {
     return fail(where, "an execution is a non-empty list of batches or {\"generate\": ...}");
   }
   Execution execution;
-  for (std::size_t i = 0; i < spec.size(); ++i) {
-    auto batch = parse_answer(spec[i], where + "[" + std::to_string(i) + "]",
+  for (std::size_t i = 0; i < description.size(); ++i) {
+    auto batch = parse_answer(description[i], where + "[" + std::to_string(i) + "]",
                               query::ClientResponse::default_instance());
     if (!batch) return tl::unexpected(batch.error());
     execution.append(std::move(*batch));
@@ -153,44 +153,45 @@ Expected<Execution> parse_execution(const Json& spec, const std::string& where) 
   return execution;
 }
 
-Expected<StatementEntry> parse_statement(const Json& spec, const std::string& where) {
-  if (!spec.is_object()) return fail(where, "a statement entry must be an object");
+Expected<StatementEntry> parse_statement(const Json& description, const std::string& where) {
+  if (!description.is_object()) return fail(where, "a statement entry must be an object");
   StatementEntry entry;
-  for (const auto& [key, value] : spec.items()) {
+  for (const auto& [key, value] : description.items()) {
     if (key != "statement" && key != "pattern" && key != "executions" && key != "batches" &&
         key != "generate") {
       return fail(where, "unknown key \"" + key + "\"");
     }
   }
-  if (spec.contains("statement") == spec.contains("pattern")) {
+  if (description.contains("statement") == description.contains("pattern")) {
     return fail(where, "needs exactly one of \"statement\" and \"pattern\"");
   }
-  if (spec.contains("statement")) {
-    if (!spec["statement"].is_string()) return fail(where, "\"statement\" must be a text");
-    entry.text = spec["statement"].get<std::string>();
+  if (description.contains("statement")) {
+    if (!description["statement"].is_string()) return fail(where, "\"statement\" must be a text");
+    entry.text = description["statement"].get<std::string>();
   } else {
-    if (!spec["pattern"].is_string()) return fail(where, "\"pattern\" must be a text");
+    if (!description["pattern"].is_string()) return fail(where, "\"pattern\" must be a text");
     try {
-      entry.pattern.emplace(spec["pattern"].get<std::string>(), std::regex::ECMAScript);
+      entry.pattern.emplace(description["pattern"].get<std::string>(), std::regex::ECMAScript);
     } catch (const std::regex_error& error) {
       return fail(where, std::string("bad pattern: ") + error.what());
     }
   }
 
-  int forms = spec.contains("executions") + spec.contains("batches") + spec.contains("generate");
+  int forms = description.contains("executions") + description.contains("batches") +
+              description.contains("generate");
   if (forms != 1) {
     return fail(where, "needs exactly one of \"executions\", \"batches\" and \"generate\"");
   }
   Json executions;
-  if (spec.contains("executions")) {
-    executions = spec["executions"];
+  if (description.contains("executions")) {
+    executions = description["executions"];
     if (!executions.is_array() || executions.empty()) {
       return fail(where, "\"executions\" must be a non-empty list");
     }
-  } else if (spec.contains("batches")) {
-    executions = Json::array({spec["batches"]});
+  } else if (description.contains("batches")) {
+    executions = Json::array({description["batches"]});
   } else {
-    executions = Json::array({Json{{"generate", spec["generate"]}}});
+    executions = Json::array({Json{{"generate", description["generate"]}}});
   }
   for (std::size_t i = 0; i < executions.size(); ++i) {
     auto execution =
