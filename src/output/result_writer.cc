@@ -160,24 +160,44 @@ class VerticalWriter final : public ResultWriter {
   explicit VerticalWriter(std::FILE* stream) : stream_(stream) {}
 
   void write_batch(const Batch& batch) override {
-    out_.clear();
     std::size_t name_width = 0;
     for (std::size_t c = 0; c < batch.column_count(); ++c) {
       name_width = std::max(name_width, text::display_width(batch.column_name(c)));
     }
-    for (std::size_t r = 0; r < batch.row_count(); ++r) record(batch, r, name_width);
+    // The records' lines first, to rule every heading of the batch to its widest line.
+    lines_.clear();
+    record_ends_.clear();
+    std::size_t widest = 0;
+    for (std::size_t r = 0; r < batch.row_count(); ++r) {
+      widest = std::max(widest, record_lines(batch, r, name_width));
+      record_ends_.push_back(lines_.size());
+    }
+    out_.clear();
+    std::size_t record_start = 0;
+    for (const std::size_t record_end : record_ends_) {
+      const std::size_t heading_start = out_.size();
+      out_ += "-[ RECORD ";
+      out_ += std::to_string(++record_number_);
+      out_ += " ]";
+      const std::size_t heading_width = out_.size() - heading_start;
+      if (widest > heading_width) out_.append(widest - heading_width, '-');
+      out_ += '\n';
+      out_.append(lines_, record_start, record_end - record_start);
+      record_start = record_end;
+    }
     flush_text(stream_, out_);
   }
 
  private:
-  void record(const Batch& batch, std::size_t row, std::size_t name_width) {
-    // The record's lines without the heading, and the widest of them.
-    lines_.clear();
+  // Appends the row's "name | value" lines to lines_; returns the display width of the widest.
+  std::size_t record_lines(const Batch& batch, std::size_t row, std::size_t name_width) {
     std::size_t widest = 0;
     for (std::size_t c = 0; c < batch.cell_count(row); ++c) {
       const std::string_view name = c < batch.column_count() ? batch.column_name(c) : "";
       cell_.clear();
       batch.append_text(row, c, cell_);
+      // Lines end at a line feed, which takes a carriage return before it along; a final line
+      // feed starts no further line (as in the table).
       std::string_view rest = cell_;
       bool first = true;
       do {
@@ -191,26 +211,20 @@ class VerticalWriter final : public ResultWriter {
           lines_ += ' ';
           lines_ += line;
         }
+        lines_ += '\n';
         const std::size_t value_width = line.empty() ? 0 : 1 + text::display_width(line);
         widest = std::max(widest, name_width + 2 + value_width);
-        lines_ += '\n';
         first = false;
       } while (!rest.empty());
     }
-    const std::size_t heading_start = out_.size();
-    out_ += "-[ RECORD ";
-    out_ += std::to_string(++record_number_);
-    out_ += " ]";
-    const std::size_t heading_width = out_.size() - heading_start;
-    if (widest > heading_width) out_.append(widest - heading_width, '-');
-    out_ += '\n';
-    out_ += lines_;
+    return widest;
   }
 
   std::FILE* stream_;
   std::uint64_t record_number_ = 0;
   std::string out_;
   std::string lines_;
+  std::vector<std::size_t> record_ends_;
   std::string cell_;
 };
 

@@ -13,7 +13,7 @@
 //             a repeated name gets "_2", "_3", ...: the smallest suffix that makes it differ from
 //             every column name and every key before it; a cell beyond the named columns is
 //             keyed by its position counted from 1
-//   vertical  per row "-[ RECORD n ]" ruled out with "-" to the record's widest line, then a
+//   vertical  per row "-[ RECORD n ]" ruled out with "-" to the batch's widest line, then a
 //             line "name | value" per cell, names padded to the widest name (display width); the
 //             further lines of a multi-line value start with the padding and " | "; record
 //             numbers run on across the batches

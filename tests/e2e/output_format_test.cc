@@ -67,6 +67,10 @@ struct FormatCase {
 };
 
 const std::vector<FormatCase>& format_cases() {
+  // Record headings ruled to the widest lines of the batches: 107 and 95 columns.
+  static const std::string kRule1To107 = "-[ RECORD 1 ]" + std::string(94, '-');
+  static const std::string kRule2To107 = "-[ RECORD 2 ]" + std::string(94, '-');
+  static const std::string kRule3To95 = "-[ RECORD 3 ]" + std::string(82, '-');
   static const std::vector<FormatCase> cases = {
       {"csv",
        "s,n,x,e\n"
@@ -97,32 +101,33 @@ const std::vector<FormatCase>& format_cases() {
        R"({"src":{"id":1,"label":"person"},"dst":{"id":2,"label":"person"},"label":"knows",)"
        R"("rank":0},"vertex":{"id":2,"label":"person"}}]}})"
        "\n"},
-      // Each record is ruled to its widest line; "{-}" stands for the one dash more that the
-      // longer rank word adds.
+      // Records are ruled to the widest line of their batch; "{-}" stands for the one dash more
+      // that the longer rank word adds.
       {"vertical",
-       "-[ RECORD 1 ]-------------------------------------\n"
-       "s | a,b \"q\"\n"
-       "n | 18446744073709551615\n"
-       "x | 0.5\n"
-       "e | vid: [id: 1, label: person], properties: [Ann]\n"
-       "-[ RECORD 2 ]------------------------------------------------------------------------------"
-       "------------{-}\n"
-       "s | \xe4\xb8\xad\t\xef\xbf\xbd\n"
-       "n | -9007199254740993\n"
-       "x | NaN\n"
-       "e | eid: [src: [id: 1, label: person], dest: [id: 2, label: person], label: knows, "
-       "{rank}: 0], properties: []\n",
-       "-[ RECORD 3 ]------------------------------------------------------------------------------"
-       "{-}\n"
-       "s |\n"
-       "n | 7\n"
-       "x | 2.5\n"
-       "e | Path: [\n"
-       "  |     Vertex id: 1, label: person\n"
-       "  | ->  Edge   src: [id: 1, label: person], dest: [id: 2, label: person], label: knows, "
-       "{rank}: 0\n"
-       "  | ->  Vertex id: 2, label: person\n"
-       "  | ]\n"},
+       kRule1To107 +
+           "{-}\n"
+           "s | a,b \"q\"\n"
+           "n | 18446744073709551615\n"
+           "x | 0.5\n"
+           "e | vid: [id: 1, label: person], properties: [Ann]\n" +
+           kRule2To107 +
+           "{-}\n"
+           "s | \xe4\xb8\xad\t\xef\xbf\xbd\n"
+           "n | -9007199254740993\n"
+           "x | NaN\n"
+           "e | eid: [src: [id: 1, label: person], dest: [id: 2, label: person], label: knows, "
+           "{rank}: 0], properties: []\n",
+       kRule3To95 + "{-}\n"
+                    "s |\n"
+                    "n | 7\n"
+                    "x | 2.5\n"
+                    "e | Path: [\n"
+                    "  |     Vertex id: 1, label: person\n"
+                    "  | ->  Edge   src: [id: 1, label: person], dest: [id: 2, label: person], "
+                    "label: knows, "
+                    "{rank}: 0\n"
+                    "  | ->  Vertex id: 2, label: person\n"
+                    "  | ]\n"},
   };
   return cases;
 }
@@ -289,8 +294,8 @@ TEST(OutputFormatTest, SettingsFromTheFileAndTheEnvironment) {
        1},
       {"output_format = 3", std::nullopt, "", "invalid output_format \"3\" " + accepted, 1},
       // The variable wins over the key, whatever the key holds.
-      {"output_format = \"nope\"", "tsv", "s\tn\tx\te\n", "", 0},
-      {"output_format = \"csv\"", std::nullopt, "s,n,x,e\n", "", 0},
+      {"output_format = \"nope\"", "tsv", "t\tt\td\tu\tj\ta\tv\n", "", 0},
+      {"output_format = \"csv\"", std::nullopt, "t,t,d,u,j,a,v\n", "", 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file_setting);

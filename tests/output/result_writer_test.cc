@@ -97,7 +97,7 @@ TEST(ResultWriterTest, EachFormatOverTwoBatches) {
   }
 }
 
-TEST(ResultWriterTest, VerticalRulesToTheWidestLine) {
+TEST(ResultWriterTest, VerticalRulesEveryRecordToTheBatchsWidestLine) {
   const auto vertex = Value::make<ValueKind::VertexKey>(value::VertexKey{7, 8, 0, 3});
   EXPECT_EQ(written(Format::kVertical,
                     {data_set({"id", "\xe5\x90\x8d\xe5\xad\x97", "v"},
@@ -107,7 +107,7 @@ TEST(ResultWriterTest, VerticalRulesToTheWidestLine) {
             "id   | 1\n"
             "\xe5\x90\x8d\xe5\xad\x97 | \xe4\xb8\xad\xe6\x96\x87 text\n"
             "v    | id: 7, label: person\n"
-            "-[ RECORD 2 ]------------\n"
+            "-[ RECORD 2 ]--------------\n"
             "id   | 2\n"
             "\xe5\x90\x8d\xe5\xad\x97 |\n"
             "v    | a\n"
