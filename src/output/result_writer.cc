@@ -1,6 +1,8 @@
 #include "output/result_writer.h"
 
 #include <algorithm>
+#include <array>
+#include <charconv>
 #include <string>
 #include <unordered_set>
 #include <vector>
@@ -26,7 +28,11 @@ class TableWriter final : public ResultWriter {
 // csv and tsv: the same lines, apart from the separator and how a field keeps it out.
 class DelimitedWriter final : public ResultWriter {
  public:
-  DelimitedWriter(std::FILE* stream, char separator) : stream_(stream), separator_(separator) {}
+  DelimitedWriter(std::FILE* stream, char separator) : stream_(stream), separator_(separator) {
+    for (const char c : separator == ',' ? std::string_view(",\"\r\n") : "\\\t\n\r") {
+      special_[static_cast<unsigned char>(c)] = true;
+    }
+  }
 
   void write_batch(const Batch& batch) override {
     out_.clear();
@@ -34,18 +40,21 @@ class DelimitedWriter final : public ResultWriter {
       header_written_ = true;
       for (std::size_t c = 0; c < batch.column_count(); ++c) {
         if (c > 0) out_ += separator_;
-        field(batch.column_name(c));
+        const std::size_t start = out_.size();
+        out_ += batch.column_name(c);
+        escape_field(start);
       }
       out_ += '\n';
     }
     for (std::size_t r = 0; r < batch.row_count(); ++r) {
       // A row with fewer cells than columns gets empty fields, as its table row shows blanks.
-      const std::size_t cells = std::max(batch.cell_count(r), batch.column_count());
-      for (std::size_t c = 0; c < cells; ++c) {
+      const std::size_t count = batch.cell_count(r);
+      const std::size_t fields = std::max(count, batch.column_count());
+      for (std::size_t c = 0; c < fields; ++c) {
         if (c > 0) out_ += separator_;
-        cell_.clear();
-        if (c < batch.cell_count(r)) batch.append_text(r, c, cell_);
-        field(cell_);
+        const std::size_t start = out_.size();
+        if (c < count) batch.append_text(r, c, out_);
+        escape_field(start);
       }
       out_ += '\n';
     }
@@ -53,27 +62,25 @@ class DelimitedWriter final : public ResultWriter {
   }
 
  private:
-  void field(std::string_view text) {
+  // Rewrites the field that starts at out_[start] (the rest of out_) in its escaped form. Cells
+  // are written straight into out_: most need no escape, and then nothing is copied.
+  void escape_field(std::size_t start) {
+    // One look-up per byte: std::string::find_first_of would search the set for every byte.
+    std::size_t at = start;
+    while (at < out_.size() && !special_[static_cast<unsigned char>(out_[at])]) ++at;
+    if (at == out_.size()) return;
+    field_.assign(out_, start);
+    out_.resize(start);
     if (separator_ == ',') {
-      csv_field(text);
-    } else {
-      tsv_field(text);
-    }
-  }
-  void csv_field(std::string_view text) {
-    if (text.find_first_of(",\"\r\n") == std::string_view::npos) {
-      out_ += text;
+      out_ += '"';
+      for (const char c : field_) {
+        if (c == '"') out_ += '"';
+        out_ += c;
+      }
+      out_ += '"';
       return;
     }
-    out_ += '"';
-    for (const char c : text) {
-      if (c == '"') out_ += '"';
-      out_ += c;
-    }
-    out_ += '"';
-  }
-  void tsv_field(std::string_view text) {
-    for (const char c : text) {
+    for (const char c : field_) {
       switch (c) {
         case '\\':
           out_ += "\\\\";
@@ -95,9 +102,10 @@ class DelimitedWriter final : public ResultWriter {
 
   std::FILE* stream_;
   char separator_;
+  std::array<bool, 256> special_{};  // the bytes that make a field need escaping
   bool header_written_ = false;
   std::string out_;
-  std::string cell_;
+  std::string field_;
 };
 
 class JsonLinesWriter final : public ResultWriter {
@@ -160,28 +168,28 @@ class VerticalWriter final : public ResultWriter {
   explicit VerticalWriter(std::FILE* stream) : stream_(stream) {}
 
   void write_batch(const Batch& batch) override {
-    std::size_t name_width = 0;
-    for (std::size_t c = 0; c < batch.column_count(); ++c) {
-      name_width = std::max(name_width, text::display_width(batch.column_name(c)));
-    }
+    name_prefixes(batch);
     // The records' lines first, to rule every heading of the batch to its widest line.
     lines_.clear();
     record_ends_.clear();
-    std::size_t widest = 0;
+    widest_ = 0;
     for (std::size_t r = 0; r < batch.row_count(); ++r) {
-      widest = std::max(widest, record_lines(batch, r, name_width));
+      record_lines(batch, r);
       record_ends_.push_back(lines_.size());
     }
     out_.clear();
+    // Each heading is "-[ RECORD n ]" and the part of this rule beyond it.
+    rule_.assign(widest_, '-');
+    rule_ += '\n';
     std::size_t record_start = 0;
     for (const std::size_t record_end : record_ends_) {
-      const std::size_t heading_start = out_.size();
-      out_ += "-[ RECORD ";
-      out_ += std::to_string(++record_number_);
-      out_ += " ]";
-      const std::size_t heading_width = out_.size() - heading_start;
-      if (widest > heading_width) out_.append(widest - heading_width, '-');
-      out_ += '\n';
+      char heading[40] = "-[ RECORD ";
+      char* end = std::to_chars(heading + 10, heading + 30, ++record_number_).ptr;
+      *end++ = ' ';
+      *end++ = ']';
+      const auto heading_width = static_cast<std::size_t>(end - heading);
+      out_.append(heading, heading_width);
+      out_.append(rule_, std::min(heading_width, widest_));
       out_.append(lines_, record_start, record_end - record_start);
       record_start = record_end;
     }
@@ -189,41 +197,83 @@ class VerticalWriter final : public ResultWriter {
   }
 
  private:
-  // Appends the row's "name | value" lines to lines_; returns the display width of the widest.
-  std::size_t record_lines(const Batch& batch, std::size_t row, std::size_t name_width) {
-    std::size_t widest = 0;
-    for (std::size_t c = 0; c < batch.cell_count(row); ++c) {
-      const std::string_view name = c < batch.column_count() ? batch.column_name(c) : "";
-      cell_.clear();
-      batch.append_text(row, c, cell_);
-      // Lines end at a line feed, which takes a carriage return before it along; a final line
-      // feed starts no further line (as in the table).
-      std::string_view rest = cell_;
-      bool first = true;
-      do {
-        std::string_view line = rest.substr(0, rest.find('\n'));
-        rest.remove_prefix(std::min(rest.size(), line.size() + 1));
-        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-        if (first) lines_ += name;
-        lines_.append(name_width - (first ? text::display_width(name) : 0), ' ');
-        lines_ += " |";
-        if (!line.empty()) {
-          lines_ += ' ';
-          lines_ += line;
-        }
-        lines_ += '\n';
-        const std::size_t value_width = line.empty() ? 0 : 1 + text::display_width(line);
-        widest = std::max(widest, name_width + 2 + value_width);
-        first = false;
-      } while (!rest.empty());
+  // "name  | " per column, names padded to the widest, and the same width of blanks for the
+  // further lines of a value (also the prefix of cells beyond the named columns).
+  void name_prefixes(const Batch& batch) {
+    prefix_width_ = 0;
+    for (std::size_t c = 0; c < batch.column_count(); ++c) {
+      prefix_width_ = std::max(prefix_width_, text::display_width(batch.column_name(c)));
     }
-    return widest;
+    prefixes_.resize(batch.column_count());
+    for (std::size_t c = 0; c < batch.column_count(); ++c) {
+      const std::string_view name = batch.column_name(c);
+      prefixes_[c].assign(name);
+      prefixes_[c].append(prefix_width_ - text::display_width(name), ' ');
+      prefixes_[c] += " | ";
+    }
+    continuation_.assign(prefix_width_, ' ');
+    continuation_ += " | ";
+    prefix_width_ += 2;  // the prefixes' width without their final blank
+  }
+
+  // Appends the row's lines to lines_, widening widest_ to the widest of them.
+  void record_lines(const Batch& batch, std::size_t row) {
+    const std::size_t cells = batch.cell_count(row);
+    for (std::size_t c = 0; c < cells; ++c) {
+      // The common one-line value is written in place; the others are laid out line by line.
+      lines_ += c < prefixes_.size() ? prefixes_[c] : continuation_;
+      const std::size_t start = lines_.size();
+      batch.append_text(row, c, lines_);
+      const std::string_view value(lines_.data() + start, lines_.size() - start);
+      if (value.find('\n') == std::string_view::npos) {
+        // A text is at least as long in bytes as it is wide: only a long value is measured.
+        std::size_t width = prefix_width_;
+        if (!value.empty() && width + 1 + value.size() > widest_) {
+          width += 1 + text::display_width(value);
+        }
+        widest_ = std::max(widest_, width);
+        if (value.empty()) lines_.pop_back();  // no blank after the "|"
+        lines_ += '\n';
+        continue;
+      }
+      cell_.assign(value);
+      lines_.resize(start);
+      value_lines(cell_);
+    }
+  }
+
+  // Appends a multi-line value after its prefix (written already), each further line after the
+  // continuation, widening widest_ to the widest line. Lines end at a line feed, which takes a
+  // carriage return before it along; a final line feed starts no further line (as in the table).
+  void value_lines(std::string_view rest) {
+    bool first = true;
+    do {
+      std::string_view line = rest.substr(0, rest.find('\n'));
+      rest.remove_prefix(std::min(rest.size(), line.size() + 1));
+      if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+      if (!first) lines_ += continuation_;
+      first = false;
+      std::size_t width = prefix_width_;
+      if (line.empty()) {
+        lines_.pop_back();  // no blank after the "|"
+      } else {
+        lines_ += line;
+        width += 1 + text::display_width(line);
+      }
+      lines_ += '\n';
+      widest_ = std::max(widest_, width);
+    } while (!rest.empty());
   }
 
   std::FILE* stream_;
   std::uint64_t record_number_ = 0;
+  std::vector<std::string> prefixes_;
+  std::string continuation_;
+  std::size_t prefix_width_ = 0;  // display width of every prefix
+  std::size_t widest_ = 0;        // display width of the widest line of the batch
   std::string out_;
   std::string lines_;
+  std::string rule_;
   std::vector<std::size_t> record_ends_;
   std::string cell_;
 };

@@ -2,6 +2,7 @@
 
 #include <google/protobuf/util/json_util.h>
 
+#include <array>
 #include <charconv>
 #include <cmath>
 
@@ -417,7 +418,22 @@ void append_json(std::string& out, const Value& value, const value::LabelMap& la
 }
 
 void append_json_string(std::string& out, std::string_view bytes) {
-  if (text::is_utf8(bytes)) {
+  // Most texts are printable ASCII without quotes or backslashes: copied as they are, after one
+  // look-up per byte.
+  static constexpr auto kPlain = [] {
+    std::array<bool, 256> plain{};
+    for (int c = 0x20; c < 0x80; ++c) plain[c] = c != '"' && c != '\\';
+    return plain;
+  }();
+  std::size_t plain_end = 0;
+  while (plain_end < bytes.size() && kPlain[static_cast<unsigned char>(bytes[plain_end])]) {
+    ++plain_end;
+  }
+  if (plain_end == bytes.size()) {
+    out += '"';
+    out += bytes;
+    out += '"';
+  } else if (text::is_utf8(bytes)) {
     append_escaped(out, bytes);
   } else {
     append_escaped(out, text::lossy_utf8(bytes));
