@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
@@ -50,7 +51,7 @@ constexpr std::string_view kScenario = R"({"statements": [
         {"Path": [[{"IntId": 1}, 8, 0, 3],
                   [[[[{"IntId": 1}, 8, 0, 3], [{"IntId": 2}, 8, 0, 3], 4, 1, 0],
                     [{"IntId": 2}, 8, 0, 3]]]]}], 0]]]}]},
-  {"statement": "k", "batches": [
+  {"pattern": "k;?", "batches": [
     {"state": 3, "data": [["t", "t", "d", "u", "j", "a", "v"], [
       [[{"Timestamp": 1700000000123}, {"Text": "x\"y"}, {"BigDecimal": "12345678901234567890.5"},
         {"Uuid": {"$bin": "00112233445566778899aabbccddeeff"}}, {"Json": "{\"b\": [1, 2.5], \"a\": null}"},
@@ -316,6 +317,26 @@ TEST(OutputFormatTest, SettingsFromTheFileAndTheEnvironment) {
   }
   // A bad setting stops the run before any connection.
   EXPECT_EQ(server.requests("Login").size(), 2u);
+}
+
+TEST(OutputFormatTest, InteractivePromptsAndMessagesGoToStandardError) {
+  const StandinServer server(kScenario);
+  ASSERT_TRUE(server.ok()) << server.failure();
+  const TempDir home;
+  ProcessOptions options;
+  options.working_directory = home.path().string();
+  options.env = {{"ZEMBROVA_OUTPUT_FORMAT", "csv"}, {"HOME", home.path().string()}};
+  options.stdin_text = "k;\nquit\n";
+  const ProcessResult run = run_process(
+      ZEMBROVA_CLIENT_BINARY, {"-u", "root", "-p", "pw", "-e", server.endpoint()}, options);
+  EXPECT_EQ(run.exit_code, 0) << run.describe();
+  EXPECT_EQ(run.out.substr(0, run.out.find('\n')), "t,t,d,u,j,a,v");
+  EXPECT_EQ(std::count(run.out.begin(), run.out.end(), '\n'), 2) << run.out;
+  EXPECT_EQ(mask_variable(run.err), welcome_lines(server) +
+                                        "root@zembrova [1]> start executing statement: k;\n"
+                                        "total rows 1 spends: Nms\n"
+                                        "SystemTime { tv_sec: S, tv_nsec: NS }\n\n"
+                                        "root@zembrova [1]> bye, \"root\"!\n");
 }
 
 TEST(OutputFormatTest, ConfigurationMessageLeavesStandardOutputToData) {
