@@ -9,6 +9,8 @@
 #include <memory>
 #include <string_view>
 
+#include "text/output.h"
+
 namespace zembrova::text {
 namespace {
 
@@ -109,8 +111,6 @@ CellShape measure(std::string_view text) {
 struct Layout {
   std::vector<std::size_t> widths;  // per column
   std::vector<CellShape> shapes;    // per cell, row by row, title first
-  std::size_t total_lines = 0;      // row lines, separators excluded
-  std::size_t text_bytes = 0;       // bytes of all cells
 };
 
 // A separator line: "+", each column's width plus two of fill, "+" between columns, "+".
@@ -125,7 +125,7 @@ std::string separator(const std::vector<std::size_t>& widths, char fill) {
   return line;
 }
 
-// Writes into a buffer sized beforehand, so that no write checks the capacity.
+// Writes into room reserved beforehand, so that no write checks the capacity.
 class Cursor {
  public:
   explicit Cursor(char* at) : at_(at) {}
@@ -144,6 +144,52 @@ class Cursor {
   char* at_;
 };
 
+// Size of the pieces in which a table is handed on: large enough that a piece costs one write
+// call per hundreds of lines, small enough to stay in the cache.
+constexpr std::size_t kPieceBytes = 64 * 1024;
+
+// Collects laid-out lines in one buffer, reused for the whole table, and hands its content to
+// emit whenever the next line does not fit. The buffer grows only for a line longer than a
+// piece, so the memory needed is the larger of a piece and the longest line.
+template <typename Emit>
+class LineSink {
+ public:
+  explicit LineSink(Emit& emit) : emit_(emit) {}
+
+  // Room for one line of at most bound bytes.
+  Cursor room(std::size_t bound) {
+    if (used_ + bound > capacity_) {
+      flush();
+      if (bound > capacity_) {
+        capacity_ = std::max(bound, kPieceBytes);
+        buffer_ = std::make_unique_for_overwrite<char[]>(capacity_);
+      }
+    }
+    return Cursor(buffer_.get() + used_);
+  }
+  // Takes the line written through the cursor that room returned.
+  void take(const Cursor& end) { used_ = static_cast<std::size_t>(end.at() - buffer_.get()); }
+  void put_line(std::string_view line) {
+    Cursor cursor = room(line.size());
+    cursor.put(line);
+    take(cursor);
+  }
+  // Hands on what is collected; false once emit has refused a piece.
+  bool flush() {
+    if (used_ > 0 && ok_) ok_ = emit_(std::string_view(buffer_.get(), used_));
+    used_ = 0;
+    return ok_;
+  }
+  bool ok() const { return ok_; }
+
+ private:
+  Emit& emit_;
+  std::unique_ptr<char[]> buffer_;
+  std::size_t capacity_ = 0;
+  std::size_t used_ = 0;
+  bool ok_ = true;
+};
+
 // Writes one line of a row: " text" and padding for each column, between borders.
 template <typename CellLine>
 void write_row_line(Cursor& out, const std::vector<std::size_t>& widths, CellLine cell_line) {
@@ -158,18 +204,39 @@ void write_row_line(Cursor& out, const std::vector<std::size_t>& widths, CellLin
   out.put('\n');
 }
 
-// Writes the row's lines; shapes are the row's measured cells.
-void write_row(Cursor& out, const std::string_view* cells, std::size_t count,
-               const CellShape* shapes, const std::vector<std::size_t>& widths) {
+// The text of a one-line cell without its line end: a final line feed, and a carriage return
+// before it, belong to no line.
+std::string_view only_line(std::string_view cell) {
+  if (!cell.empty() && cell.back() == '\n') {
+    cell.remove_suffix(1);
+    if (!cell.empty() && cell.back() == '\r') cell.remove_suffix(1);
+  }
+  return cell;
+}
+
+// Writes the row's lines, each through its own room in the sink; shapes are the row's measured
+// cells and line_length the length of a separator line.
+template <typename Sink>
+void write_row(Sink& sink, const std::string_view* cells, std::size_t count,
+               const CellShape* shapes, const std::vector<std::size_t>& widths,
+               std::size_t line_length) {
+  // A line is as long as a separator apart from the bytes by which its texts exceed their
+  // display widths, which the lengths of the row's texts bound.
   std::size_t height = 1;
-  for (std::size_t c = 0; c < count; ++c) height = std::max(height, shapes[c].lines);
+  std::size_t bound = line_length;
+  for (std::size_t c = 0; c < count; ++c) {
+    height = std::max(height, shapes[c].lines);
+    bound += cells[c].size();
+  }
 
   if (height == 1) {
+    Cursor out = sink.room(bound);
     write_row_line(out, widths, [&](std::size_t c, Cursor& line_out) -> std::size_t {
       if (c >= count) return 0;
-      line_out.put(cells[c]);
+      line_out.put(only_line(cells[c]));
       return shapes[c].width;
     });
+    sink.take(out);
     return;
   }
 
@@ -177,12 +244,14 @@ void write_row(Cursor& out, const std::string_view* cells, std::size_t count,
   std::vector<std::string_view> rests(widths.size());
   std::copy(cells, cells + count, rests.begin());
   for (std::size_t i = 0; i < height; ++i) {
+    Cursor out = sink.room(bound);
     write_row_line(out, widths, [&](std::size_t c, Cursor& line_out) -> std::size_t {
       std::string_view line;
       if (!next_line(rests[c], line)) return 0;
       line_out.put(line);
       return display_width(line);
     });
+    sink.take(out);
   }
 }
 
@@ -229,8 +298,8 @@ void TextTable::reserve(std::size_t rows, std::size_t cells) {
   cell_ends_.reserve(cell_ends_.size() + cells);
 }
 
-template <typename Reserve>
-std::size_t TextTable::lay_out(Reserve reserve) const {
+template <typename Emit>
+void TextTable::lay_out(Emit emit) const {
   // Every cell as a view, the title's first; row r spans rows[r] up to rows[r + 1].
   const std::size_t title_cells = has_title_ ? title_.size() : 0;
   std::vector<std::string_view> cells;
@@ -257,64 +326,46 @@ std::size_t TextTable::lay_out(Reserve reserve) const {
   Layout layout;
   layout.widths.assign(columns, 0);
   layout.shapes.reserve(cells.size());
-  layout.text_bytes = text_.size();
   for (std::size_t r = 0; r < row_count; ++r) {
     const bool plain_row = plain_data && !(has_title_ && r == 0);
-    std::size_t height = 1;
     for (std::size_t i = rows[r]; i < rows[r + 1]; ++i) {
       const std::string_view cell = cells[i];
       const CellShape shape =
           plain_row ? CellShape{cell.size(), cell.empty() ? 0u : 1u} : measure(cell);
       std::size_t& width = layout.widths[i - rows[r]];
       width = std::max(width, shape.width);
-      height = std::max(height, shape.lines);
       layout.shapes.push_back(shape);
     }
-    layout.total_lines += height;
   }
-  for (std::size_t c = 0; c < title_cells; ++c) layout.text_bytes += title_[c].size();
-
-  // Size the buffer for the whole table at once: every line is as long as a separator, apart
-  // from the bytes by which a cell's text exceeds its display width, which its length bounds.
-  std::size_t line_length = columns == 0 ? 3 : columns + 2;
-  for (const std::size_t width : layout.widths) line_length += width + 2;
-  const std::size_t data_rows = row_starts_.size();
-  const std::size_t separators = 2 + (has_title_ ? 1 : 0) + (data_rows == 0 ? 0 : data_rows - 1);
-  char* const begin = reserve((layout.total_lines + separators) * line_length + layout.text_bytes);
 
   const std::string line = separator(layout.widths, '-');
-  Cursor cursor(begin);
-  cursor.put(line);
-  for (std::size_t r = 0; r < row_count; ++r) {
+  LineSink sink(emit);
+  sink.put_line(line);
+  for (std::size_t r = 0; r < row_count && sink.ok(); ++r) {
     const bool is_title = has_title_ && r == 0;
-    if (r > 0 && !(has_title_ && r == 1)) cursor.put(line);
-    write_row(cursor, cells.data() + rows[r], rows[r + 1] - rows[r], layout.shapes.data() + rows[r],
-              layout.widths);
-    if (is_title) cursor.put(separator(layout.widths, '='));
+    if (r > 0 && !(has_title_ && r == 1)) sink.put_line(line);
+    write_row(sink, cells.data() + rows[r], rows[r + 1] - rows[r], layout.shapes.data() + rows[r],
+              layout.widths, line.size());
+    if (is_title) sink.put_line(separator(layout.widths, '='));
   }
-  cursor.put(line);
-  return static_cast<std::size_t>(cursor.at() - begin);
+  sink.put_line(line);
+  sink.flush();
 }
 
 void TextTable::render(std::string& out) const {
-  const std::size_t start = out.size();
-  const std::size_t written = lay_out([&](std::size_t bound) {
-    out.resize(start + bound);
-    return out.data() + start;
+  lay_out([&](std::string_view piece) {
+    out.append(piece);
+    return true;
   });
-  out.resize(start + written);
 }
 
-void TextTable::print(std::FILE* stream) const {
-  // A buffer of the table's size without filling it first (as a string's resize would): a
-  // batch's table is megabytes, written once.
-  std::unique_ptr<char[]> buffer;
-  const std::size_t written = lay_out([&](std::size_t bound) {
-    buffer = std::make_unique_for_overwrite<char[]>(bound);
-    return buffer.get();
+std::error_code TextTable::print(std::FILE* stream) const {
+  std::error_code failed;
+  lay_out([&](std::string_view piece) {
+    failed = write_to(stream, piece);
+    return !failed;
   });
-  std::fwrite(buffer.get(), 1, written, stream);
-  std::fflush(stream);
+  return failed ? failed : flush(stream);
 }
 
 }  // namespace zembrova::text
