@@ -10,6 +10,7 @@
 
 #include "client/timer.h"
 #include "protocol/dataset_printer.h"
+#include "text/output.h"
 #include "value/data_set.h"
 
 namespace zembrova {
@@ -30,9 +31,17 @@ google::protobuf::ArenaOptions response_arena_options() {
   return options;
 }
 
+constexpr std::string_view kWriteFailure = "write error: ";
+
 // Writes to standard output through the same stream as the table printers, so lines and tables
 // keep their order.
-void print(std::string_view text) { std::fwrite(text.data(), 1, text.size(), stdout); }
+std::error_code print(std::string_view text) { return text::write_to(stdout, text); }
+
+// Ends the statement when its output could not be written: a result nobody sees is not worth
+// fetching further, and the run must not end as if it had been shown.
+Status stop_writing(std::error_code failed) {
+  return tl::unexpected(write_failure(failed.message()));
+}
 
 // A random (version 4) UUID in its 36-character lower-case hyphenated form.
 std::string new_request_id() {
@@ -80,10 +89,11 @@ bool is_error_report(const value::DataSet& data_set) {
          data_set.column_names.front() == "error";
 }
 
-// Prints "error: <shown>" and fails with `error`.
+// Prints "error: <shown>" and fails with `error`. The statement has failed whether or not the
+// line can be written; the console checks standard output once more at the end of the run.
 Status print_failure(std::string_view shown, ErrorCode error) {
-  print(fmt::format("error: {}\n", shown));
-  std::fflush(stdout);
+  (void)print(fmt::format("error: {}\n", shown));
+  (void)text::flush(stdout);
   return tl::unexpected(std::move(error));
 }
 
@@ -95,10 +105,22 @@ Status print_failure(ErrorCode error) {
 
 }  // namespace
 
+ErrorCode write_failure(std::string_view reason) {
+  return ErrorCode(ErrorKind::IoError, std::string(kWriteFailure) + std::string(reason));
+}
+
+bool is_write_failure(const ErrorCode& error) {
+  return error.kind() == ErrorKind::IoError && error.carried().starts_with(kWriteFailure);
+}
+
 Status execute_query(protocol::QueryServiceClient& stub, std::uint32_t graph_id,
                      std::string_view session_id, std::string_view statement,
                      std::int64_t batch_size, bool no_echo) {
-  if (!no_echo) print(fmt::format("start executing statement: {}\n", statement));
+  if (!no_echo) {
+    if (auto failed = print(fmt::format("start executing statement: {}\n", statement))) {
+      return stop_writing(failed);
+    }
+  }
 
   query::ClientRequest request;
   request.set_request_id(new_request_id());
@@ -121,6 +143,8 @@ Status execute_query(protocol::QueryServiceClient& stub, std::uint32_t graph_id,
     const DurationTimer batch_timer;
     arena.Reset();
     auto* response = google::protobuf::Arena::CreateMessage<query::ClientResponse>(&arena);
+    // What was printed so far is shown before the call waits on the server.
+    if (auto failed = text::flush(stdout)) return stop_writing(failed);
     if (auto called = stub.query_into(request, *response); !called) {
       // The server's own words are shown; the converted error keeps them for the caller.
       const protocol::RpcStatus& status = called.error();
@@ -132,7 +156,9 @@ Status execute_query(protocol::QueryServiceClient& stub, std::uint32_t graph_id,
     if (response->has_result()) {
       label_row_pending = false;
       batch_rows = static_cast<std::uint64_t>(response->result().row_size());
-      protocol::printstd(response->result(), /*print_header=*/true);
+      if (auto failed = protocol::printstd(response->result(), /*print_header=*/true)) {
+        return stop_writing(failed);
+      }
     } else {
       Result<value::DataSet> data_set = value::DataSet::new_from_rmp_msg(response->data());
       // The payload is not needed once decoded; the table rendered next can reuse its memory.
@@ -147,25 +173,28 @@ Status execute_query(protocol::QueryServiceClient& stub, std::uint32_t graph_id,
         }
       }
       batch_rows = data_set->rows.size();
-      data_set->printstd(/*print_header=*/true, labels);
+      if (auto failed = data_set->printstd(/*print_header=*/true, labels)) {
+        return stop_writing(failed);
+      }
     }
     total_rows += batch_rows;
 
     const std::int32_t state = response->state();
     if (state == kStateFailed) {
-      std::fflush(stdout);
       return fail(ErrorKind::ResultUnavailable, "Failed to fetch query result");
     }
     if (state == kStateFinished) {
-      print(fmt::format("total rows {} spends: {}ms\n", total_rows,
-                        total_timer.total_elapsed_millis()));
-      print(wall_clock_line());
-      print("\n");
-      std::fflush(stdout);
+      const std::string total = fmt::format("total rows {} spends: {}ms\n", total_rows,
+                                            total_timer.total_elapsed_millis());
+      std::error_code failed = print(total + wall_clock_line() + "\n");
+      if (!failed) failed = text::flush(stdout);
+      if (failed) return stop_writing(failed);
       return {};
     }
-    print(fmt::format("batch@{} rows:{} spends: {}ms\n", batch_number, batch_rows,
-                      batch_timer.total_elapsed_millis()));
+    if (auto failed = print(fmt::format("batch@{} rows:{} spends: {}ms\n", batch_number, batch_rows,
+                                        batch_timer.total_elapsed_millis()))) {
+      return stop_writing(failed);
+    }
     ++batch_number;
   }
 }

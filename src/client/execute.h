@@ -21,8 +21,17 @@ namespace zembrova {
 // status; a payload that does not decode, or a label row not made of a list of UInt32 type ids and
 // a list of String names, prints "error: <error text>" and returns that error; a batch in state 0
 // fails with ResultUnavailable "Failed to fetch query result" after its table.
+// Standard output is flushed before each call to the server, so that everything printed so far is
+// visible while the console waits. Output that cannot be written ends the statement at once with
+// a write failure (see is_write_failure).
 Status execute_query(protocol::QueryServiceClient& stub, std::uint32_t graph_id,
                      std::string_view session_id, std::string_view statement,
                      std::int64_t batch_size, bool no_echo);
+
+// The failure of a write to standard output: IoError carrying "write error: " and the reason,
+// e.g. "write error: No space left on device".
+ErrorCode write_failure(std::string_view reason);
+// Whether the error is such a failure.
+bool is_write_failure(const ErrorCode& error);
 
 }  // namespace zembrova
