@@ -8,6 +8,7 @@
 #include <cstring>
 #include <memory>
 #include <string_view>
+#include <utility>
 
 #include "text/output.h"
 
@@ -144,22 +145,22 @@ class Cursor {
   char* at_;
 };
 
-// Size of the pieces in which a table is handed on: large enough that a piece costs one write
-// call per hundreds of lines, small enough to stay in the cache.
+// Size of the pieces in which a table is handed on: large enough that a write call carries
+// hundreds of lines, small enough to stay in the cache.
 constexpr std::size_t kPieceBytes = 64 * 1024;
 
-// Collects laid-out lines in one buffer, reused for the whole table, and hands its content to
-// emit whenever the next line does not fit. The buffer grows only for a line longer than a
-// piece, so the memory needed is the larger of a piece and the longest line.
-template <typename Emit>
-class LineSink {
+// Collects lines in one buffer, reused for the whole table, and hands its content to write
+// (std::error_code(std::string_view piece)) whenever the next line does not fit. The buffer
+// grows only for a line longer than a piece, so the memory needed is the larger of a piece and
+// the longest line. Gives room for a line of at most a given length (room), takes the line
+// written there (take), and after a failed write accepts no more (ok).
+template <typename Write>
+class PieceSink {
  public:
-  explicit LineSink(Emit& emit) : emit_(emit) {}
-
-  // Room for one line of at most bound bytes.
+  explicit PieceSink(Write write) : write_(std::move(write)) {}
   Cursor room(std::size_t bound) {
     if (used_ + bound > capacity_) {
-      flush();
+      write_collected();
       if (bound > capacity_) {
         capacity_ = std::max(bound, kPieceBytes);
         buffer_ = std::make_unique_for_overwrite<char[]>(capacity_);
@@ -167,28 +168,33 @@ class LineSink {
     }
     return Cursor(buffer_.get() + used_);
   }
-  // Takes the line written through the cursor that room returned.
   void take(const Cursor& end) { used_ = static_cast<std::size_t>(end.at() - buffer_.get()); }
-  void put_line(std::string_view line) {
-    Cursor cursor = room(line.size());
-    cursor.put(line);
-    take(cursor);
+  bool ok() const { return !failed_; }
+  // Hands on the rest; the error of the first write that failed, if any.
+  std::error_code finish() {
+    write_collected();
+    return failed_;
   }
-  // Hands on what is collected; false once emit has refused a piece.
-  bool flush() {
-    if (used_ > 0 && ok_) ok_ = emit_(std::string_view(buffer_.get(), used_));
-    used_ = 0;
-    return ok_;
-  }
-  bool ok() const { return ok_; }
 
  private:
-  Emit& emit_;
+  void write_collected() {
+    if (used_ > 0 && !failed_) failed_ = write_(std::string_view(buffer_.get(), used_));
+    used_ = 0;
+  }
+
+  Write write_;
   std::unique_ptr<char[]> buffer_;
   std::size_t capacity_ = 0;
   std::size_t used_ = 0;
-  bool ok_ = true;
+  std::error_code failed_;
 };
+
+template <typename Sink>
+void put_line(Sink& sink, std::string_view line) {
+  Cursor cursor = sink.room(line.size());
+  cursor.put(line);
+  sink.take(cursor);
+}
 
 // Writes one line of a row: " text" and padding for each column, between borders.
 template <typename CellLine>
@@ -298,8 +304,8 @@ void TextTable::reserve(std::size_t rows, std::size_t cells) {
   cell_ends_.reserve(cell_ends_.size() + cells);
 }
 
-template <typename Emit>
-void TextTable::lay_out(Emit emit) const {
+template <typename Sink>
+void TextTable::lay_out(Sink& sink) const {
   // Every cell as a view, the title's first; row r spans rows[r] up to rows[r + 1].
   const std::size_t title_cells = has_title_ ? title_.size() : 0;
   std::vector<std::string_view> cells;
@@ -339,33 +345,31 @@ void TextTable::lay_out(Emit emit) const {
   }
 
   const std::string line = separator(layout.widths, '-');
-  LineSink sink(emit);
-  sink.put_line(line);
+  put_line(sink, line);
   for (std::size_t r = 0; r < row_count && sink.ok(); ++r) {
     const bool is_title = has_title_ && r == 0;
-    if (r > 0 && !(has_title_ && r == 1)) sink.put_line(line);
+    if (r > 0 && !(has_title_ && r == 1)) put_line(sink, line);
     write_row(sink, cells.data() + rows[r], rows[r + 1] - rows[r], layout.shapes.data() + rows[r],
               layout.widths, line.size());
-    if (is_title) sink.put_line(separator(layout.widths, '='));
+    if (is_title) put_line(sink, separator(layout.widths, '='));
   }
-  sink.put_line(line);
-  sink.flush();
+  put_line(sink, line);
 }
 
 void TextTable::render(std::string& out) const {
-  lay_out([&](std::string_view piece) {
+  PieceSink sink([&out](std::string_view piece) {
     out.append(piece);
-    return true;
+    return std::error_code();
   });
+  lay_out(sink);
+  (void)sink.finish();
 }
 
 std::error_code TextTable::print(std::FILE* stream) const {
-  std::error_code failed;
-  lay_out([&](std::string_view piece) {
-    failed = write_to(stream, piece);
-    return !failed;
-  });
-  return failed ? failed : flush(stream);
+  PieceSink sink([stream](std::string_view piece) { return write_to(stream, piece); });
+  lay_out(sink);
+  if (std::error_code failed = sink.finish()) return failed;
+  return flush(stream);
 }
 
 }  // namespace zembrova::text

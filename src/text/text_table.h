@@ -43,10 +43,10 @@ class TextTable {
   std::error_code print(std::FILE* stream) const;
 
  private:
-  // Lays the table out and hands it to emit(std::string_view piece) -> bool in pieces, in
-  // order; stops when emit returns false.
-  template <typename Emit>
-  void lay_out(Emit emit) const;
+  // Lays the table out line by line into the sink (see text_table.cc); stops early when the
+  // sink no longer accepts lines.
+  template <typename Sink>
+  void lay_out(Sink& sink) const;
 
   bool has_title_ = false;
   std::vector<std::string> title_;

@@ -108,7 +108,7 @@ TEST(ExecuteBatchesTest, LineFeedEndingOneLineCellsInBothResultForms) {
   };
   for (const json& batch : batches) {
     SCOPED_TRACE(batch.dump());
-    const StandinServer server(scenario_for_q({batch}));
+    const StandinServer server(scenario_for_q(json::array({batch})));
     ASSERT_TRUE(server.ok()) << server.failure();
     const ProcessResult run = run_console_on(server, {"-q", "q"});
     EXPECT_EQ(mask_variable(run.out), welcome_lines(server) +
