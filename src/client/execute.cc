@@ -12,6 +12,7 @@
 #include "client/timer.h"
 #include "output/batch.h"
 #include "output/result_writer.h"
+#include "text/output.h"
 #include "value/data_set.h"
 
 namespace zembrova {
@@ -19,7 +20,6 @@ namespace {
 
 constexpr std::int32_t kStateFailed = 0;
 constexpr std::int32_t kStateFinished = 3;
-constexpr const char* kOutputClosed = "standard output is closed";
 
 // Arena blocks for the responses: a protobuf batch of 10,000 rows takes a few MiB of messages, so
 // large blocks keep the number of allocations per batch small.
@@ -33,10 +33,18 @@ google::protobuf::ArenaOptions response_arena_options() {
   return options;
 }
 
+constexpr std::string_view kWriteFailure = "write error: ";
+
 // Writes a line other than result rows. On standard output it goes through the same stream as
 // the table printers, so lines and tables keep their order.
-void print(std::FILE* stream, std::string_view text) {
-  std::fwrite(text.data(), 1, text.size(), stream);
+std::error_code print(std::FILE* stream, std::string_view text) {
+  return text::write_to(stream, text);
+}
+
+// Ends the statement when its output could not be written: a result nobody sees is not worth
+// fetching further, and the run must not end as if it had been shown.
+Status stop_writing(std::error_code failed) {
+  return tl::unexpected(write_failure(failed.message()));
 }
 
 // A random (version 4) UUID in its 36-character lower-case hyphenated form.
@@ -85,10 +93,11 @@ bool is_error_report(const value::DataSet& data_set) {
          data_set.column_names.front() == "error";
 }
 
-// Prints "error: <shown>" and fails with `error`.
+// Prints "error: <shown>" and fails with `error`. The statement has failed whether or not the
+// line can be written; the console checks standard output once more at the end of the run.
 Status print_failure(std::FILE* stream, std::string_view shown, ErrorCode error) {
-  print(stream, fmt::format("error: {}\n", shown));
-  std::fflush(stream);
+  (void)print(stream, fmt::format("error: {}\n", shown));
+  (void)text::flush(stream);
   return tl::unexpected(std::move(error));
 }
 
@@ -100,11 +109,23 @@ Status print_failure(std::FILE* stream, ErrorCode error) {
 
 }  // namespace
 
+ErrorCode write_failure(std::string_view reason) {
+  return ErrorCode(ErrorKind::IoError, std::string(kWriteFailure) + std::string(reason));
+}
+
+bool is_write_failure(const ErrorCode& error) {
+  return error.kind() == ErrorKind::IoError && error.carried().starts_with(kWriteFailure);
+}
+
 Status execute_query(protocol::QueryServiceClient& stub, std::uint32_t graph_id,
                      std::string_view session_id, std::string_view statement,
                      std::int64_t batch_size, bool no_echo, output::Format format) {
   std::FILE* const lines = output::message_stream(format);
-  if (!no_echo) print(lines, fmt::format("start executing statement: {}\n", statement));
+  if (!no_echo) {
+    if (auto failed = print(lines, fmt::format("start executing statement: {}\n", statement))) {
+      return stop_writing(failed);
+    }
+  }
   const std::unique_ptr<output::ResultWriter> writer = output::make_result_writer(format, stdout);
 
   query::ClientRequest request;
@@ -128,6 +149,8 @@ Status execute_query(protocol::QueryServiceClient& stub, std::uint32_t graph_id,
     const DurationTimer batch_timer;
     arena.Reset();
     auto* response = google::protobuf::Arena::CreateMessage<query::ClientResponse>(&arena);
+    // What was printed so far is shown before the call waits on the server.
+    if (auto failed = text::flush(stdout)) return stop_writing(failed);
     if (auto called = stub.query_into(request, *response); !called) {
       // The server's own words are shown; the converted error keeps them for the caller.
       const protocol::RpcStatus& status = called.error();
@@ -139,7 +162,9 @@ Status execute_query(protocol::QueryServiceClient& stub, std::uint32_t graph_id,
     if (response->has_result()) {
       label_row_pending = false;
       batch_rows = static_cast<std::uint64_t>(response->result().row_size());
-      writer->write_batch(output::ProtocolBatch(response->result()));
+      if (auto failed = writer->write_batch(output::ProtocolBatch(response->result()))) {
+        return stop_writing(failed);
+      }
     } else {
       Result<value::DataSet> data_set = value::DataSet::new_from_rmp_msg(response->data());
       // The payload is not needed once decoded; the table rendered next can reuse its memory.
@@ -154,28 +179,29 @@ Status execute_query(protocol::QueryServiceClient& stub, std::uint32_t graph_id,
         }
       }
       batch_rows = data_set->rows.size();
-      writer->write_batch(output::RecordBatch(*data_set, labels));
+      if (auto failed = writer->write_batch(output::RecordBatch(*data_set, labels))) {
+        return stop_writing(failed);
+      }
     }
     total_rows += batch_rows;
-    // A reader that has gone (a pager quit early, a closed pipe) ends the statement: nothing more
-    // can be shown, so the rest of the result is not fetched.
-    if (std::ferror(stdout)) return fail(ErrorKind::IoError, kOutputClosed);
 
     const std::int32_t state = response->state();
     if (state == kStateFailed) {
-      std::fflush(lines);
+      (void)text::flush(lines);
       return fail(ErrorKind::ResultUnavailable, "Failed to fetch query result");
     }
     if (state == kStateFinished) {
-      print(lines, fmt::format("total rows {} spends: {}ms\n", total_rows,
-                               total_timer.total_elapsed_millis()));
-      print(lines, wall_clock_line());
-      print(lines, "\n");
-      std::fflush(lines);
+      const std::string total = fmt::format("total rows {} spends: {}ms\n", total_rows,
+                                            total_timer.total_elapsed_millis());
+      std::error_code failed = print(lines, total + wall_clock_line() + "\n");
+      if (!failed) failed = text::flush(lines);
+      if (failed) return stop_writing(failed);
       return {};
     }
-    print(lines, fmt::format("batch@{} rows:{} spends: {}ms\n", batch_number, batch_rows,
-                             batch_timer.total_elapsed_millis()));
+    if (auto failed = print(lines, fmt::format("batch@{} rows:{} spends: {}ms\n", batch_number,
+                                               batch_rows, batch_timer.total_elapsed_millis()))) {
+      return stop_writing(failed);
+    }
     ++batch_number;
   }
 }

@@ -23,12 +23,20 @@ namespace zembrova {
 // the next is asked for. A failed call prints "error: <status message>" and returns the converted
 // status; a payload that does not decode, or a label row not made of a list of UInt32 type ids and
 // a list of String names, prints "error: <error text>" and returns that error; a batch in state 0
-// fails with ResultUnavailable "Failed to fetch query result" after its rows. When writing a
-// batch to standard output fails (its reader has gone), nothing more is fetched or printed and
-// the call fails with IoError.
+// fails with ResultUnavailable "Failed to fetch query result" after its rows.
+// Standard output is flushed before each call to the server, so that everything printed so far is
+// visible while the console waits. Output that cannot be written (its reader has gone, the disk
+// is full) ends the statement at once: nothing more is fetched or printed, and the call fails
+// with a write failure (see is_write_failure).
 Status execute_query(protocol::QueryServiceClient& stub, std::uint32_t graph_id,
                      std::string_view session_id, std::string_view statement,
                      std::int64_t batch_size, bool no_echo,
                      output::Format format = output::Format::kTable);
+
+// The failure of a write to standard output: IoError carrying "write error: " and the reason,
+// e.g. "write error: No space left on device".
+ErrorCode write_failure(std::string_view reason);
+// Whether the error is such a failure.
+bool is_write_failure(const ErrorCode& error);
 
 }  // namespace zembrova

@@ -1,23 +1,62 @@
 #include "console/app.h"
 
+#include <fcntl.h>
 #include <malloc.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "client/execute.h"
 #include "client/options.h"
 #include "client/session.h"
 #include "console/interactive.h"
 #include "console/run_modes.h"
 #include "error/error_code.h"
+#include "text/output.h"
 
 namespace zembrova {
 namespace {
 
 constexpr std::string_view kVersionLabel = "2-1-1_ombrel_prod";
+
+// A standard stream that is closed when the console starts is opened on /dev/null before anything
+// else opens a descriptor: otherwise the next one opened (a gRPC socket or pipe, the history
+// file) would take its number, and what the console prints would be written into it. /dev/null
+// is opened read-only, so that a write to a closed standard output or error fails (EBADF) and is
+// reported as a write error instead of vanishing; a closed standard input reads as empty.
+void occupy_closed_standard_streams() {
+  for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
+    if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+    // The lowest free number is fd itself: the ones below it are open by now.
+    const int opened = ::open("/dev/null", O_RDONLY);
+    if (opened >= 0 && opened != fd) {
+      ::dup2(opened, fd);
+      ::close(opened);
+    }
+  }
+}
+
+// Said when a write to standard output failed earlier in a way whose reason was not kept (the
+// line editor's and the login's lines are written without checking).
+constexpr std::string_view kOutputLost = "standard output could not be written";
+
+int report_write_failure(const ErrorCode& failure) {
+  std::fprintf(stderr, "%s\n", failure.carried().c_str());
+  return 1;
+}
+
+// The exit status once the run is over: `status`, unless what the console printed could not all
+// be written to standard output (now, or by an earlier write), which is reported and gives 1.
+int with_output_checked(int status) {
+  const std::error_code failed = text::flush(stdout);
+  if (!failed && !std::ferror(stdout)) return status;
+  return report_write_failure(write_failure(failed ? failed.message() : kOutputLost));
+}
 
 // glibc gives large freed blocks back to the kernel, and every result batch is large: without
 // this, each batch pays the page faults of its buffers again (about 10 µs each on these machines).
@@ -65,20 +104,23 @@ Status run_session(const ClientArgs& args) {
 }  // namespace
 
 int run_console(int argc, char** argv) {
+  occupy_closed_standard_streams();
   keep_freed_memory();
   const std::vector<std::string_view> arguments(argv, argv + argc);
   tl::expected<ClientArgs, StartupEnding> args = ClientArgs::parse(arguments);
-  if (!args) return emit(args.error());
+  if (!args) return with_output_checked(emit(args.error()));
   if (args->version) {
-    std::printf("%s\n", kVersionLabel.data());
-    return 0;
+    if (std::error_code failed = text::write_to(stdout, std::string(kVersionLabel) + "\n")) {
+      return report_write_failure(write_failure(failed.message()));
+    }
+    return with_output_checked(0);
   }
   args->use_arg_init_config();
-  if (Status outcome = run_session(*args); !outcome) {
-    std::fprintf(stderr, "Error: %s\n", outcome.error().debug().c_str());
-    return 1;
-  }
-  return 0;
+  const Status outcome = run_session(*args);
+  if (outcome) return with_output_checked(0);
+  if (is_write_failure(outcome.error())) return report_write_failure(outcome.error());
+  std::fprintf(stderr, "Error: %s\n", outcome.error().debug().c_str());
+  return with_output_checked(1);
 }
 
 }  // namespace zembrova

@@ -7,7 +7,9 @@ namespace zembrova {
 // their texts and statuses 0 and 2), prints the version label for -v/--version and stops without
 // reading any file, settles and stores the configuration (which may end the process), then runs
 // the session. An ErrorCode outcome is written to standard error as "Error: " and its debug form,
-// giving status 1; success gives 0.
+// giving status 1; success gives 0. Output that could not be written to standard output is
+// reported on standard error as "write error: " and the reason, giving status 1. Standard streams
+// that are closed at the start are first opened on /dev/null, read-only.
 int run_console(int argc, char** argv);
 
 }  // namespace zembrova

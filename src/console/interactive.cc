@@ -39,7 +39,7 @@ class SessionConnection : public Connection {
     Status executed = execute_query(*session_.stub, session_.graph_id, session_.session_id,
                                     statement, session_.batch_size, no_echo, output_.format);
     // A pager quit before the end only ends what the statement shows.
-    if (!executed && executed.error().kind() == ErrorKind::IoError && pager && pager->quit()) {
+    if (!executed && is_write_failure(executed.error()) && pager && pager->quit()) {
       return {};
     }
     return executed;

@@ -1,15 +1,48 @@
 #include "console/run_modes.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
+#include <utility>
 
 #include "client/execute.h"
 #include "text/unicode.h"
 
 namespace zembrova::console {
+namespace {
+
+constexpr std::string_view kNotUtf8 = "the file is not UTF-8 text";
+
+// The length of the part of bytes that ends where a code point ends: a sequence cut off at the
+// end (at most three bytes, found by its lead byte) is left for the next read to complete.
+std::size_t complete_prefix(std::string_view bytes) {
+  const std::size_t size = bytes.size();
+  for (std::size_t back = 1; back <= std::min<std::size_t>(3, size); ++back) {
+    const auto byte = static_cast<unsigned char>(bytes[size - back]);
+    if (byte < 0x80) return size;  // continuation bytes after it are ill-formed anyway
+    if (byte >= 0xc0) {
+      const std::size_t length = byte >= 0xf0 ? 4 : byte >= 0xe0 ? 3 : 2;
+      return length > back ? size - back : size;
+    }
+  }
+  return size;
+}
+
+// "1 GiB", "64 KiB" or "100 bytes": the count in the largest binary unit that divides it.
+std::string byte_count_text(std::size_t bytes) {
+  for (const auto& [shift, unit] : {std::pair{30, "GiB"}, {20, "MiB"}, {10, "KiB"}}) {
+    const std::size_t one = std::size_t{1} << shift;
+    if (bytes >= one && bytes % one == 0) return std::to_string(bytes / one) + " " + unit;
+  }
+  return std::to_string(bytes) + " bytes";
+}
+
+}  // namespace
 
 Status run_statements(Session& session, std::string_view text, output::Format format) {
   std::size_t start = 0;
@@ -28,24 +61,48 @@ Status run_statements(Session& session, std::string_view text, output::Format fo
   return {};
 }
 
-tl::expected<std::string, std::string> read_statement_file(const std::string& path) {
+tl::expected<std::string, std::string> read_statement_file(const std::string& path,
+                                                           std::size_t max_bytes) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return tl::unexpected(std::string(std::strerror(errno)));
+  const auto failure = [fd](std::string reason) {
+    ::close(fd);
+    return tl::unexpected(std::move(reason));
+  };
+  const auto too_large = [&] {
+    return failure("the file " + path + " is larger than " + byte_count_text(max_bytes));
+  };
+  struct stat status {};
+  if (::fstat(fd, &status) == 0 && S_ISREG(status.st_mode) &&
+      static_cast<std::uintmax_t>(status.st_size) > max_bytes) {
+    return too_large();
+  }
+
   std::string content;
-  char buffer[1 << 16];
+  std::size_t checked = 0;  // the bytes found to be UTF-8 so far
+  constexpr std::size_t kReadBytes = 1 << 16;
   while (true) {
-    const ssize_t got = ::read(fd, buffer, sizeof buffer);
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0) {
-      const int error = errno;
-      ::close(fd);
-      return tl::unexpected(std::string(std::strerror(error)));
-    }
+    // One byte more than the bound may be read: it shows that the input goes on past it.
+    const std::size_t want = std::min(kReadBytes, max_bytes + 1 - content.size());
+    const std::size_t size = content.size();
+    content.resize(size + want);
+    const ssize_t got = ::read(fd, content.data() + size, want);
+    const int error = errno;
+    content.resize(size + static_cast<std::size_t>(std::max<ssize_t>(got, 0)));
+    if (got < 0 && error == EINTR) continue;
+    if (got < 0) return failure(std::strerror(error));
     if (got == 0) break;
-    content.append(buffer, static_cast<std::size_t>(got));
+    if (content.size() > max_bytes) return too_large();
+    const std::size_t ready = complete_prefix(content);
+    if (!text::is_utf8(std::string_view(content).substr(checked, ready - checked))) {
+      return failure(std::string(kNotUtf8));
+    }
+    checked = ready;
   }
   ::close(fd);
-  if (!text::is_utf8(content)) return tl::unexpected(std::string("the file is not UTF-8 text"));
+  if (!text::is_utf8(std::string_view(content).substr(checked))) {
+    return tl::unexpected(std::string(kNotUtf8));
+  }
   return content;
 }
 

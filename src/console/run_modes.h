@@ -1,6 +1,7 @@
 #pragma once
 // The unattended run modes: the statements of a text (--query-input) or of a file (--file).
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <tl/expected.hpp>
@@ -19,8 +20,17 @@ namespace zembrova::console {
 Status run_statements(Session& session, std::string_view text,
                       output::Format format = output::Format::kTable);
 
-// The whole content of the file at `path`, which must be UTF-8 text; otherwise the reason it
-// cannot be read, as the system describes it (e.g. "No such file or directory").
-tl::expected<std::string, std::string> read_statement_file(const std::string& path);
+// The most a statement file may hold: far more than any script of statements, yet a bound on
+// what an endless input (a device, a pipe that never ends) may take.
+inline constexpr std::size_t kMaxStatementFileBytes = std::size_t{1} << 30;
+
+// The whole content of the file at `path`, which must be UTF-8 text of at most max_bytes bytes;
+// otherwise the reason it cannot be read: as the system describes it (e.g. "No such file or
+// directory"), "the file is not UTF-8 text", or, naming the file, that it is larger than
+// max_bytes. Input that is not UTF-8 is refused as soon as a read brings the first ill-formed
+// sequence, and a larger input as soon as it passes the bound (a regular file at once, by its
+// size), so that neither is read to its end.
+tl::expected<std::string, std::string> read_statement_file(
+    const std::string& path, std::size_t max_bytes = kMaxStatementFileBytes);
 
 }  // namespace zembrova::console

@@ -33,7 +33,9 @@ void ProtocolBatch::append_json(std::size_t row, std::size_t cell, std::string& 
   output::append_json(out, this->cell(row, cell));
 }
 
-void ProtocolBatch::print_table() const { protocol::printstd(data_, /*print_header=*/true); }
+std::error_code ProtocolBatch::print_table() const {
+  return protocol::printstd(data_, /*print_header=*/true);
+}
 
 std::size_t RecordBatch::column_count() const { return data_.column_names.size(); }
 
@@ -53,6 +55,8 @@ void RecordBatch::append_json(std::size_t row, std::size_t cell, std::string& ou
   output::append_json(out, data_.rows[row].data[cell], labels_);
 }
 
-void RecordBatch::print_table() const { data_.printstd(/*print_header=*/true, labels_); }
+std::error_code RecordBatch::print_table() const {
+  return data_.printstd(/*print_header=*/true, labels_);
+}
 
 }  // namespace zembrova::output

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <system_error>
 
 #include "common.pb.h"
 #include "value/data_set.h"
@@ -26,7 +27,7 @@ class Batch {
   virtual void append_json(std::size_t row, std::size_t cell, std::string& out) const = 0;
   // Prints the batch as the console's text table, with its column names as title, to standard
   // output.
-  virtual void print_table() const = 0;
+  virtual std::error_code print_table() const = 0;
 };
 
 // A batch of the protocol form.
@@ -40,7 +41,7 @@ class ProtocolBatch final : public Batch {
   std::size_t cell_count(std::size_t row) const override;
   void append_text(std::size_t row, std::size_t cell, std::string& out) const override;
   void append_json(std::size_t row, std::size_t cell, std::string& out) const override;
-  void print_table() const override;
+  std::error_code print_table() const override;
 
  private:
   const common::ValueMsg& cell(std::size_t row, std::size_t cell) const;
@@ -60,7 +61,7 @@ class RecordBatch final : public Batch {
   std::size_t cell_count(std::size_t row) const override;
   void append_text(std::size_t row, std::size_t cell, std::string& out) const override;
   void append_json(std::size_t row, std::size_t cell, std::string& out) const override;
-  void print_table() const override;
+  std::error_code print_table() const override;
 
  private:
   const value::DataSet& data_;

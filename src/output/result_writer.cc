@@ -8,21 +8,22 @@
 #include <vector>
 
 #include "output/value_json.h"
+#include "text/output.h"
 #include "text/text_table.h"
 
 namespace zembrova::output {
 namespace {
 
 // Writes the batch's text with one write and flushes, so that a batch is visible as soon as
-// it is written.
-void flush_text(std::FILE* stream, const std::string& text) {
-  std::fwrite(text.data(), 1, text.size(), stream);
-  std::fflush(stream);
+// it is written. Returns the error of a write that failed.
+std::error_code flush_text(std::FILE* stream, const std::string& text) {
+  if (std::error_code failed = text::write_to(stream, text)) return failed;
+  return text::flush(stream);
 }
 
 class TableWriter final : public ResultWriter {
  public:
-  void write_batch(const Batch& batch) override { batch.print_table(); }
+  std::error_code write_batch(const Batch& batch) override { return batch.print_table(); }
 };
 
 // csv and tsv: the same lines, apart from the separator and how a field keeps it out.
@@ -34,7 +35,7 @@ class DelimitedWriter final : public ResultWriter {
     }
   }
 
-  void write_batch(const Batch& batch) override {
+  std::error_code write_batch(const Batch& batch) override {
     out_.clear();
     if (!header_written_ && batch.column_count() > 0) {
       header_written_ = true;
@@ -58,7 +59,7 @@ class DelimitedWriter final : public ResultWriter {
       }
       out_ += '\n';
     }
-    flush_text(stream_, out_);
+    return flush_text(stream_, out_);
   }
 
  private:
@@ -112,7 +113,7 @@ class JsonLinesWriter final : public ResultWriter {
  public:
   explicit JsonLinesWriter(std::FILE* stream) : stream_(stream) {}
 
-  void write_batch(const Batch& batch) override {
+  std::error_code write_batch(const Batch& batch) override {
     out_.clear();
     for (std::size_t r = 0; r < batch.row_count(); ++r) {
       const std::size_t cells = batch.cell_count(r);
@@ -125,9 +126,9 @@ class JsonLinesWriter final : public ResultWriter {
       }
       out_ += "}\n";
     }
-    flush_text(stream_, out_);
     // The next batch may come with other names; cells beyond them would be keyed anew.
     keys_.clear();
+    return flush_text(stream_, out_);
   }
 
  private:
@@ -167,7 +168,7 @@ class VerticalWriter final : public ResultWriter {
  public:
   explicit VerticalWriter(std::FILE* stream) : stream_(stream) {}
 
-  void write_batch(const Batch& batch) override {
+  std::error_code write_batch(const Batch& batch) override {
     name_prefixes(batch);
     // The records' lines first, to rule every heading of the batch to its widest line.
     lines_.clear();
@@ -193,7 +194,7 @@ class VerticalWriter final : public ResultWriter {
       out_.append(lines_, record_start, record_end - record_start);
       record_start = record_end;
     }
-    flush_text(stream_, out_);
+    return flush_text(stream_, out_);
   }
 
  private:

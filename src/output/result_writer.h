@@ -22,6 +22,7 @@
 
 #include <cstdio>
 #include <memory>
+#include <system_error>
 
 #include "output/batch.h"
 #include "output/format.h"
@@ -31,9 +32,9 @@ namespace zembrova::output {
 class ResultWriter {
  public:
   virtual ~ResultWriter() = default;
-  // Writes the next batch of the statement and flushes the stream; write errors are left in the
-  // stream's error indicator.
-  virtual void write_batch(const Batch& batch) = 0;
+  // Writes the next batch of the statement and flushes the stream. Returns an empty code, or the
+  // error of the first write that failed.
+  virtual std::error_code write_batch(const Batch& batch) = 0;
 };
 
 // A writer of `format` for one statement, writing to `stream`.

@@ -32,8 +32,8 @@ void render_data_set(const common::DataSetMsg& data_set, bool print_header, std:
   make_table(data_set, print_header).render(out);
 }
 
-void printstd(const common::DataSetMsg& data_set, bool print_header) {
-  make_table(data_set, print_header).print(stdout);
+std::error_code printstd(const common::DataSetMsg& data_set, bool print_header) {
+  return make_table(data_set, print_header).print(stdout);
 }
 
 }  // namespace zembrova::protocol

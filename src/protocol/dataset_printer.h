@@ -2,6 +2,7 @@
 // Printing of a protocol result batch as a text table.
 
 #include <string>
+#include <system_error>
 
 #include "common.pb.h"
 
@@ -11,8 +12,8 @@ namespace zembrova::protocol {
 // is true, then one row per entry of data_set.row with the value_text of each value.
 void render_data_set(const common::DataSetMsg& data_set, bool print_header, std::string& out);
 
-// Prints the batch as render_data_set lays it out to standard output with one write, and
-// flushes; write errors are ignored.
-void printstd(const common::DataSetMsg& data_set, bool print_header);
+// Prints the batch as render_data_set lays it out to standard output, and flushes. Returns an
+// empty code, or the error of the write that failed.
+std::error_code printstd(const common::DataSetMsg& data_set, bool print_header);
 
 }  // namespace zembrova::protocol

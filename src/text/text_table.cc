@@ -8,6 +8,9 @@
 #include <cstring>
 #include <memory>
 #include <string_view>
+#include <utility>
+
+#include "text/output.h"
 
 namespace zembrova::text {
 namespace {
@@ -109,8 +112,6 @@ CellShape measure(std::string_view text) {
 struct Layout {
   std::vector<std::size_t> widths;  // per column
   std::vector<CellShape> shapes;    // per cell, row by row, title first
-  std::size_t total_lines = 0;      // row lines, separators excluded
-  std::size_t text_bytes = 0;       // bytes of all cells
 };
 
 // A separator line: "+", each column's width plus two of fill, "+" between columns, "+".
@@ -125,7 +126,7 @@ std::string separator(const std::vector<std::size_t>& widths, char fill) {
   return line;
 }
 
-// Writes into a buffer sized beforehand, so that no write checks the capacity.
+// Writes into room reserved beforehand, so that no write checks the capacity.
 class Cursor {
  public:
   explicit Cursor(char* at) : at_(at) {}
@@ -144,6 +145,57 @@ class Cursor {
   char* at_;
 };
 
+// Size of the pieces in which a table is handed on: large enough that a write call carries
+// hundreds of lines, small enough to stay in the cache.
+constexpr std::size_t kPieceBytes = 64 * 1024;
+
+// Collects lines in one buffer, reused for the whole table, and hands its content to write
+// (std::error_code(std::string_view piece)) whenever the next line does not fit. The buffer
+// grows only for a line longer than a piece, so the memory needed is the larger of a piece and
+// the longest line. Gives room for a line of at most a given length (room), takes the line
+// written there (take), and after a failed write accepts no more (ok).
+template <typename Write>
+class PieceSink {
+ public:
+  explicit PieceSink(Write write) : write_(std::move(write)) {}
+  Cursor room(std::size_t bound) {
+    if (used_ + bound > capacity_) {
+      write_collected();
+      if (bound > capacity_) {
+        capacity_ = std::max(bound, kPieceBytes);
+        buffer_ = std::make_unique_for_overwrite<char[]>(capacity_);
+      }
+    }
+    return Cursor(buffer_.get() + used_);
+  }
+  void take(const Cursor& end) { used_ = static_cast<std::size_t>(end.at() - buffer_.get()); }
+  bool ok() const { return !failed_; }
+  // Hands on the rest; the error of the first write that failed, if any.
+  std::error_code finish() {
+    write_collected();
+    return failed_;
+  }
+
+ private:
+  void write_collected() {
+    if (used_ > 0 && !failed_) failed_ = write_(std::string_view(buffer_.get(), used_));
+    used_ = 0;
+  }
+
+  Write write_;
+  std::unique_ptr<char[]> buffer_;
+  std::size_t capacity_ = 0;
+  std::size_t used_ = 0;
+  std::error_code failed_;
+};
+
+template <typename Sink>
+void put_line(Sink& sink, std::string_view line) {
+  Cursor cursor = sink.room(line.size());
+  cursor.put(line);
+  sink.take(cursor);
+}
+
 // Writes one line of a row: " text" and padding for each column, between borders.
 template <typename CellLine>
 void write_row_line(Cursor& out, const std::vector<std::size_t>& widths, CellLine cell_line) {
@@ -158,18 +210,39 @@ void write_row_line(Cursor& out, const std::vector<std::size_t>& widths, CellLin
   out.put('\n');
 }
 
-// Writes the row's lines; shapes are the row's measured cells.
-void write_row(Cursor& out, const std::string_view* cells, std::size_t count,
-               const CellShape* shapes, const std::vector<std::size_t>& widths) {
+// The text of a one-line cell without its line end: a final line feed, and a carriage return
+// before it, belong to no line.
+std::string_view only_line(std::string_view cell) {
+  if (!cell.empty() && cell.back() == '\n') {
+    cell.remove_suffix(1);
+    if (!cell.empty() && cell.back() == '\r') cell.remove_suffix(1);
+  }
+  return cell;
+}
+
+// Writes the row's lines, each through its own room in the sink; shapes are the row's measured
+// cells and line_length the length of a separator line.
+template <typename Sink>
+void write_row(Sink& sink, const std::string_view* cells, std::size_t count,
+               const CellShape* shapes, const std::vector<std::size_t>& widths,
+               std::size_t line_length) {
+  // A line is as long as a separator apart from the bytes by which its texts exceed their
+  // display widths, which the lengths of the row's texts bound.
   std::size_t height = 1;
-  for (std::size_t c = 0; c < count; ++c) height = std::max(height, shapes[c].lines);
+  std::size_t bound = line_length;
+  for (std::size_t c = 0; c < count; ++c) {
+    height = std::max(height, shapes[c].lines);
+    bound += cells[c].size();
+  }
 
   if (height == 1) {
+    Cursor out = sink.room(bound);
     write_row_line(out, widths, [&](std::size_t c, Cursor& line_out) -> std::size_t {
       if (c >= count) return 0;
-      line_out.put(cells[c]);
+      line_out.put(only_line(cells[c]));
       return shapes[c].width;
     });
+    sink.take(out);
     return;
   }
 
@@ -177,12 +250,14 @@ void write_row(Cursor& out, const std::string_view* cells, std::size_t count,
   std::vector<std::string_view> rests(widths.size());
   std::copy(cells, cells + count, rests.begin());
   for (std::size_t i = 0; i < height; ++i) {
+    Cursor out = sink.room(bound);
     write_row_line(out, widths, [&](std::size_t c, Cursor& line_out) -> std::size_t {
       std::string_view line;
       if (!next_line(rests[c], line)) return 0;
       line_out.put(line);
       return display_width(line);
     });
+    sink.take(out);
   }
 }
 
@@ -229,8 +304,8 @@ void TextTable::reserve(std::size_t rows, std::size_t cells) {
   cell_ends_.reserve(cell_ends_.size() + cells);
 }
 
-template <typename Reserve>
-std::size_t TextTable::lay_out(Reserve reserve) const {
+template <typename Sink>
+void TextTable::lay_out(Sink& sink) const {
   // Every cell as a view, the title's first; row r spans rows[r] up to rows[r + 1].
   const std::size_t title_cells = has_title_ ? title_.size() : 0;
   std::vector<std::string_view> cells;
@@ -257,64 +332,44 @@ std::size_t TextTable::lay_out(Reserve reserve) const {
   Layout layout;
   layout.widths.assign(columns, 0);
   layout.shapes.reserve(cells.size());
-  layout.text_bytes = text_.size();
   for (std::size_t r = 0; r < row_count; ++r) {
     const bool plain_row = plain_data && !(has_title_ && r == 0);
-    std::size_t height = 1;
     for (std::size_t i = rows[r]; i < rows[r + 1]; ++i) {
       const std::string_view cell = cells[i];
       const CellShape shape =
           plain_row ? CellShape{cell.size(), cell.empty() ? 0u : 1u} : measure(cell);
       std::size_t& width = layout.widths[i - rows[r]];
       width = std::max(width, shape.width);
-      height = std::max(height, shape.lines);
       layout.shapes.push_back(shape);
     }
-    layout.total_lines += height;
   }
-  for (std::size_t c = 0; c < title_cells; ++c) layout.text_bytes += title_[c].size();
-
-  // Size the buffer for the whole table at once: every line is as long as a separator, apart
-  // from the bytes by which a cell's text exceeds its display width, which its length bounds.
-  std::size_t line_length = columns == 0 ? 3 : columns + 2;
-  for (const std::size_t width : layout.widths) line_length += width + 2;
-  const std::size_t data_rows = row_starts_.size();
-  const std::size_t separators = 2 + (has_title_ ? 1 : 0) + (data_rows == 0 ? 0 : data_rows - 1);
-  char* const begin = reserve((layout.total_lines + separators) * line_length + layout.text_bytes);
 
   const std::string line = separator(layout.widths, '-');
-  Cursor cursor(begin);
-  cursor.put(line);
-  for (std::size_t r = 0; r < row_count; ++r) {
+  put_line(sink, line);
+  for (std::size_t r = 0; r < row_count && sink.ok(); ++r) {
     const bool is_title = has_title_ && r == 0;
-    if (r > 0 && !(has_title_ && r == 1)) cursor.put(line);
-    write_row(cursor, cells.data() + rows[r], rows[r + 1] - rows[r], layout.shapes.data() + rows[r],
-              layout.widths);
-    if (is_title) cursor.put(separator(layout.widths, '='));
+    if (r > 0 && !(has_title_ && r == 1)) put_line(sink, line);
+    write_row(sink, cells.data() + rows[r], rows[r + 1] - rows[r], layout.shapes.data() + rows[r],
+              layout.widths, line.size());
+    if (is_title) put_line(sink, separator(layout.widths, '='));
   }
-  cursor.put(line);
-  return static_cast<std::size_t>(cursor.at() - begin);
+  put_line(sink, line);
 }
 
 void TextTable::render(std::string& out) const {
-  const std::size_t start = out.size();
-  const std::size_t written = lay_out([&](std::size_t bound) {
-    out.resize(start + bound);
-    return out.data() + start;
+  PieceSink sink([&out](std::string_view piece) {
+    out.append(piece);
+    return std::error_code();
   });
-  out.resize(start + written);
+  lay_out(sink);
+  (void)sink.finish();
 }
 
-void TextTable::print(std::FILE* stream) const {
-  // A buffer of the table's size without filling it first (as a string's resize would): a
-  // batch's table is megabytes, written once.
-  std::unique_ptr<char[]> buffer;
-  const std::size_t written = lay_out([&](std::size_t bound) {
-    buffer = std::make_unique_for_overwrite<char[]>(bound);
-    return buffer.get();
-  });
-  std::fwrite(buffer.get(), 1, written, stream);
-  std::fflush(stream);
+std::error_code TextTable::print(std::FILE* stream) const {
+  PieceSink sink([stream](std::string_view piece) { return write_to(stream, piece); });
+  lay_out(sink);
+  if (std::error_code failed = sink.finish()) return failed;
+  return flush(stream);
 }
 
 }  // namespace zembrova::text

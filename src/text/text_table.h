@@ -8,9 +8,13 @@
 //   +----+-------+
 //
 // Cells may span several lines; widths are display widths. Rows may have any number of cells.
+// The laid-out table is produced line by line through one reused buffer: a table whose lines are
+// megabytes wide is written without ever holding more than about one row's text.
 
 #include <cstdio>
 #include <string>
+#include <string_view>
+#include <system_error>
 #include <vector>
 
 namespace zembrova::text {
@@ -33,14 +37,16 @@ class TextTable {
 
   // Appends the laid-out table to out.
   void render(std::string& out) const;
-  // Writes the laid-out table to the stream with one write and flushes it; errors are ignored.
-  void print(std::FILE* stream) const;
+  // Writes the laid-out table to the stream, in pieces of about 64 KiB (a piece holds whole
+  // lines, so one line wider than that is a piece of its own), and flushes it. Returns an empty
+  // code, or the error of the first write that failed; nothing more is written after it.
+  std::error_code print(std::FILE* stream) const;
 
  private:
-  // Lays the table out into the buffer that reserve(bound) returns, bound being at least the
-  // size of the layout; returns the bytes written.
-  template <typename Reserve>
-  std::size_t lay_out(Reserve reserve) const;
+  // Lays the table out line by line into the sink (see text_table.cc); stops early when the
+  // sink no longer accepts lines.
+  template <typename Sink>
+  void lay_out(Sink& sink) const;
 
   bool has_title_ = false;
   std::vector<std::string> title_;

@@ -34,8 +34,8 @@ Result<DataSet> DataSet::new_from_rmp_msg(std::string_view bytes) {
   return data;
 }
 
-void DataSet::printstd(bool print_header, const LabelMap& labels) const {
-  build_table(*this, print_header, labels).print(stdout);
+std::error_code DataSet::printstd(bool print_header, const LabelMap& labels) const {
+  return build_table(*this, print_header, labels).print(stdout);
 }
 
 std::string DataSet::render_table(bool print_header, const LabelMap& labels) const {

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <unordered_map>
 #include <vector>
 
@@ -34,8 +35,8 @@ struct DataSet {
 
   // Prints the batch as a text table to standard output: the column names as the title row
   // when print_header is true, then one row per Row with the labelled text of each value.
-  // Write errors are ignored.
-  void printstd(bool print_header, const LabelMap& labels) const;
+  // Returns an empty code, or the error of the write that failed.
+  std::error_code printstd(bool print_header, const LabelMap& labels) const;
   // The table printstd would print.
   std::string render_table(bool print_header, const LabelMap& labels) const;
 

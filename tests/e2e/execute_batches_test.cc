@@ -99,6 +99,27 @@ TEST(ExecuteBatchesTest, LabelRowOfTheFirstBatchWithRowsNamesTheTypes) {
   EXPECT_EQ(run.exit_code, 0) << run.describe();
 }
 
+TEST(ExecuteBatchesTest, LineFeedEndingOneLineCellsInBothResultForms) {
+  const json label_row = {{{{"Vector", json::array()}}, {{"Vector", json::array()}}}, 0};
+  const std::vector<json> batches = {
+      json::parse(R"({"state": 3, "result": {"header": ["x\n"],
+                      "row": [{"value": [{"ValueStr": {"$text": "a\r\n"}}]}]}})"),
+      {{"state", 3}, {"data", {{"x\n"}, {{{{{"String", "a\r\n"}}}, 0}, label_row}}}},
+  };
+  for (const json& batch : batches) {
+    SCOPED_TRACE(batch.dump());
+    const StandinServer server(scenario_for_q(json::array({batch})));
+    ASSERT_TRUE(server.ok()) << server.failure();
+    const ProcessResult run = run_console_on(server, {"-q", "q"});
+    EXPECT_EQ(mask_variable(run.out), welcome_lines(server) +
+                                          "start executing statement: q\n"
+                                          "+---+\n| x |\n+===+\n| a |\n+---+\n"
+                                          "total rows 1 spends: Nms\n"
+                                          "SystemTime { tv_sec: S, tv_nsec: NS }\n\n");
+    EXPECT_EQ(run.exit_code, 0) << run.describe();
+  }
+}
+
 TEST(ExecuteBatchesTest, SingleRowFirstBatch) {
   const json label_row = {{{{"Vector", json::array()}}, {{"Vector", json::array()}}}, 0};
   const json report_row = {{{{"String", "boom"}}}, 0};

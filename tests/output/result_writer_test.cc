@@ -45,7 +45,9 @@ std::string written(Format format, const std::vector<value::DataSet>& batches) {
   const value::LabelMap labels = {{3, "person"}};
   MemoryStream stream;
   const std::unique_ptr<ResultWriter> writer = make_result_writer(format, stream.get());
-  for (const value::DataSet& batch : batches) writer->write_batch(RecordBatch(batch, labels));
+  for (const value::DataSet& batch : batches) {
+    EXPECT_FALSE(writer->write_batch(RecordBatch(batch, labels)));
+  }
   return stream.text();
 }
 
@@ -151,7 +153,7 @@ TEST(ResultWriterTest, ProtocolBatchCellsAreTheirTableTexts) {
   row->mutable_value(0)->mutable_valuevid()->set_label("city");
   row->add_value()->mutable_valuepath()->mutable_src_vid()->set_id_int(1);
   MemoryStream stream;
-  make_result_writer(Format::kCsv, stream.get())->write_batch(ProtocolBatch(data));
+  EXPECT_FALSE(make_result_writer(Format::kCsv, stream.get())->write_batch(ProtocolBatch(data)));
   EXPECT_EQ(stream.text(),
             "v,p\n\"id: 4, label: city\",\"Path: [\n    Vertex id: 1, label: \n]\"\n");
 }

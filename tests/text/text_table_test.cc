@@ -1,10 +1,16 @@
 #include "text/text_table.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <fstream>
 #include <optional>
 #include <string>
+#include <system_error>
 #include <vector>
 
 namespace zembrova::text {
@@ -95,6 +101,16 @@ TEST(TextTable, Layouts) {
        "|     |    |  |\n"
        "| q   |    |  |\n"
        "+-----+----+--+\n"},
+      {"a line feed ending one-line cells starts no line",
+       Cells{"x\n", "y"},
+       {{"1\r\n", "\n"}, {"2", "\r\n"}},
+       "+---+---+\n"
+       "| x | y |\n"
+       "+===+===+\n"
+       "| 1 |   |\n"
+       "+---+---+\n"
+       "| 2 |   |\n"
+       "+---+---+\n"},
       {"colour sequences take no room",
        std::nullopt,
        {{"\x1b[1;31mred\x1b[0m"}, {"green"}},
@@ -147,21 +163,108 @@ TEST(TextTable, DisplayWidth) {
   }
 }
 
+// What print writes to a file.
+std::string printed(const TextTable& table) {
+  std::FILE* file = std::tmpfile();
+  if (file == nullptr) return "no temporary file";
+  const std::error_code failed = table.print(file);
+  std::string written;
+  std::rewind(file);
+  char buffer[1 << 16];
+  for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, file)) > 0;) {
+    written.append(buffer, got);
+  }
+  std::fclose(file);
+  return failed ? failed.message() : written;
+}
+
 TEST(TextTable, PrintWritesTheRenderedTable) {
   TextTable table;
   table.set_title({"k"});
   table.add_row({"v1", "v2"});
   std::string expected;
   table.render(expected);
+  EXPECT_EQ(printed(table), expected);
+}
 
-  std::FILE* file = std::tmpfile();
-  ASSERT_NE(file, nullptr);
-  table.print(file);
-  std::rewind(file);
-  std::string written(expected.size() + 16, '\0');
-  written.resize(std::fread(written.data(), 1, written.size(), file));
-  std::fclose(file);
-  EXPECT_EQ(written, expected);
+// The layout of one-column rows of ASCII text, spelled out the plain way.
+std::string plain_layout(const std::vector<std::string>& rows) {
+  std::size_t width = 0;
+  for (const std::string& row : rows) width = std::max(width, row.size());
+  const std::string line = "+" + std::string(width + 2, '-') + "+\n";
+  std::string out = line;
+  for (std::size_t r = 0; r < rows.size(); ++r) {
+    if (r > 0) out += line;
+    out += "| " + rows[r] + std::string(width - rows[r].size(), ' ') + " |\n";
+  }
+  return out + line;
+}
+
+TEST(TextTable, TablesOfAnySizeAreWrittenWhole) {
+  struct Case {
+    std::string name;
+    std::vector<std::string> rows;
+  };
+  std::vector<std::string> many_rows;
+  for (int i = 0; i < 20000; ++i) many_rows.push_back(std::to_string(i * 7));
+  std::vector<std::string> wide_rows = {"a", std::string(300000, 'w'), "b"};
+  std::vector<std::string> wide_and_many(50, "r");
+  wide_and_many[17] = std::string(70000, 'w');
+  const std::vector<Case> cases = {
+      {"many rows", many_rows},
+      {"lines wider than a piece", wide_rows},
+      {"a wide column over many rows", wide_and_many},
+  };
+  for (const Case& c : cases) {
+    TextTable table;
+    for (const std::string& row : c.rows) table.add_row({row});
+    const std::string expected = plain_layout(c.rows);
+    std::string rendered;
+    table.render(rendered);
+    EXPECT_TRUE(rendered == expected) << c.name;
+    EXPECT_TRUE(printed(table) == expected) << c.name;
+  }
+}
+
+TEST(TextTable, PrintReportsTheWriteThatFailed) {
+  for (const int rows : {1, 10000}) {  // a write of stdio's buffer, and writes of whole pieces
+    TextTable table;
+    for (int r = 0; r < rows; ++r) table.add_row({"cell"});
+    std::FILE* full = std::fopen("/dev/full", "w");
+    ASSERT_NE(full, nullptr);
+    EXPECT_EQ(table.print(full), std::errc::no_space_on_device) << rows;
+    std::fclose(full);
+  }
+}
+
+// Resident memory of this process in KiB.
+long resident_kib() {
+  long pages = 0;
+  long resident = 0;
+  std::ifstream("/proc/self/statm") >> pages >> resident;
+  return resident * (sysconf(_SC_PAGESIZE) / 1024);
+}
+
+TEST(TextTable, PrintingAWideTableNeedsAboutOneLineOfMemory) {
+  // One cell of 1 MiB and 1,000 short rows: every line is padded to the wide cell, 2 GiB of
+  // text in all, printed to /dev/null by a child process whose peak memory is then read.
+  const long before_kib = resident_kib();
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    TextTable table;
+    table.set_title({"c"});
+    table.add_row({std::string(1 << 20, 'w')});
+    for (int r = 0; r < 1000; ++r) table.add_row({"r"});
+    std::FILE* null = std::fopen("/dev/null", "w");
+    _exit(null != nullptr && !table.print(null) ? 0 : 1);
+  }
+  int status = 0;
+  rusage usage{};
+  ASSERT_EQ(wait4(child, &status, 0, &usage), child);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  // The cell itself, the table's copy of it and a line of the layout, with room to spare.
+  EXPECT_LT(usage.ru_maxrss - before_kib, 64 * 1024);
 }
 
 TEST(TextTable, RenderAppends) {
