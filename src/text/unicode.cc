@@ -6,6 +6,7 @@
 #include <unicode/utf8.h>
 
 #include <cstdint>
+#include <cstring>
 
 namespace zembrova::text {
 namespace {
@@ -61,6 +62,15 @@ void append_escaped_code_point(std::string& out, UChar32 cp) {
 
 bool is_utf8(std::string_view bytes) {
   for (std::size_t i = 0; i < bytes.size();) {
+    // Mostly ASCII: eight bytes at a time while no high bit is set.
+    std::uint64_t word;
+    if (bytes.size() - i >= sizeof word) {
+      std::memcpy(&word, bytes.data() + i, sizeof word);
+      if ((word & 0x8080808080808080u) == 0) {
+        i += sizeof word;
+        continue;
+      }
+    }
     if (static_cast<unsigned char>(bytes[i]) < 0x80) {
       ++i;
     } else if (next_code_point(bytes, i) < 0) {
