@@ -72,6 +72,11 @@ char* put_positional(char* at, const Digits& parts) {
   return std::copy_n(parts.digits + before, count - before, at);
 }
 
+// Appends [begin, end) by length: the iterator form of append builds a temporary string first.
+void append_range(std::string& out, const char* begin, const char* end) {
+  out.append(begin, static_cast<std::size_t>(end - begin));
+}
+
 template <typename T>
 void append_plain(std::string& out, T value) {
   if (auto special = special_text(value); !special.empty()) {
@@ -79,7 +84,7 @@ void append_plain(std::string& out, T value) {
     return;
   }
   char text[kMaxText];
-  out.append(text, put_positional(text, shortest_digits(value)));
+  append_range(out, text, put_positional(text, shortest_digits(value)));
 }
 
 // Exponent form: the digits with a point after the first, "e", the exponent without "+" or
@@ -106,12 +111,12 @@ void append_structured(std::string& out, T value) {
   // The thresholds are compared at the value's own precision.
   const T magnitude = std::fabs(value);
   if (magnitude != 0 && (magnitude < T(1e-4) || magnitude >= T(1e16))) {
-    out.append(text, put_exponent_form(text, parts));
+    append_range(out, text, put_exponent_form(text, parts));
     return;
   }
   char* end = put_positional(text, parts);
   if (std::find(text, end, '.') == end) end = std::copy_n(".0", 2, end);
-  out.append(text, end);
+  append_range(out, text, end);
 }
 
 template <typename T>
