@@ -145,12 +145,6 @@ RpcResult<query::ClientResponse> QueryServiceClient::query(const query::ClientRe
   return call<query::ClientResponse>(kQueryMethod, request);
 }
 
-RpcResult<void> QueryServiceClient::query_into(const query::ClientRequest& request,
-                                               query::ClientResponse& response) {
-  start(kQueryMethod, request);
-  return finish(response);
-}
-
 RpcResult<query::LogoutResponse> QueryServiceClient::logout(const query::LogoutRequest& request) {
   return call<query::LogoutResponse>(kLogoutMethod, request);
 }

@@ -40,14 +40,12 @@ class QueryServiceClient {
   // undecodable bytes give INTERNAL "failed to decode Protobuf message: ...".
   RpcResult<query::LoginResponse> login(const query::LoginRequest& request);
   RpcResult<query::ClientResponse> query(const query::ClientRequest& request);
-  // As query, decoding into response (cleared first), which may live on an arena that the
-  // caller reuses from batch to batch.
-  RpcResult<void> query_into(const query::ClientRequest& request, query::ClientResponse& response);
   RpcResult<query::LogoutResponse> logout(const query::LogoutRequest& request);
 
-  // query_into in two steps: start_query sends the request (after the readiness wait) and
-  // returns without waiting for the answer; finish_query waits for it and decodes it, with the
-  // results of query_into. One call is open at a time: starting another call first cancels an
+  // query in two steps: start_query sends the request (after the readiness wait) and returns
+  // without waiting for the answer; finish_query waits for it and decodes it into response
+  // (cleared first, and which may live on an arena that the caller reuses from call to call),
+  // with the results of query. One call is open at a time: starting another call first cancels an
   // open one.
   void start_query(const query::ClientRequest& request);
   RpcResult<void> finish_query(query::ClientResponse& response);
