@@ -1,14 +1,18 @@
 // Decoding and rendering of a MessagePack result batch of 10,000 mixed rows, beside
-// msgpack-cxx's own unpacking of the same bytes into an object tree.
+// msgpack-cxx's own unpacking of the same bytes into an object tree; the texts of 10,000 doubles,
+// beside std::to_chars' shortest form of the same values.
 //
 //   ./build/bench/value_bench --benchmark_counters_tabular=true
 
+#include <benchmark/benchmark.h>
 #include <malloc.h>
 
-#include <benchmark/benchmark.h>
-
+#include <charconv>
 #include <msgpack.hpp>
+#include <string>
+#include <vector>
 
+#include "text/float_text.h"
 #include "value/data_set.h"
 
 namespace {
@@ -109,6 +113,49 @@ void BM_DecodeAndRenderBatch(benchmark::State& state) {
   report(state);
 }
 BENCHMARK(BM_DecodeAndRenderBatch)->Unit(benchmark::kMillisecond);
+
+// Double texts as the result tables show them: values with up to six decimals.
+const std::vector<double>& doubles() {
+  static const std::vector<double> values = [] {
+    std::vector<double> out;
+    std::uint64_t state = 42;
+    for (int i = 0; i < kRows; ++i) {
+      state = state * 6364136223846793005u + 1442695040888963407u;
+      out.push_back(static_cast<double>(state >> 20) / 1e6);
+    }
+    return out;
+  }();
+  return values;
+}
+
+// The console's plain text of each double (shortest digits, positional notation).
+void BM_DoubleText(benchmark::State& state) {
+  std::string out;
+  for (auto _ : state) {
+    out.clear();
+    for (const double value : doubles()) zembrova::text::append_float_text(out, value);
+    benchmark::DoNotOptimize(out.data());
+  }
+  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * kRows));
+}
+BENCHMARK(BM_DoubleText)->Unit(benchmark::kMicrosecond);
+
+// For comparison: std::to_chars' shortest scientific text alone, which the positional text would
+// still have to be made from.
+void BM_DoubleToCharsScientific(benchmark::State& state) {
+  std::string out;
+  for (auto _ : state) {
+    out.clear();
+    for (const double value : doubles()) {
+      char text[32];
+      out.append(text,
+                 std::to_chars(text, text + sizeof text, value, std::chars_format::scientific).ptr);
+    }
+    benchmark::DoNotOptimize(out.data());
+  }
+  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * kRows));
+}
+BENCHMARK(BM_DoubleToCharsScientific)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

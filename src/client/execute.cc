@@ -1,7 +1,6 @@
 #include "client/execute.h"
 
 #include <fmt/format.h>
-#include <google/protobuf/arena.h>
 #include <uuid/uuid.h>
 
 #include <cstdio>
@@ -9,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "client/batch_fetcher.h"
 #include "client/timer.h"
 #include "output/batch.h"
 #include "output/result_writer.h"
@@ -17,21 +17,6 @@
 
 namespace zembrova {
 namespace {
-
-constexpr std::int32_t kStateFailed = 0;
-constexpr std::int32_t kStateFinished = 3;
-
-// Arena blocks for the responses: a protobuf batch of 10,000 rows takes a few MiB of messages, so
-// large blocks keep the number of allocations per batch small.
-constexpr std::size_t kArenaStartBlock = 64 * 1024;
-constexpr std::size_t kArenaMaxBlock = 1024 * 1024;
-
-google::protobuf::ArenaOptions response_arena_options() {
-  google::protobuf::ArenaOptions options;
-  options.start_block_size = kArenaStartBlock;
-  options.max_block_size = kArenaMaxBlock;
-  return options;
-}
 
 constexpr std::string_view kWriteFailure = "write error: ";
 
@@ -63,48 +48,12 @@ std::string wall_clock_line() {
   return fmt::format("SystemTime {{ tv_sec: {}, tv_nsec: {} }}\n", now.tv_sec, now.tv_nsec);
 }
 
-// Moves the pairs of the label row (a list of type ids and a list of names) into the map. A row of
-// another form is rejected rather than guessed at.
-Status take_label_row(const value::Row& row, value::LabelMap& labels) {
-  if (row.data.size() < 2) {
-    return fail(ErrorKind::InvalidDataset,
-                fmt::format("the label row holds {} values, not a list of type ids and a list "
-                            "of label names",
-                            row.data.size()));
-  }
-  const auto ids = row.data[0].vector();
-  if (!ids) return tl::unexpected(ids.error());
-  const auto names = row.data[1].vector();
-  if (!names) return tl::unexpected(names.error());
-  const std::size_t pairs = std::min((*ids)->size(), (*names)->size());
-  for (std::size_t i = 0; i < pairs; ++i) {
-    const auto id = (**ids)[i].uint32();
-    if (!id) return tl::unexpected(id.error());
-    const auto name = (**names)[i].string();
-    if (!name) return tl::unexpected(name.error());
-    labels.insert_or_assign(*id, **name);
-  }
-  return {};
-}
-
-// Whether a batch is the server's one-row error report, which carries no label row.
-bool is_error_report(const value::DataSet& data_set) {
-  return data_set.rows.size() == 1 && !data_set.column_names.empty() &&
-         data_set.column_names.front() == "error";
-}
-
 // Prints "error: <shown>" and fails with `error`. The statement has failed whether or not the
 // line can be written; the console checks standard output once more at the end of the run.
 Status print_failure(std::FILE* stream, std::string_view shown, ErrorCode error) {
   (void)print(stream, fmt::format("error: {}\n", shown));
   (void)text::flush(stream);
   return tl::unexpected(std::move(error));
-}
-
-// A failure of the console's own (undecodable payload, bad label row) shows its error text.
-Status print_failure(std::FILE* stream, ErrorCode error) {
-  const std::string shown = error.message();
-  return print_failure(stream, shown, std::move(error));
 }
 
 }  // namespace
@@ -137,60 +86,30 @@ Status execute_query(protocol::QueryServiceClient& stub, std::uint32_t graph_id,
   // The field is unsigned; a negative setting goes out as its two's complement.
   request.set_batch_size(static_cast<std::uint64_t>(batch_size));
 
-  value::LabelMap labels;
-  bool label_row_pending = true;
+  BatchFetcher fetcher(stub, std::move(request));
   std::uint32_t batch_number = 0;
   std::uint64_t total_rows = 0;
-  // Each batch's response lives on this arena, emptied before the next call: a protobuf result
-  // set is tens of thousands of small messages, which would otherwise each be allocated and freed.
-  google::protobuf::Arena arena(response_arena_options());
   const DurationTimer total_timer;
   while (true) {
-    const DurationTimer batch_timer;
-    arena.Reset();
-    auto* response = google::protobuf::Arena::CreateMessage<query::ClientResponse>(&arena);
-    // What was printed so far is shown before the call waits on the server.
+    // What was printed so far is shown before waiting on the server.
     if (auto failed = text::flush(stdout)) return stop_writing(failed);
-    if (auto called = stub.query_into(request, *response); !called) {
-      // The server's own words are shown; the converted error keeps them for the caller.
-      const protocol::RpcStatus& status = called.error();
-      return print_failure(lines, status.message,
-                           ErrorCode::from_grpc_status(status.code, status.message));
+    auto fetched = fetcher.next();
+    if (!fetched) {
+      return print_failure(lines, fetched.error().shown, std::move(fetched.error().error));
     }
+    const BatchFetcher::Batch& batch = **fetched;
+    const std::error_code written =
+        batch.result != nullptr
+            ? writer->write_batch(output::ProtocolBatch(*batch.result))
+            : writer->write_batch(output::RecordBatch(*batch.data_set, fetcher.labels()));
+    if (written) return stop_writing(written);
+    total_rows += batch.rows;
 
-    std::uint64_t batch_rows = 0;
-    if (response->has_result()) {
-      label_row_pending = false;
-      batch_rows = static_cast<std::uint64_t>(response->result().row_size());
-      if (auto failed = writer->write_batch(output::ProtocolBatch(response->result()))) {
-        return stop_writing(failed);
-      }
-    } else {
-      Result<value::DataSet> data_set = value::DataSet::new_from_rmp_msg(response->data());
-      // The payload is not needed once decoded; the table rendered next can reuse its memory.
-      std::string().swap(*response->mutable_data());
-      if (!data_set) return print_failure(lines, std::move(data_set.error()));
-      if (label_row_pending && !data_set->rows.empty()) {
-        label_row_pending = false;
-        if (!is_error_report(*data_set)) {
-          const Status taken = take_label_row(data_set->rows.back(), labels);
-          if (!taken) return print_failure(lines, taken.error());
-          data_set->rows.pop_back();
-        }
-      }
-      batch_rows = data_set->rows.size();
-      if (auto failed = writer->write_batch(output::RecordBatch(*data_set, labels))) {
-        return stop_writing(failed);
-      }
-    }
-    total_rows += batch_rows;
-
-    const std::int32_t state = response->state();
-    if (state == kStateFailed) {
+    if (batch.state == BatchFetcher::kStateFailed) {
       (void)text::flush(lines);
       return fail(ErrorKind::ResultUnavailable, "Failed to fetch query result");
     }
-    if (state == kStateFinished) {
+    if (batch.state == BatchFetcher::kStateFinished) {
       const std::string total = fmt::format("total rows {} spends: {}ms\n", total_rows,
                                             total_timer.total_elapsed_millis());
       std::error_code failed = print(lines, total + wall_clock_line() + "\n");
@@ -199,7 +118,7 @@ Status execute_query(protocol::QueryServiceClient& stub, std::uint32_t graph_id,
       return {};
     }
     if (auto failed = print(lines, fmt::format("batch@{} rows:{} spends: {}ms\n", batch_number,
-                                               batch_rows, batch_timer.total_elapsed_millis()))) {
+                                               batch.rows, batch.timer.total_elapsed_millis()))) {
       return stop_writing(failed);
     }
     ++batch_number;

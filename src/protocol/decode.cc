@@ -4,8 +4,11 @@
 #include <google/protobuf/io/coded_stream.h>
 #include <google/protobuf/stubs/logging.h>
 
+#include <array>
 #include <cstdint>
+#include <memory>
 #include <mutex>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -66,6 +69,83 @@ WireType value_wire_type(const FieldDescriptor& field) {
   }
 }
 
+struct MessageRules;
+
+// What the walk needs to know of a field, taken from its descriptor once: the descriptor's
+// accessors resolve the field's type lazily behind a once-flag on every call.
+struct FieldRule {
+  const FieldDescriptor* field = nullptr;  // names the field in failure texts
+  WireType wire = WireType::kVarint;       // the wire type of one value
+  bool packable = false;                   // repeated numbers may also come packed
+  bool utf8 = false;                       // a string field: its bytes must be UTF-8
+  const MessageRules* message = nullptr;   // the rules of a message field's type
+};
+
+// The rules of one message type, and its fields by number.
+struct MessageRules {
+  const Descriptor* descriptor = nullptr;
+  std::vector<FieldRule> fields;  // in declaration order
+  // Field numbers below kDirectNumbers are found by index; others by a search in fields.
+  static constexpr std::uint32_t kDirectNumbers = 64;
+  std::array<std::int16_t, kDirectNumbers> direct{};
+
+  const FieldRule* find(std::uint32_t number) const {
+    if (number < kDirectNumbers) {
+      const int at = direct[number];
+      return at < 0 ? nullptr : &fields[static_cast<std::size_t>(at)];
+    }
+    for (const FieldRule& rule : fields) {
+      if (static_cast<std::uint32_t>(rule.field->number()) == number) return &rule;
+    }
+    return nullptr;
+  }
+};
+
+// The rules of every message type reachable from the decoded ones, made once per type and kept
+// for the life of the process (descriptors of generated messages live as long).
+class RuleBook {
+ public:
+  const MessageRules& rules(const Descriptor& descriptor) {
+    const std::lock_guard lock(mutex_);
+    return make(descriptor);
+  }
+
+ private:
+  const MessageRules& make(const Descriptor& descriptor) {
+    auto [at, added] = book_.try_emplace(&descriptor);
+    if (!added) return *at->second;
+    // Entered before its fields are made, so that a type that contains itself finds its rules.
+    at->second = std::make_unique<MessageRules>();
+    MessageRules& rules = *at->second;
+    rules.descriptor = &descriptor;
+    rules.direct.fill(-1);
+    rules.fields.reserve(static_cast<std::size_t>(descriptor.field_count()));
+    for (int i = 0; i < descriptor.field_count(); ++i) {
+      const FieldDescriptor& field = *descriptor.field(i);
+      FieldRule rule;
+      rule.field = &field;
+      rule.wire = value_wire_type(field);
+      rule.packable = field.is_repeated() && field.is_packable();
+      rule.utf8 = field.type() == FieldDescriptor::TYPE_STRING;
+      if (field.type() == FieldDescriptor::TYPE_MESSAGE)
+        rule.message = &make(*field.message_type());
+      const auto number = static_cast<std::uint32_t>(field.number());
+      if (number < MessageRules::kDirectNumbers)
+        rules.direct[number] = static_cast<std::int16_t>(i);
+      rules.fields.push_back(rule);
+    }
+    return rules;
+  }
+
+  std::mutex mutex_;
+  std::unordered_map<const Descriptor*, std::unique_ptr<MessageRules>> book_;
+};
+
+const MessageRules& rules_for(const Descriptor& descriptor) {
+  static RuleBook* const book = new RuleBook();  // never destroyed: used until the process ends
+  return book->rules(descriptor);
+}
+
 // A decoding failure: the enclosing fields from the innermost outwards, and what went wrong.
 struct Failure {
   std::vector<std::pair<std::string_view, std::string_view>> path;  // message, field
@@ -94,9 +174,7 @@ class Walker {
  public:
   Walker(const std::uint8_t* begin, const std::uint8_t* end) : pos_(begin), end_(end) {}
 
-  Check walk(const Descriptor& descriptor) {
-    return fields(descriptor, end_, kDecodeRecursionLimit);
-  }
+  Check walk(const MessageRules& rules) { return fields(rules, end_, kDecodeRecursionLimit); }
 
  private:
   std::size_t remaining() const { return static_cast<std::size_t>(end_ - pos_); }
@@ -155,44 +233,32 @@ class Walker {
     return {};
   }
 
-  // Fields are mostly numbered 1 to n in the order of their declaration, which finds them by
-  // position without a lookup in the descriptor's tables.
-  static const FieldDescriptor* find_field(const Descriptor& descriptor, std::uint32_t number) {
-    const int at = static_cast<int>(number) - 1;
-    if (at < descriptor.field_count()) {
-      const FieldDescriptor* field = descriptor.field(at);
-      if (field->number() == static_cast<int>(number)) return field;
-    }
-    return descriptor.FindFieldByNumber(static_cast<int>(number));
-  }
-
   // The fields of one message until limit; budget is how many message levels may still open.
-  Check fields(const Descriptor& descriptor, const std::uint8_t* limit, int budget) {
+  Check fields(const MessageRules& rules, const std::uint8_t* limit, int budget) {
     while (pos_ < limit) {
       std::uint32_t number = 0;
       WireType type{};
       if (auto read = key(number, type); !read) return read;
-      const FieldDescriptor* field = find_field(descriptor, number);
-      if (field == nullptr) {
+      const FieldRule* rule = rules.find(number);
+      if (rule == nullptr) {
         if (auto skipped = skip(type, number, budget); !skipped) return skipped;
         continue;
       }
-      if (auto checked = value(*field, type, budget); !checked) {
+      if (auto checked = value(*rule, type, budget); !checked) {
         // A variant of a oneof is named by the oneof ("ValueMsg.object").
-        const auto* oneof = field->real_containing_oneof();
-        checked.error().path.emplace_back(descriptor.name(),
-                                          oneof != nullptr ? oneof->name() : field->name());
+        const FieldDescriptor& field = *rule->field;
+        const auto* oneof = field.real_containing_oneof();
+        checked.error().path.emplace_back(rules.descriptor->name(),
+                                          oneof != nullptr ? oneof->name() : field.name());
         return checked;
       }
     }
     return {};
   }
 
-  Check value(const FieldDescriptor& field, WireType type, int budget) {
-    const WireType expected = value_wire_type(field);
-    if (field.is_repeated() && field.is_packable() && type == WireType::kLengthDelimited) {
-      return packed(expected);
-    }
+  Check value(const FieldRule& rule, WireType type, int budget) {
+    const WireType expected = rule.wire;
+    if (rule.packable && type == WireType::kLengthDelimited) return packed(expected);
     if (type != expected) {
       return fail(std::string("invalid wire type: ")
                       .append(wire_type_name(type))
@@ -212,20 +278,19 @@ class Walker {
       default:
         break;
     }
-    if (field.type() == FieldDescriptor::TYPE_MESSAGE) {
+    if (rule.message != nullptr) {
       if (budget == 0) return fail("recursion limit reached");
       const std::uint8_t* limit = nullptr;
       if (auto read = delimited(limit); !read) return read;
-      if (auto inner = fields(*field.message_type(), limit, budget - 1); !inner) return inner;
+      if (auto inner = fields(*rule.message, limit, budget - 1); !inner) return inner;
       return ended_at(limit);
     }
     const std::uint8_t* limit = nullptr;
     if (auto read = delimited(limit); !read) return read;
     const std::uint8_t* payload = pos_;
     pos_ = limit;
-    if (field.type() == FieldDescriptor::TYPE_STRING &&
-        !text::is_utf8(std::string_view(reinterpret_cast<const char*>(payload),
-                                        static_cast<std::size_t>(limit - payload)))) {
+    if (rule.utf8 && !text::is_utf8(std::string_view(reinterpret_cast<const char*>(payload),
+                                                     static_cast<std::size_t>(limit - payload)))) {
       return fail("invalid string value: data is not UTF-8 encoded");
     }
     return {};
@@ -304,7 +369,7 @@ tl::expected<void, std::string> decode_message(std::string_view bytes,
   }
   const auto* begin = reinterpret_cast<const std::uint8_t*>(bytes.data());
   Walker walker(begin, begin + bytes.size());
-  if (auto walked = walker.walk(*message.GetDescriptor()); !walked) {
+  if (auto walked = walker.walk(rules_for(*message.GetDescriptor())); !walked) {
     return tl::unexpected(walked.error().text());
   }
   google::protobuf::io::CodedInputStream input(begin, static_cast<int>(bytes.size()));

@@ -1,7 +1,9 @@
 #pragma once
 // QueryServiceClient: the three unary calls of the query service over one gRPC channel. Each call
 // sends the serialized request and decodes the raw response bytes itself, so that malformed
-// responses fail with exact decode texts.
+// responses fail with exact decode texts. One stub and one completion queue serve every call of
+// the client; a Query call can also be started and finished in two steps, so that the caller
+// works while the server answers.
 
 #include <memory>
 #include <string>
@@ -28,19 +30,41 @@ class QueryServiceClient {
  public:
   // Takes shared ownership of an already connected channel.
   explicit QueryServiceClient(std::shared_ptr<grpc::Channel> channel);
+  // Cancels a started call that was not finished and waits for it to end.
+  ~QueryServiceClient();
+  QueryServiceClient(const QueryServiceClient&) = delete;
+  QueryServiceClient& operator=(const QueryServiceClient&) = delete;
 
   // Each call first waits until the channel is usable (UNKNOWN "Service was not ready: ..."
   // otherwise); a call that ends without a message gives INTERNAL "Missing response message.";
   // undecodable bytes give INTERNAL "failed to decode Protobuf message: ...".
   RpcResult<query::LoginResponse> login(const query::LoginRequest& request);
   RpcResult<query::ClientResponse> query(const query::ClientRequest& request);
-  // As query, decoding into response (cleared first), which may live on an arena that the
-  // caller reuses from batch to batch.
-  RpcResult<void> query_into(const query::ClientRequest& request, query::ClientResponse& response);
   RpcResult<query::LogoutResponse> logout(const query::LogoutRequest& request);
 
+  // query in two steps: start_query sends the request (after the readiness wait) and returns
+  // without waiting for the answer; finish_query waits for it and decodes it into response
+  // (cleared first, and which may live on an arena that the caller reuses from call to call),
+  // with the results of query. One call is open at a time: starting another call first cancels an
+  // open one.
+  void start_query(const query::ClientRequest& request);
+  RpcResult<void> finish_query(query::ClientResponse& response);
+  // Whether a started call awaits finish_query.
+  bool query_open() const { return open_ != nullptr; }
+  // Cancels the open call, if any, and waits until it has ended; its answer is dropped.
+  void cancel_query();
+
  private:
-  std::shared_ptr<grpc::Channel> channel_;
+  struct Machinery;
+  struct OpenCall;
+
+  void start(const std::string& method, const google::protobuf::Message& request);
+  RpcResult<void> finish(google::protobuf::Message& response);
+  template <typename Response>
+  RpcResult<Response> call(const std::string& method, const google::protobuf::Message& request);
+
+  std::unique_ptr<Machinery> machinery_;  // the channel, a stub and a completion queue
+  std::unique_ptr<OpenCall> open_;
 };
 
 }  // namespace zembrova::protocol

@@ -115,10 +115,10 @@ class Writer {
         out_.append(std::to_string(r.GetUInt64(message, &field)));
         return;
       case FieldDescriptor::CPPTYPE_FLOAT:
-        out_.append(text::structured_float_text(r.GetFloat(message, &field)));
+        text::append_structured_float_text(out_, r.GetFloat(message, &field));
         return;
       case FieldDescriptor::CPPTYPE_DOUBLE:
-        out_.append(text::structured_float_text(r.GetDouble(message, &field)));
+        text::append_structured_float_text(out_, r.GetDouble(message, &field));
         return;
       case FieldDescriptor::CPPTYPE_BOOL:
         out_.append(r.GetBool(message, &field) ? "true" : "false");
@@ -153,10 +153,10 @@ class Writer {
         out_.append(std::to_string(r.GetRepeatedUInt64(message, &field, i)));
         return;
       case FieldDescriptor::CPPTYPE_FLOAT:
-        out_.append(text::structured_float_text(r.GetRepeatedFloat(message, &field, i)));
+        text::append_structured_float_text(out_, r.GetRepeatedFloat(message, &field, i));
         return;
       case FieldDescriptor::CPPTYPE_DOUBLE:
-        out_.append(text::structured_float_text(r.GetRepeatedDouble(message, &field, i)));
+        text::append_structured_float_text(out_, r.GetRepeatedDouble(message, &field, i));
         return;
       case FieldDescriptor::CPPTYPE_BOOL:
         out_.append(r.GetRepeatedBool(message, &field, i) ? "true" : "false");

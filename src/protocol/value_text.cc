@@ -91,10 +91,10 @@ void append_value(std::string& out, const ValueMsg& value) {
       append_bytes_text(out, value.valuestr());
       return;
     case ValueMsg::kValueFloat:
-      out += text::float_text(value.valuefloat());
+      text::append_float_text(out, value.valuefloat());
       return;
     case ValueMsg::kValueDouble:
-      out += text::float_text(value.valuedouble());
+      text::append_float_text(out, value.valuedouble());
       return;
     case ValueMsg::kValueI32:
       out += std::to_string(value.valuei32());

@@ -1,9 +1,11 @@
 #include "text/float_text.h"
 
+#include <fmt/format.h>
+
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <string_view>
-#include <system_error>
 
 namespace zembrova::text {
 namespace {
@@ -16,102 +18,128 @@ std::string_view special_text(T value) {
   return {};
 }
 
-// The shortest round-trip digits of a finite value, as to_chars' scientific form gives them:
-// an optional "-", one digit, optionally "." and more digits, "e", a signed exponent.
-template <typename T>
-std::string shortest_scientific(T value) {
-  char buffer[64];
-  auto [end, ec] =
-      std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific);
-  // 64 bytes fit every finite double in this form, so to_chars cannot fail here.
-  return std::string(buffer, ec == std::errc() ? end : buffer);
-}
-
-// The parts of a scientific text: sign, the significant digits without the point, and the
-// decimal exponent of the first digit.
+// The shortest round-trip digits of a finite value: sign, the significant digits without a
+// point, and the decimal exponent of the first digit.
 struct Digits {
   bool negative = false;
-  std::string digits;
+  char digits[24];  // at most 17 for a double, 9 for a float
+  int count = 0;
   int exponent = 0;
 };
 
-Digits split_scientific(std::string_view scientific) {
+// fmt's shortest-digit search (the one behind its "{}" format) gives the digits as one integer
+// and a power of ten, the same digits as std::to_chars but without a text to take apart again.
+template <typename T>
+Digits shortest_digits(T value) {
   Digits parts;
-  if (scientific.front() == '-') {
-    parts.negative = true;
-    scientific.remove_prefix(1);
+  parts.negative = std::signbit(value);
+  if (value == 0) {
+    parts.digits[0] = '0';
+    parts.count = 1;
+    return parts;
   }
-  const std::size_t e = scientific.find('e');
-  for (const char c : scientific.substr(0, e)) {
-    if (c != '.') parts.digits.push_back(c);
-  }
-  std::string_view exponent = scientific.substr(e + 1);
-  if (exponent.front() == '+') exponent.remove_prefix(1);
-  std::from_chars(exponent.data(), exponent.data() + exponent.size(), parts.exponent);
+  const auto decimal = fmt::detail::dragonbox::to_decimal(std::fabs(value));
+  const auto [end, ec] =
+      std::to_chars(parts.digits, parts.digits + sizeof parts.digits, decimal.significand);
+  parts.count = static_cast<int>(end - parts.digits);
+  parts.exponent = decimal.exponent + parts.count - 1;
   return parts;
 }
 
-// Positional notation of the digits. std::to_chars' own fixed form is not used because for
-// large values it prints the exact binary value (3.4028235e38f as
+// The longest text of a finite double: sign, "0.", 323 zeros and 17 digits, or 309 digits.
+constexpr std::size_t kMaxText = 352;
+
+// Positional notation of the digits, written at `at`; returns the end. std::to_chars' own fixed
+// form is not used because for large values it prints the exact binary value (3.4028235e38f as
 // 340282346638528859811704183484516925440) instead of the shortest digits followed by zeros.
-std::string positional(const Digits& parts) {
-  std::string out = parts.negative ? "-" : "";
+char* put_positional(char* at, const Digits& parts) {
+  if (parts.negative) *at++ = '-';
   const int whole = parts.exponent + 1;  // digits before the point
-  const int count = static_cast<int>(parts.digits.size());
+  const auto count = static_cast<std::size_t>(parts.count);
   if (whole <= 0) {
-    out += "0.";
-    out.append(static_cast<std::size_t>(-whole), '0');
-    out += parts.digits;
-  } else if (whole >= count) {
-    out += parts.digits;
-    out.append(static_cast<std::size_t>(whole - count), '0');
-  } else {
-    out.append(parts.digits, 0, static_cast<std::size_t>(whole));
-    out.push_back('.');
-    out.append(parts.digits, static_cast<std::size_t>(whole));
+    *at++ = '0';
+    *at++ = '.';
+    at = std::fill_n(at, -whole, '0');
+    return std::copy_n(parts.digits, count, at);
   }
-  return out;
+  const auto before = static_cast<std::size_t>(whole);
+  if (before >= count) {
+    at = std::copy_n(parts.digits, count, at);
+    return std::fill_n(at, before - count, '0');
+  }
+  at = std::copy_n(parts.digits, before, at);
+  *at++ = '.';
+  return std::copy_n(parts.digits + before, count - before, at);
+}
+
+// Appends [begin, end) by length: the iterator form of append builds a temporary string first.
+void append_range(std::string& out, const char* begin, const char* end) {
+  out.append(begin, static_cast<std::size_t>(end - begin));
 }
 
 template <typename T>
-std::string plain_text(T value) {
-  if (auto special = special_text(value); !special.empty()) return std::string(special);
-  return positional(split_scientific(shortest_scientific(value)));
+void append_plain(std::string& out, T value) {
+  if (auto special = special_text(value); !special.empty()) {
+    out.append(special);
+    return;
+  }
+  char text[kMaxText];
+  append_range(out, text, put_positional(text, shortest_digits(value)));
 }
 
 // Exponent form: the digits with a point after the first, "e", the exponent without "+" or
 // leading zeros ("1e16", "1.5e-5").
-std::string exponent_form(const Digits& parts) {
-  std::string out = parts.negative ? "-" : "";
-  out.push_back(parts.digits.front());
-  if (parts.digits.size() > 1) {
-    out.push_back('.');
-    out.append(parts.digits, 1);
+char* put_exponent_form(char* at, const Digits& parts) {
+  if (parts.negative) *at++ = '-';
+  *at++ = parts.digits[0];
+  if (parts.count > 1) {
+    *at++ = '.';
+    at = std::copy_n(parts.digits + 1, parts.count - 1, at);
   }
-  out.push_back('e');
-  out += std::to_string(parts.exponent);
-  return out;
+  *at++ = 'e';
+  return std::to_chars(at, at + 8, parts.exponent).ptr;
 }
 
 template <typename T>
-std::string structured_text(T value) {
-  if (auto special = special_text(value); !special.empty()) return std::string(special);
-  const Digits parts = split_scientific(shortest_scientific(value));
+void append_structured(std::string& out, T value) {
+  if (auto special = special_text(value); !special.empty()) {
+    out.append(special);
+    return;
+  }
+  const Digits parts = shortest_digits(value);
+  char text[kMaxText];
   // The thresholds are compared at the value's own precision.
   const T magnitude = std::fabs(value);
   if (magnitude != 0 && (magnitude < T(1e-4) || magnitude >= T(1e16))) {
-    return exponent_form(parts);
+    append_range(out, text, put_exponent_form(text, parts));
+    return;
   }
-  std::string text = positional(parts);
-  if (text.find('.') == std::string::npos) text += ".0";
+  char* end = put_positional(text, parts);
+  if (std::find(text, end, '.') == end) end = std::copy_n(".0", 2, end);
+  append_range(out, text, end);
+}
+
+template <typename T>
+std::string into_string(void (*append)(std::string&, T), T value) {
+  std::string text;
+  append(text, value);
   return text;
 }
 
 }  // namespace
 
-std::string float_text(float value) { return plain_text(value); }
-std::string float_text(double value) { return plain_text(value); }
-std::string structured_float_text(float value) { return structured_text(value); }
-std::string structured_float_text(double value) { return structured_text(value); }
+void append_float_text(std::string& out, float value) { append_plain(out, value); }
+void append_float_text(std::string& out, double value) { append_plain(out, value); }
+void append_structured_float_text(std::string& out, float value) { append_structured(out, value); }
+void append_structured_float_text(std::string& out, double value) { append_structured(out, value); }
+
+std::string float_text(float value) { return into_string(append_plain<float>, value); }
+std::string float_text(double value) { return into_string(append_plain<double>, value); }
+std::string structured_float_text(float value) {
+  return into_string(append_structured<float>, value);
+}
+std::string structured_float_text(double value) {
+  return into_string(append_structured<double>, value);
+}
 
 }  // namespace zembrova::text

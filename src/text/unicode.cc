@@ -6,6 +6,7 @@
 #include <unicode/utf8.h>
 
 #include <cstdint>
+#include <cstring>
 
 namespace zembrova::text {
 namespace {
@@ -57,9 +58,23 @@ void append_escaped_code_point(std::string& out, UChar32 cp) {
   out.push_back('}');
 }
 
+// Whether every byte is ASCII, eight bytes at a time.
+bool is_ascii(std::string_view bytes) {
+  std::uint64_t high_bits = 0;
+  std::size_t i = 0;
+  for (; i + 8 <= bytes.size(); i += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, bytes.data() + i, sizeof word);
+    high_bits |= word;
+  }
+  for (; i < bytes.size(); ++i) high_bits |= static_cast<unsigned char>(bytes[i]);
+  return (high_bits & 0x8080808080808080ull) == 0;
+}
+
 }  // namespace
 
 bool is_utf8(std::string_view bytes) {
+  if (is_ascii(bytes)) return true;  // most texts, and then no sequence needs decoding
   for (std::size_t i = 0; i < bytes.size();) {
     if (static_cast<unsigned char>(bytes[i]) < 0x80) {
       ++i;
@@ -131,13 +146,26 @@ void append_debug_quote(std::string& out, std::string_view text) {
     std::size_t start = i;
     UChar32 cp = next_code_point(text, i);
     switch (cp) {
-      case '\\': out.append("\\\\"); continue;
-      case '"': out.append("\\\""); continue;
-      case '\0': out.append("\\0"); continue;
-      case '\t': out.append("\\t"); continue;
-      case '\r': out.append("\\r"); continue;
-      case '\n': out.append("\\n"); continue;
-      default: break;
+      case '\\':
+        out.append("\\\\");
+        continue;
+      case '"':
+        out.append("\\\"");
+        continue;
+      case '\0':
+        out.append("\\0");
+        continue;
+      case '\t':
+        out.append("\\t");
+        continue;
+      case '\r':
+        out.append("\\r");
+        continue;
+      case '\n':
+        out.append("\\n");
+        continue;
+      default:
+        break;
     }
     if (cp < 0) {
       append_utf8(out, kReplacement);

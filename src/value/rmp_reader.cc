@@ -42,20 +42,6 @@ T load_big_endian(const std::uint8_t* p) {
   return value;
 }
 
-// Whether every byte is ASCII, eight bytes at a time: most texts are, and then need no further
-// UTF-8 check.
-bool is_ascii(std::string_view bytes) {
-  std::uint64_t high_bits = 0;
-  std::size_t i = 0;
-  for (; i + 8 <= bytes.size(); i += 8) {
-    std::uint64_t word;
-    std::memcpy(&word, bytes.data() + i, sizeof word);
-    high_bits |= word;
-  }
-  for (; i < bytes.size(); ++i) high_bits |= static_cast<unsigned char>(bytes[i]);
-  return (high_bits & 0x8080808080808080ull) == 0;
-}
-
 std::string integer_text(const RmpReader::Integer& value) {
   return value.negative ? std::to_string(static_cast<std::int64_t>(value.bits))
                         : std::to_string(value.bits);
@@ -275,7 +261,7 @@ bool RmpReader::read_text(std::string& out, std::string_view what) {
   const std::size_t at = offset();
   std::string_view raw;
   if (!read_raw(raw, what)) return false;
-  if (!is_ascii(raw) && !text::is_utf8(raw)) {
+  if (!text::is_utf8(raw)) {
     return fail_at(at, "text for " + std::string(what) + " is not valid UTF-8");
   }
   out.assign(raw);

@@ -53,7 +53,7 @@ class DebugWriter {
     if constexpr (std::is_same_v<T, bool>) {
       out_ += p ? "true" : "false";
     } else if constexpr (std::is_floating_point_v<T>) {
-      out_ += text::structured_float_text(p);
+      text::append_structured_float_text(out_, p);
     } else if constexpr (std::is_integral_v<T>) {
       out_ += std::to_string(
           static_cast<std::conditional_t<std::is_signed_v<T>, long long, unsigned long long>>(p));

@@ -141,7 +141,7 @@ class TextWriter {
     for (std::size_t i = 0; i < values.size(); ++i) {
       if (i > 0) out_ += ", ";
       if constexpr (std::is_floating_point_v<T>) {
-        out_ += text::structured_float_text(values[i]);
+        text::append_structured_float_text(out_, values[i]);
       } else {
         append_int(out_, values[i]);
       }
@@ -177,10 +177,10 @@ void TextWriter::value(const Value& v) {
     case ValueKind::UInt32:
       return append_int(out_, v.get<ValueKind::UInt32>());
     case ValueKind::Float:
-      out_ += text::float_text(v.get<ValueKind::Float>());
+      text::append_float_text(out_, v.get<ValueKind::Float>());
       return;
     case ValueKind::Double:
-      out_ += text::float_text(v.get<ValueKind::Double>());
+      text::append_float_text(out_, v.get<ValueKind::Double>());
       return;
     case ValueKind::String:
       out_ += v.get<ValueKind::String>();

@@ -262,6 +262,53 @@ TEST(ExecuteBatchesTest, UnusableMessagePackEndsTheStatementWithItsReason) {
   }
 }
 
+// The next batch is asked for while the current one is printed, but only once the current one is
+// received, decoded and accepted and is neither the last nor a failed one: a batch that stops the
+// statement is the last one the server is asked for, wherever it comes.
+TEST(ExecuteBatchesTest, NoRequestFollowsABatchThatStopsTheStatement) {
+  const json label_row = {{{{"Vector", json::array()}}, {{"Vector", json::array()}}}, 0};
+  const json good = {{"state", 1}, {"data", {{"c"}, {{{{{"Int64", 1}}}, 0}, label_row}}}};
+  const json never_asked_for = {{"state", 3}, {"data", {{"c"}, json::array()}}};
+  struct Case {
+    std::string name;
+    json stopping;      // comes after one good batch, and announces more batches to come
+    std::string shown;  // what is printed after the first batch starts with this
+  };
+  const std::vector<Case> cases = {
+      {"gRPC status", {{"error", {{"code", 2}, {"message", "boom"}}}}, "error: boom\n"},
+      {"undecodable protobuf response",
+       {{"raw", "12 01 ff"}},
+       "error: failed to decode Protobuf message: ClientResponse.transaction_id: invalid string "
+       "value: data is not UTF-8 encoded\n"},
+      {"undecodable MessagePack payload",
+       {{"state", 1}, {"data", {{"$hex", "c1"}}}},
+       "error: DECODE_FAIL: invalid MessagePack result: "},
+      {"state 0", {{"state", 0}, {"data", {{"c"}, json::array()}}}, "+---+\n| c |\n+===+\n+---+\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const StandinServer server(scenario_for_q({good, c.stopping, never_asked_for}));
+    ASSERT_TRUE(server.ok()) << server.failure();
+    const ProcessResult run = run_console_on(server, {"-q", "q;never"});
+    EXPECT_EQ(run.exit_code, 1) << run.describe();
+    const std::string out = mask_variable(run.out);
+    const std::string first = "| 1 |\n+---+\nbatch@0 rows:1 spends: Nms\n";
+    const std::size_t after_first = out.find(first);
+    ASSERT_NE(after_first, std::string::npos) << out;
+    EXPECT_TRUE(out.substr(after_first + first.size()).starts_with(c.shown)) << out;
+    EXPECT_EQ(server.requests("Query").size(), 2u);
+  }
+  // The label row is taken when the first batch with rows is accepted: a bad one stops the
+  // statement at its batch.
+  const json bad_label_row = {{"state", 1},
+                              {"data", {{"c"}, {{{{{"Int64", 1}}}, 0}, {{{{"UInt32", 7}}}, 0}}}}};
+  const StandinServer server(scenario_for_q({bad_label_row, never_asked_for}));
+  ASSERT_TRUE(server.ok()) << server.failure();
+  const ProcessResult run = run_console_on(server, {"-q", "q"});
+  EXPECT_EQ(run.exit_code, 1) << run.describe();
+  EXPECT_EQ(server.requests("Query").size(), 1u);
+}
+
 TEST(ExecuteBatchesTest, EveryBatchOfAStatementSendsTheSameRequest) {
   const StandinServer server(R"({
     "logins": [{"success": true, "session_id": "s1", "graph_id": 7}],

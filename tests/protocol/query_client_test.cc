@@ -183,6 +183,33 @@ TEST_F(QueryClientTest, FailuresBecomeStatuses) {
   }
 }
 
+// A call started ahead is answered by finish_query, or dropped by cancel_query (or the client's
+// end) without disturbing the calls that follow.
+TEST_F(QueryClientTest, StartedCallsAreFinishedOrCancelled) {
+  const std::string answer = number(1, 3);
+  server_.set_reply({answer, grpc::Status::OK});
+  query::ClientRequest request;
+  request.set_statement("s");
+  client_.start_query(request);
+  EXPECT_TRUE(client_.query_open());
+  query::ClientResponse response;
+  ASSERT_TRUE(client_.finish_query(response));
+  EXPECT_EQ(response.state(), 3);
+  EXPECT_FALSE(client_.query_open());
+
+  client_.start_query(request);
+  client_.cancel_query();
+  EXPECT_FALSE(client_.query_open());
+  server_.set_reply({number(1, 2), grpc::Status::OK});
+  auto next = client_.query(request);
+  ASSERT_TRUE(next) << next.error().message;
+  EXPECT_EQ(next->state(), 2);
+
+  QueryServiceClient leaving(
+      grpc::CreateChannel(server_.address(), grpc::InsecureChannelCredentials()));
+  leaving.start_query(request);
+}
+
 // A local port with nothing listening on it.
 int closed_port() {
   const int fd = socket(AF_INET, SOCK_STREAM, 0);

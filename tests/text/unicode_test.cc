@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 namespace zembrova::text {
 namespace {
 
@@ -12,6 +14,12 @@ TEST(UnicodeTest, Utf8Validity) {
   EXPECT_FALSE(is_utf8("\xC3"));              // truncated
   EXPECT_FALSE(is_utf8("\xC0\xAF"));          // overlong
   EXPECT_FALSE(is_utf8("\xED\xA0\x80"));      // surrogate
+  // Long texts are read eight ASCII bytes at a time: a bad byte anywhere still counts.
+  const std::string ascii(8, 'a');
+  EXPECT_TRUE(is_utf8(ascii + ascii + "\xC3\xA9" + ascii + "x"));
+  EXPECT_FALSE(is_utf8(ascii + "\xFF" + ascii));
+  EXPECT_FALSE(is_utf8("abc\xFF" + ascii));
+  EXPECT_FALSE(is_utf8(ascii + ascii + "abcdefg\xC3"));  // truncated after a word of ASCII
   EXPECT_EQ(lossy_utf8("a\xFF" "b\xC3"), "a\xEF\xBF\xBD" "b\xEF\xBF\xBD");
   EXPECT_EQ(lossy_utf8("ok"), "ok");
 }
