@@ -1,0 +1,61 @@
+// Decimals: the text form of a BigDecimal value, and the decimals made from the floats and
+// doubles of a result. The plain text must read back to the same number and stay in bounds.
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "support/finding.h"
+#include "value/decimal.h"
+
+namespace {
+
+using zembrova::fuzz::expect;
+using zembrova::value::BigDecimalValue;
+
+// "[-]digits[.digits]" without superfluous leading zeros, within the length bound.
+bool is_plain(const std::string& text) {
+  if (text.empty() || text.size() > zembrova::value::kMaxDecimalPlainLength) return false;
+  std::size_t at = text[0] == '-' ? 1 : 0;
+  const std::size_t point = text.find('.');
+  const std::size_t whole = (point == std::string::npos ? text.size() : point) - at;
+  if (whole == 0 || (whole > 1 && text[at] == '0')) return false;
+  if (point != std::string::npos && point + 1 == text.size()) return false;
+  for (; at < text.size(); ++at) {
+    if (at != point && (text[at] < '0' || text[at] > '9')) return false;
+  }
+  // Zero is never negative.
+  return text[0] != '-' || text.find_first_of("123456789") != std::string::npos;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const std::string_view text(reinterpret_cast<const char*>(data), size);
+  if (auto parsed = BigDecimalValue::parse(text)) {
+    const std::string plain = parsed->plain_text();
+    expect(is_plain(plain), "not a plain decimal: " + plain.substr(0, 200));
+    auto again = BigDecimalValue::parse(plain);
+    expect(again.has_value(), "the plain text does not parse: " + plain.substr(0, 200));
+    expect(again->plain_text() == plain, "the plain text reads back as another number");
+  }
+  if (size >= sizeof(double)) {
+    double d;
+    std::memcpy(&d, data, sizeof d);
+    if (auto from = BigDecimalValue::from_double(d)) {
+      const std::string plain = from->plain_text();
+      expect(is_plain(plain) && std::strtod(plain.c_str(), nullptr) == d,
+             "a double's decimal does not read back to it: " + plain.substr(0, 200));
+    }
+  }
+  if (size >= sizeof(float)) {
+    float f;
+    std::memcpy(&f, data, sizeof f);
+    if (auto from = BigDecimalValue::from_float(f)) {
+      const std::string plain = from->plain_text();
+      expect(is_plain(plain) && std::strtof(plain.c_str(), nullptr) == f,
+             "a float's decimal does not read back to it: " + plain);
+    }
+  }
+  return 0;
+}
