@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "common.pb.h"
+#include "protocol/decode.h"
 #include "query.pb.h"
 #include "support/rmp_writer.h"
 #include "value/decimal.h"
@@ -34,6 +35,11 @@ void write(const std::string& target, const std::string& name, const std::string
   const fs::path folder = output / "seeds" / target;
   fs::create_directories(folder);
   std::ofstream(folder / name, std::ios::binary) << bytes;
+}
+
+[[noreturn]] void broken(const std::string& what) {
+  std::fprintf(stderr, "fuzz_make_seeds: %s\n", what.c_str());
+  std::exit(1);
 }
 
 // Sets every field of m to a sample value (repeated fields get two, a oneof its first variant),
@@ -92,6 +98,16 @@ void fill(Message& m, int depth) {
   }
 }
 
+// The bytes of a response, checked to decode.
+std::string checked(const query::ClientResponse& response) {
+  std::string bytes = response.SerializeAsString();
+  query::ClientResponse back;
+  if (auto decoded = zembrova::protocol::decode_message(bytes, back); !decoded) {
+    broken("a response does not decode: " + decoded.error());
+  }
+  return bytes;
+}
+
 // One response per variant of ValueMsg, each in a one-row result.
 void response_seeds() {
   const auto& variants = *common::ValueMsg::descriptor()->FindOneofByName("object");
@@ -109,17 +125,27 @@ void response_seeds() {
     result->add_header(variant->name());
     *result->add_row()->add_value() = value;
     result->add_count(1);
-    write("response", variant->name(), one.SerializeAsString());
+    write("response", variant->name(), checked(one));
     all.mutable_result()->add_header(variant->name());
     if (all.result().row_size() == 0) all.mutable_result()->add_row();
     *all.mutable_result()->mutable_row(0)->add_value() = value;
   }
-  write("response", "all_variants", all.SerializeAsString());
+  write("response", "all_variants", checked(all));
   query::ClientResponse payload;
   payload.set_state(1);
   payload.set_data("\x92\x90\x90");
-  write("response", "payload", payload.SerializeAsString());
+  write("response", "payload", checked(payload));
   write("response", "empty", "");
+}
+
+// The bytes of a result, checked to decode back to it: a seed the decoder refuses would only
+// explore error paths.
+std::string encoded(const DataSet& data_set) {
+  std::string bytes = zembrova::fuzz::write_data_set(data_set);
+  auto back = DataSet::new_from_rmp_msg(bytes);
+  if (!back) broken("a written result does not decode: " + back.error().carried());
+  if (!(*back == data_set)) broken("a written result decodes to another result");
+  return bytes;
 }
 
 VertexKey key(std::int64_t id, std::uint32_t type) { return {id, 8, 1, type}; }
@@ -195,16 +221,14 @@ void rmp_seeds() {
   DataSet all{{}, {Row{}, labels}};
   for (const Value& v : every_kind()) {
     const std::string name = kind_name(v.kind());
-    write("rmp_result", name,
-          zembrova::fuzz::write_data_set(DataSet{{name}, {Row{{v}, 1}, labels}}));
+    write("rmp_result", name, encoded(DataSet{{name}, {Row{{v}, 1}, labels}}));
     all.column_names.push_back(name);
     all.rows[0].data.push_back(v);
   }
-  write("rmp_result", "all_kinds", zembrova::fuzz::write_data_set(all));
+  write("rmp_result", "all_kinds", encoded(all));
   write("rmp_result", "blob_locator",
-        zembrova::fuzz::write_data_set(
-            DataSet{{"b"}, {Row{{Value::make<ValueKind::Blob>(BlobLocator{99})}, 0}}}));
-  write("rmp_result", "empty", zembrova::fuzz::write_data_set(DataSet{}));
+        encoded(DataSet{{"b"}, {Row{{Value::make<ValueKind::Blob>(BlobLocator{99})}, 0}}}));
+  write("rmp_result", "empty", encoded(DataSet{}));
 
   // Variant names as fixstr tokens help the fuzzer find the named spelling of unions.
   fs::create_directories(output / "dict");

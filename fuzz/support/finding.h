@@ -27,12 +27,14 @@ inline void expect(bool holds, std::string_view rule) {
 }
 
 // The path of a file named `name` in a directory of this process's own, holding `bytes` (the
-// file is rewritten on every call; the directory goes when the process exits normally).
+// file is rewritten on every call; the directory goes when the process exits normally). The
+// directory is in memory where the system offers it: a disk would slow every run down.
 inline std::string scratch_file(const std::string& name, std::string_view bytes) {
   static const std::string directory = [] {
-    char pattern[] = "/tmp/zembrova-fuzz-XXXXXX";
-    if (mkdtemp(pattern) == nullptr) finding("cannot make a scratch directory");
-    static std::string made = pattern;
+    static std::string made = std::filesystem::is_directory("/dev/shm")
+                                  ? "/dev/shm/zembrova-fuzz-XXXXXX"
+                                  : "/tmp/zembrova-fuzz-XXXXXX";
+    if (mkdtemp(made.data()) == nullptr) finding("cannot make a scratch directory");
     std::atexit([] {
       std::error_code ignored;
       std::filesystem::remove_all(made, ignored);
