@@ -1,10 +1,8 @@
 // The configuration file: its bytes as read from ./config/client_config.toml. A file is either
 // read, or refused with the one configuration error; a configuration that was read, written
 // back as TOML, reads the same.
-#include <toml++/toml.h>
-
 #include <cstdint>
-#include <sstream>
+#include <cstdio>
 #include <string>
 
 #include "client/config.h"
@@ -14,18 +12,35 @@ namespace {
 
 using zembrova::ClientConfig;
 
+// A TOML basic string: quotes, backslashes and control characters escaped. (toml++'s own writer
+// is not used: it writes some texts as literal strings that no longer parse.)
+std::string quoted(std::string_view text) {
+  std::string out = "\"";
+  for (const char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (c == '"' || c == '\\') {
+      out += '\\';
+      out += c;
+    } else if (byte < 0x20 || byte == 0x7f) {
+      char escape[8];
+      std::snprintf(escape, sizeof escape, "\\u%04x", byte);
+      out += escape;
+    } else {
+      out += c;
+    }
+  }
+  return out + '"';
+}
+
 std::string as_toml(const ClientConfig& config) {
-  toml::table table{{"user", config.user},
-                    {"password", config.password},
-                    {"endpoint", config.endpoint},
-                    {"batch_size", config.batch_size},
-                    {"connect_timeout", std::int64_t{config.connect_timeout}}};
-  if (config.graph_id) table.insert("graph_id", std::int64_t{*config.graph_id});
-  if (config.graph_name) table.insert("graph_name", *config.graph_name);
-  if (config.magic_key) table.insert("magic_key", *config.magic_key);
-  std::ostringstream text;
-  text << table;
-  return text.str();
+  std::string out = "user = " + quoted(config.user) + "\npassword = " + quoted(config.password) +
+                    "\nendpoint = " + quoted(config.endpoint) +
+                    "\nbatch_size = " + std::to_string(config.batch_size) +
+                    "\nconnect_timeout = " + std::to_string(config.connect_timeout) + "\n";
+  if (config.graph_id) out += "graph_id = " + std::to_string(*config.graph_id) + "\n";
+  if (config.graph_name) out += "graph_name = " + quoted(*config.graph_name) + "\n";
+  if (config.magic_key) out += "magic_key = " + quoted(*config.magic_key) + "\n";
+  return out;
 }
 
 }  // namespace

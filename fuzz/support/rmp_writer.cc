@@ -3,6 +3,7 @@
 #include <google/protobuf/descriptor.h>
 #include <google/protobuf/reflection.h>
 
+#include <cstring>
 #include <msgpack.hpp>
 
 #include "common.pb.h"
@@ -18,7 +19,7 @@ using value::ValueKind;
 
 class Writer {
  public:
-  explicit Writer(msgpack::sbuffer& buffer) : pk_(buffer) {}
+  explicit Writer(msgpack::sbuffer& buffer) : buffer_(buffer), pk_(buffer) {}
 
   void data_set(const value::DataSet& d) {
     pk_.pack_array(2);
@@ -35,6 +36,20 @@ class Writer {
  private:
   void integer(std::int64_t v) { pk_.pack_int64(v); }
   void unsigned_integer(std::uint64_t v) { pk_.pack_uint64(v); }
+  // Floats keep their own family and every bit: the packer would write a whole-numbered float as
+  // an integer, losing the sign of -0.0 (and converting out of range near 2^64).
+  template <typename Float, typename Bits>
+  void floating(std::uint8_t marker, Float v) {
+    Bits bits;
+    std::memcpy(&bits, &v, sizeof bits);
+    char bytes[1 + sizeof bits] = {static_cast<char>(marker)};
+    for (std::size_t i = 0; i < sizeof bits; ++i) {
+      bytes[1 + i] = static_cast<char>(bits >> (8 * (sizeof bits - 1 - i)));
+    }
+    buffer_.write(bytes, sizeof bytes);
+  }
+  void float32(float v) { floating<float, std::uint32_t>(0xca, v); }
+  void float64(double v) { floating<double, std::uint64_t>(0xcb, v); }
   void text(std::string_view s) {
     pk_.pack_str(static_cast<std::uint32_t>(s.size()));
     pk_.pack_str_body(s.data(), static_cast<std::uint32_t>(s.size()));
@@ -89,7 +104,7 @@ class Writer {
     pk_.pack_array(static_cast<std::uint32_t>(vals.size()));
     for (const T& v : vals) {
       if constexpr (std::is_same_v<T, float>) {
-        pk_.pack_float(v);
+        float32(v);
       } else {
         integer(v);
       }
@@ -142,10 +157,10 @@ class Writer {
       case FieldDescriptor::CPPTYPE_UINT64:
         return unsigned_integer(one ? refl.GetUInt64(m, f) : refl.GetRepeatedUInt64(m, f, at));
       case FieldDescriptor::CPPTYPE_DOUBLE:
-        pk_.pack_double(one ? refl.GetDouble(m, f) : refl.GetRepeatedDouble(m, f, at));
+        float64(one ? refl.GetDouble(m, f) : refl.GetRepeatedDouble(m, f, at));
         return;
       case FieldDescriptor::CPPTYPE_FLOAT:
-        pk_.pack_float(one ? refl.GetFloat(m, f) : refl.GetRepeatedFloat(m, f, at));
+        float32(one ? refl.GetFloat(m, f) : refl.GetRepeatedFloat(m, f, at));
         return;
       case FieldDescriptor::CPPTYPE_BOOL:
         if (one ? refl.GetBool(m, f) : refl.GetRepeatedBool(m, f, at)) {
@@ -190,10 +205,10 @@ class Writer {
       case ValueKind::UInt32:
         return unsigned_integer(v.get<ValueKind::UInt32>());
       case ValueKind::Float:
-        pk_.pack_float(v.get<ValueKind::Float>());
+        float32(v.get<ValueKind::Float>());
         return;
       case ValueKind::Double:
-        pk_.pack_double(v.get<ValueKind::Double>());
+        float64(v.get<ValueKind::Double>());
         return;
       case ValueKind::String:
         return text(v.get<ValueKind::String>());
@@ -275,6 +290,7 @@ class Writer {
     }
   }
 
+  msgpack::sbuffer& buffer_;
   msgpack::packer<msgpack::sbuffer> pk_;
 };
 

@@ -4,9 +4,9 @@
 //
 // One spelling of each form: records as arrays in declaration order, unions as one-entry maps
 // keyed by variant index (None bare, as its index), byte lists as arrays of integers, integers in
-// their shortest family, Float as float 32, Double as float 64, Json as its compact text and
-// BigDecimal as its plain text. Protocol messages follow their descriptors: a oneof or an absent
-// field with presence is nil.
+// their shortest family, Float as float 32 and Double as float 64 (whole numbers included), Json as
+// its compact text and BigDecimal as its plain text. Protocol messages follow their descriptors: a
+// oneof or an absent field with presence is nil.
 
 #include <google/protobuf/message.h>
 
