@@ -14,7 +14,7 @@ using zembrova::ClientConfig;
 
 // A TOML basic string: quotes, backslashes and control characters escaped. (toml++'s own writer
 // is not used: it writes some texts as literal strings that no longer parse.)
-std::string quoted(std::string_view text) {
+std::string toml_string(std::string_view text) {
   std::string out = "\"";
   for (const char c : text) {
     const auto byte = static_cast<unsigned char>(c);
@@ -33,13 +33,13 @@ std::string quoted(std::string_view text) {
 }
 
 std::string as_toml(const ClientConfig& config) {
-  std::string out = "user = " + quoted(config.user) + "\npassword = " + quoted(config.password) +
-                    "\nendpoint = " + quoted(config.endpoint) +
+  std::string out = "user = " + toml_string(config.user) + "\npassword = " + toml_string(config.password) +
+                    "\nendpoint = " + toml_string(config.endpoint) +
                     "\nbatch_size = " + std::to_string(config.batch_size) +
                     "\nconnect_timeout = " + std::to_string(config.connect_timeout) + "\n";
   if (config.graph_id) out += "graph_id = " + std::to_string(*config.graph_id) + "\n";
-  if (config.graph_name) out += "graph_name = " + quoted(*config.graph_name) + "\n";
-  if (config.magic_key) out += "magic_key = " + quoted(*config.magic_key) + "\n";
+  if (config.graph_name) out += "graph_name = " + toml_string(*config.graph_name) + "\n";
+  if (config.magic_key) out += "magic_key = " + toml_string(*config.magic_key) + "\n";
   return out;
 }
 
