@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <type_traits>
 
 #include "support/finding.h"
 #include "value/decimal.h"
@@ -31,6 +32,22 @@ bool is_plain(const std::string& text) {
   return !(sign == 1 && zero);
 }
 
+// The decimal of the float in the first bytes, when finite, reads back to the same float.
+template <typename Float>
+void reads_back(const std::uint8_t* data, std::size_t size) {
+  if (size < sizeof(Float)) return;
+  Float value;
+  std::memcpy(&value, data, sizeof value);
+  const auto decimal = std::is_same_v<Float, float> ? BigDecimalValue::from_float(value)
+                                                    : BigDecimalValue::from_double(value);
+  if (!decimal) return;
+  const std::string plain = decimal->plain_text();
+  const Float back = std::is_same_v<Float, float> ? std::strtof(plain.c_str(), nullptr)
+                                                  : std::strtod(plain.c_str(), nullptr);
+  expect(is_plain(plain) && back == value,
+         "a float's decimal does not read back to it: " + plain.substr(0, 200));
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -44,23 +61,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     expect(again->plain_text() == plain || (again->digits == "0" && parsed->digits == "0"),
            "the plain text reads back as another number");
   }
-  if (size >= sizeof(double)) {
-    double d;
-    std::memcpy(&d, data, sizeof d);
-    if (auto from = BigDecimalValue::from_double(d)) {
-      const std::string plain = from->plain_text();
-      expect(is_plain(plain) && std::strtod(plain.c_str(), nullptr) == d,
-             "a double's decimal does not read back to it: " + plain.substr(0, 200));
-    }
-  }
-  if (size >= sizeof(float)) {
-    float f;
-    std::memcpy(&f, data, sizeof f);
-    if (auto from = BigDecimalValue::from_float(f)) {
-      const std::string plain = from->plain_text();
-      expect(is_plain(plain) && std::strtof(plain.c_str(), nullptr) == f,
-             "a float's decimal does not read back to it: " + plain);
-    }
-  }
+  reads_back<double>(data, size);
+  reads_back<float>(data, size);
   return 0;
 }

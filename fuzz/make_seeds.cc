@@ -257,7 +257,9 @@ void rmp_seeds() {
 void text_seeds() {
   const std::pair<const char*, const char*> json[] = {
       {"object", R"({"a":[1,-2.5e-3,"x\u00e9\ud83d\ude00",null,true,false],"b":{"c":{}}})"},
-      {"numbers", "[0,-0,1e400,18446744073709551615,-9223372036854775808,1.5E+3]"},
+      {"numbers",
+       "[0,-0,18446744073709551615,18446744073709551616,-9223372036854775808,1.5E+3,5e-324]"},
+      {"overflow", "1e400"},
       {"text", "\"line\\nbreak \\\"quoted\\\" \xe4\xb8\xad\""},
       {"spaces", " \t\n[ ] "}};
   for (const auto& [name, text] : json) write("json", name, text);

@@ -3,10 +3,10 @@
 #include <google/protobuf/descriptor.h>
 #include <google/protobuf/reflection.h>
 
-#include <cstring>
 #include <msgpack.hpp>
 
 #include "common.pb.h"
+#include "standin/exact_float.h"
 #include "value/decimal.h"
 #include "value/json_value.h"
 
@@ -36,20 +36,9 @@ class Writer {
  private:
   void integer(std::int64_t v) { pk_.pack_int64(v); }
   void unsigned_integer(std::uint64_t v) { pk_.pack_uint64(v); }
-  // Floats keep their own family and every bit: the packer would write a whole-numbered float as
-  // an integer, losing the sign of -0.0 (and converting out of range near 2^64).
-  template <typename Float, typename Bits>
-  void floating(std::uint8_t marker, Float v) {
-    Bits bits;
-    std::memcpy(&bits, &v, sizeof bits);
-    char bytes[1 + sizeof bits] = {static_cast<char>(marker)};
-    for (std::size_t i = 0; i < sizeof bits; ++i) {
-      bytes[1 + i] = static_cast<char>(bits >> (8 * (sizeof bits - 1 - i)));
-    }
-    buffer_.write(bytes, sizeof bytes);
-  }
-  void float32(float v) { floating<float, std::uint32_t>(0xca, v); }
-  void float64(double v) { floating<double, std::uint64_t>(0xcb, v); }
+  // Floats keep their own family and every bit (the packer would write 2.0 as an integer).
+  void float32(float v) { standin::pack_float_exactly<float, std::uint32_t>(v, 0xca, buffer_); }
+  void float64(double v) { standin::pack_float_exactly<double, std::uint64_t>(v, 0xcb, buffer_); }
   void text(std::string_view s) {
     pk_.pack_str(static_cast<std::uint32_t>(s.size()));
     pk_.pack_str_body(s.data(), static_cast<std::uint32_t>(s.size()));
