@@ -33,13 +33,16 @@ std::string toml_string(std::string_view text) {
 }
 
 std::string as_toml(const ClientConfig& config) {
-  std::string out = "user = " + toml_string(config.user) + "\npassword = " + toml_string(config.password) +
+  std::string out = "user = " + toml_string(config.user) +
+                    "\npassword = " + toml_string(config.password) +
                     "\nendpoint = " + toml_string(config.endpoint) +
                     "\nbatch_size = " + std::to_string(config.batch_size) +
                     "\nconnect_timeout = " + std::to_string(config.connect_timeout) + "\n";
   if (config.graph_id) out += "graph_id = " + std::to_string(*config.graph_id) + "\n";
   if (config.graph_name) out += "graph_name = " + toml_string(*config.graph_name) + "\n";
   if (config.magic_key) out += "magic_key = " + toml_string(*config.magic_key) + "\n";
+  if (config.output_format) out += "output_format = " + toml_string(*config.output_format) + "\n";
+  if (config.pager) out += "pager = " + toml_string(*config.pager) + "\n";
   return out;
 }
 
