@@ -73,7 +73,8 @@ Result<BigDecimalValue> BigDecimalValue::parse(std::string_view text) {
   result.digits = first == std::string::npos ? "0" : digits.substr(first);
   result.negative = negative && first != std::string::npos;
   result.scale = fraction_digits - exponent;
-  if (plain_length(result.digits.size(), result.scale) > kMaxDecimalPlainLength) {
+  const std::uint64_t sign_length = result.negative ? 1 : 0;
+  if (plain_length(result.digits.size(), result.scale) + sign_length > kMaxDecimalPlainLength) {
     return invalid(text, "its plain notation would exceed 1000000 characters");
   }
   return result;

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "protocol/decode.h"
+#include "protocol/decode_contract.h"
 #include "protocol/wire_bytes.h"
 #include "query.pb.h"
 
@@ -13,8 +14,6 @@ namespace zembrova::protocol {
 namespace {
 
 using namespace testing;  // wire byte builders
-
-const std::string kPrefix = "failed to decode Protobuf message: ";
 
 // A response that uses most message types of a result.
 std::string rich_response() {
@@ -41,17 +40,7 @@ std::string rich_response() {
 // Checks the decoder's contract on one input.
 void expect_sound(const std::string& bytes) {
   query::ClientResponse response;
-  auto decoded = decode_message(bytes, response);
-  if (decoded) {
-    // What was accepted must decode again after a round trip.
-    query::ClientResponse again;
-    EXPECT_TRUE(decode_message(response.SerializeAsString(), again));
-  } else {
-    EXPECT_EQ(decoded.error().rfind(kPrefix, 0), 0u) << decoded.error();
-    // The walk must reject everything the protobuf parser would reject.
-    EXPECT_NE(decoded.error(), kPrefix + "malformed message");
-    EXPECT_EQ(response.ByteSizeLong(), 0u);
-  }
+  EXPECT_EQ(decode_contract_violation(bytes, response), "");
 }
 
 TEST(DecodeFuzz, TruncatedResponses) {

@@ -164,6 +164,9 @@ TEST(DecimalTest, ParseAndPlainNotation) {
   const auto longest = BigDecimalValue::parse("1e999999");
   ASSERT_TRUE(longest.has_value());
   EXPECT_EQ(longest->plain_text().size(), kMaxDecimalPlainLength);
+  // The sign is part of the plain notation: negated, the same number is one character too long.
+  EXPECT_FALSE(BigDecimalValue::parse("-1e999999").has_value());
+  EXPECT_FALSE(BigDecimalValue::parse("-.1e1000000").has_value());
 }
 
 TEST(DecimalTest, FromBinaryFloatsKeepsShortestDigits) {

@@ -1,9 +1,9 @@
 #include "readable_msgpack.h"
 
-#include <cstring>
 #include <msgpack.hpp>
 
 #include "byte_text.h"
+#include "exact_float.h"
 
 namespace zembrova::standin {
 namespace {
@@ -12,19 +12,6 @@ using Json = nlohmann::ordered_json;
 using Packer = msgpack::packer<msgpack::sbuffer>;
 
 tl::expected<void, std::string> pack(const Json& value, Packer& packer, msgpack::sbuffer& buffer);
-
-// Writes a float 32 or float 64 always: msgpack-cxx packs floats with integral values as integers.
-template <typename Float, typename Bits>
-void pack_float_exactly(Float value, unsigned char marker, msgpack::sbuffer& buffer) {
-  Bits bits;
-  std::memcpy(&bits, &value, sizeof bits);
-  char bytes[1 + sizeof bits];
-  bytes[0] = static_cast<char>(marker);
-  for (std::size_t i = 0; i < sizeof bits; ++i) {
-    bytes[1 + i] = static_cast<char>(bits >> (8 * (sizeof bits - 1 - i)));
-  }
-  buffer.write(bytes, sizeof bytes);
-}
 
 bool is_escape(const Json& value) {
   return value.is_object() && value.size() == 1 && value.begin().key().starts_with("$");

@@ -1,0 +1,66 @@
+// The configuration file: its bytes as read from ./config/client_config.toml. A file is either
+// read, or refused with the one configuration error; a configuration that was read, written
+// back as TOML, reads the same.
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+#include "client/config.h"
+#include "support/finding.h"
+
+namespace {
+
+using zembrova::ClientConfig;
+
+// A TOML basic string: quotes, backslashes and control characters escaped. (toml++'s own writer
+// is not used: it writes some texts as literal strings that no longer parse.)
+std::string toml_string(std::string_view text) {
+  std::string out = "\"";
+  for (const char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (c == '"' || c == '\\') {
+      out += '\\';
+      out += c;
+    } else if (byte < 0x20 || byte == 0x7f) {
+      char escape[8];
+      std::snprintf(escape, sizeof escape, "\\u%04x", byte);
+      out += escape;
+    } else {
+      out += c;
+    }
+  }
+  return out + '"';
+}
+
+std::string as_toml(const ClientConfig& config) {
+  std::string out = "user = " + toml_string(config.user) +
+                    "\npassword = " + toml_string(config.password) +
+                    "\nendpoint = " + toml_string(config.endpoint) +
+                    "\nbatch_size = " + std::to_string(config.batch_size) +
+                    "\nconnect_timeout = " + std::to_string(config.connect_timeout) + "\n";
+  if (config.graph_id) out += "graph_id = " + std::to_string(*config.graph_id) + "\n";
+  if (config.graph_name) out += "graph_name = " + toml_string(*config.graph_name) + "\n";
+  if (config.magic_key) out += "magic_key = " + toml_string(*config.magic_key) + "\n";
+  if (config.output_format) out += "output_format = " + toml_string(*config.output_format) + "\n";
+  if (config.pager) out += "pager = " + toml_string(*config.pager) + "\n";
+  return out;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  using namespace zembrova;
+  const std::string_view bytes(reinterpret_cast<const char*>(data), size);
+  auto config = ClientConfig::init_config(fuzz::scratch_file("client_config.toml", bytes));
+  if (!config) {
+    fuzz::expect(config.error() ==
+                     ErrorCode(ErrorKind::ConfigFileError, "Failed to read configuration file"),
+                 "another error than the configuration error: " + config.error().debug());
+    return 0;
+  }
+  const std::string written = as_toml(*config);
+  auto again = ClientConfig::init_config(fuzz::scratch_file("written.toml", written));
+  fuzz::expect(again.has_value() && *again == *config,
+               "written back, the configuration reads differently:\n" + written);
+  return 0;
+}

@@ -1,0 +1,25 @@
+// The response check: raw response bytes as a server sends them. The decoder must agree with the
+// protobuf parser's verdict and round-trip what it accepts, and what it carries must print: the
+// result set, or else the MessagePack payload, as the console takes them.
+#include <cstdint>
+#include <string>
+
+#include "protocol/dataset_printer.h"
+#include "protocol/decode_contract.h"
+#include "support/finding.h"
+#include "value/data_set.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  using namespace zembrova;
+  const std::string_view bytes(reinterpret_cast<const char*>(data), size);
+  query::ClientResponse response;
+  const std::string violation = protocol::testing::decode_contract_violation(bytes, response);
+  if (!violation.empty()) fuzz::finding(violation);
+  if (response.has_result()) {
+    std::string table;
+    protocol::render_data_set(response.result(), /*print_header=*/true, table);
+  } else if (auto data_set = value::DataSet::new_from_rmp_msg(response.data())) {
+    (void)data_set->render_table(/*print_header=*/true, {});
+  }
+  return 0;
+}
