@@ -6,8 +6,10 @@
 #include <grpcpp/generic/generic_stub.h>
 #include <grpcpp/support/byte_buffer.h>
 
+#include <algorithm>
 #include <optional>
 
+#include "protocol/channel_ready.h"
 #include "protocol/decode.h"
 
 namespace zembrova::protocol {
@@ -16,25 +18,17 @@ namespace {
 // What the channel reports when it cannot connect; the same text as a failed connect.
 constexpr std::string_view kChannelErrorText = "transport error";
 
-// Waits until the channel is ready for a call. A channel that fails to connect or is shut down
-// gives UNKNOWN "Service was not ready: ..." at once, without waiting for a retry.
-std::optional<RpcStatus> wait_until_ready(grpc::Channel& channel) {
-  for (grpc_connectivity_state state = channel.GetState(/*try_to_connect=*/true);
-       state != GRPC_CHANNEL_READY; state = channel.GetState(/*try_to_connect=*/true)) {
-    if (state == GRPC_CHANNEL_TRANSIENT_FAILURE || state == GRPC_CHANNEL_SHUTDOWN) {
-      return RpcStatus{grpc::StatusCode::UNKNOWN,
-                       "Service was not ready: " + std::string(kChannelErrorText)};
-    }
-    channel.WaitForStateChange(state, gpr_inf_future(GPR_CLOCK_REALTIME));
-  }
-  return std::nullopt;
-}
-
 // One unary exchange of raw bytes; the response bytes are decoded into response.
-RpcResult<void> unary_call(const std::shared_ptr<grpc::Channel>& channel, const std::string& method,
-                           const google::protobuf::Message& request,
+RpcResult<void> unary_call(const std::shared_ptr<grpc::Channel>& channel,
+                           std::chrono::seconds connect_timeout, CallDeadline deadline,
+                           const std::string& method, const google::protobuf::Message& request,
                            google::protobuf::Message& response) {
-  if (auto not_ready = wait_until_ready(*channel)) return tl::unexpected(std::move(*not_ready));
+  auto ready_by = std::chrono::system_clock::now() + connect_timeout;
+  if (deadline) ready_by = std::min(ready_by, *deadline);
+  if (!wait_until_ready(*channel, ready_by)) {
+    return tl::unexpected(RpcStatus{grpc::StatusCode::UNKNOWN,
+                                    "Service was not ready: " + std::string(kChannelErrorText)});
+  }
 
   grpc::Slice request_slice(request.SerializeAsString());
   const grpc::ByteBuffer request_bytes(&request_slice, 1);
@@ -43,6 +37,7 @@ RpcResult<void> unary_call(const std::shared_ptr<grpc::Channel>& channel, const 
   {
     grpc::GenericStub stub(channel);
     grpc::ClientContext context;
+    if (deadline) context.set_deadline(*deadline);
     grpc::CompletionQueue queue;
     auto call = stub.PrepareUnaryCall(&context, method, request_bytes, &queue);
     call->StartCall();
@@ -77,10 +72,12 @@ RpcResult<void> unary_call(const std::shared_ptr<grpc::Channel>& channel, const 
 // unary_call into a new Response.
 template <typename Response>
 RpcResult<Response> unary_call(const std::shared_ptr<grpc::Channel>& channel,
+                               std::chrono::seconds connect_timeout, CallDeadline deadline,
                                const std::string& method,
                                const google::protobuf::Message& request) {
   Response response;
-  if (auto done = unary_call(channel, method, request, response); !done) {
+  if (auto done = unary_call(channel, connect_timeout, deadline, method, request, response);
+      !done) {
     return tl::unexpected(std::move(done.error()));
   }
   return response;
@@ -88,24 +85,31 @@ RpcResult<Response> unary_call(const std::shared_ptr<grpc::Channel>& channel,
 
 }  // namespace
 
-QueryServiceClient::QueryServiceClient(std::shared_ptr<grpc::Channel> channel)
-    : channel_(std::move(channel)) {}
+QueryServiceClient::QueryServiceClient(std::shared_ptr<grpc::Channel> channel,
+                                       std::chrono::seconds connect_timeout)
+    : channel_(std::move(channel)), connect_timeout_(connect_timeout) {}
 
-RpcResult<query::LoginResponse> QueryServiceClient::login(const query::LoginRequest& request) {
-  return unary_call<query::LoginResponse>(channel_, "/query.QueryService/Login", request);
+RpcResult<query::LoginResponse> QueryServiceClient::login(const query::LoginRequest& request,
+                                                          CallDeadline deadline) {
+  return unary_call<query::LoginResponse>(channel_, connect_timeout_, deadline,
+                                          "/query.QueryService/Login", request);
 }
 
 RpcResult<query::ClientResponse> QueryServiceClient::query(const query::ClientRequest& request) {
-  return unary_call<query::ClientResponse>(channel_, "/query.QueryService/Query", request);
+  return unary_call<query::ClientResponse>(channel_, connect_timeout_, std::nullopt,
+                                           "/query.QueryService/Query", request);
 }
 
 RpcResult<void> QueryServiceClient::query_into(const query::ClientRequest& request,
                                                query::ClientResponse& response) {
-  return unary_call(channel_, "/query.QueryService/Query", request, response);
+  return unary_call(channel_, connect_timeout_, std::nullopt, "/query.QueryService/Query", request,
+                    response);
 }
 
-RpcResult<query::LogoutResponse> QueryServiceClient::logout(const query::LogoutRequest& request) {
-  return unary_call<query::LogoutResponse>(channel_, "/query.QueryService/Logout", request);
+RpcResult<query::LogoutResponse> QueryServiceClient::logout(const query::LogoutRequest& request,
+                                                            CallDeadline deadline) {
+  return unary_call<query::LogoutResponse>(channel_, connect_timeout_, deadline,
+                                           "/query.QueryService/Logout", request);
 }
 
 }  // namespace zembrova::protocol
