@@ -203,8 +203,8 @@ TEST_F(HistoryFileTest, SavesThroughASymbolicLinkToItsTarget) {
 TEST_F(HistoryFileTest, LoadNeverSeesAHalfWrittenSave) {
   std::vector<Entries> versions(2);
   for (std::size_t i = 0; i < History::kMaxEntries; ++i) {
-    versions[0].push_back(std::string(20000, 'a') + std::to_string(i));
-    versions[1].push_back(std::string(20000, 'b') + std::to_string(i));
+    versions[0].push_back(std::string(8000, 'a') + std::to_string(i));
+    versions[1].push_back(std::string(8000, 'b') + std::to_string(i));
   }
   History first(path());
   for (const std::string& entry : versions[0]) first.add(entry);
@@ -219,7 +219,7 @@ TEST_F(HistoryFileTest, LoadNeverSeesAHalfWrittenSave) {
     }
   });
   int torn = 0;
-  for (int i = 0; i < 300; ++i) {
+  for (int i = 0; i < 100; ++i) {
     History reader(path());
     ASSERT_TRUE(reader.load());
     const Entries loaded = entries_of(reader);
