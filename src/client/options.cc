@@ -298,6 +298,11 @@ tl::unexpected<StartupEnding> validation_error(std::string_view reason) {
                                       StartupEnding::Stream::kStderr, 1});
 }
 
+tl::unexpected<StartupEnding> output_setting_error(std::string_view reason) {
+  return tl::unexpected(
+      StartupEnding{std::string(reason) + "\n", StartupEnding::Stream::kStderr, 1});
+}
+
 }  // namespace
 
 int emit(const StartupEnding& ending) {
@@ -331,13 +336,22 @@ tl::expected<ClientConfig, StartupEnding> ClientArgs::build_config() const {
   if (user && !password) return validation_error("Password is required when providing a user.");
   if (password && !user) return validation_error("User is required when providing a password.");
   ClientConfig config;  // the built-in defaults
+  config.apply_environment();
+  tl::expected<output::Settings, std::string> output = config.output_settings();
+  if (!output) return output_setting_error(output.error());
   if (Result<ClientConfig> read = ClientConfig::init_config(config_path)) {
     config = std::move(*read);
   } else if (!(user && password && endpoint)) {
-    return tl::unexpected(
-        StartupEnding{std::string(kConfigMessage) + "\n", StartupEnding::Stream::kStdout, 0});
+    // In the data-only formats standard output is kept for result rows.
+    return tl::unexpected(StartupEnding{std::string(kConfigMessage) + "\n",
+                                        output::data_only(output->format)
+                                            ? StartupEnding::Stream::kStderr
+                                            : StartupEnding::Stream::kStdout,
+                                        0});
   }
   update_default_config(config);
+  config.apply_environment();
+  if (output = config.output_settings(); !output) return output_setting_error(output.error());
   return config;
 }
 

@@ -12,11 +12,11 @@
 namespace zembrova {
 namespace {
 
-void print_line(const std::string& line) {
-  std::fwrite(line.data(), 1, line.size(), stdout);
-  std::fputc('\n', stdout);
+void print_line(std::FILE* stream, const std::string& line) {
+  std::fwrite(line.data(), 1, line.size(), stream);
+  std::fputc('\n', stream);
   // The line must be visible while the connect or the call is still waiting.
-  std::fflush(stdout);
+  std::fflush(stream);
 }
 
 ErrorCode from_rpc(const protocol::RpcStatus& status) {
@@ -40,7 +40,9 @@ Result<Session> login() { return login_with_config(ClientConfig::get()); }
 Result<Session> login_with_config(const ClientConfig& config) {
   const query::LoginRequest request = login_request(config);
   const std::string uri = "http://" + config.endpoint;
-  print_line("connect to db " + uri);
+  std::FILE* const lines =
+      output::message_stream(config.output_settings().value_or(output::Settings{}).format);
+  print_line(lines, "connect to db " + uri);
 
   // The connect timeout bounds the whole login: a server that accepts the connection but never
   // answers must not keep the console waiting.
@@ -63,10 +65,10 @@ Result<Session> login_with_config(const ClientConfig& config) {
     return fail(ErrorKind::GraphNotFound,
                 "Graph not found while login, please check your config file");
   }
-  print_line("Welcome to Zembrova");
+  print_line(lines, "Welcome to Zembrova");
   if (!response->has_session_id()) return fail(ErrorKind::UnknownError, "invalid session id...");
   if (!response->has_graph_id()) return fail(ErrorKind::UnknownError, "invalid instance id...");
-  print_line("Current Graph is: " + config.graph_name.value_or("None"));
+  print_line(lines, "Current Graph is: " + config.graph_name.value_or("None"));
 
   return Session{.stub = std::move(stub),
                  .session_id = response->session_id(),
