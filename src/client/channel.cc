@@ -7,6 +7,8 @@
 #include <charconv>
 #include <chrono>
 
+#include "protocol/channel_ready.h"
+
 namespace zembrova {
 namespace {
 
@@ -82,13 +84,8 @@ Result<std::shared_ptr<grpc::Channel>> connect_channel(std::string_view uri,
   // WaitForConnected would sit out the whole timeout on a refused connection; following the state
   // lets a refusal fail at once.
   const auto deadline = std::chrono::system_clock::now() + std::chrono::seconds(timeout_seconds);
-  grpc_connectivity_state state = channel->GetState(/*try_to_connect=*/true);
-  while (state != GRPC_CHANNEL_READY) {
-    if (state == GRPC_CHANNEL_TRANSIENT_FAILURE || state == GRPC_CHANNEL_SHUTDOWN ||
-        !channel->WaitForStateChange(state, deadline)) {
-      return tl::unexpected(ErrorCode::from_transport("transport error"));
-    }
-    state = channel->GetState(/*try_to_connect=*/true);
+  if (!protocol::wait_until_ready(*channel, deadline)) {
+    return tl::unexpected(ErrorCode::from_transport("transport error"));
   }
   return channel;
 }

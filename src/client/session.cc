@@ -1,7 +1,9 @@
 #include "client/session.h"
 
 #include <grpcpp/channel.h>
+#include <grpcpp/support/status.h>
 
+#include <chrono>
 #include <cstdio>
 
 #include "client/channel.h"
@@ -42,12 +44,22 @@ Result<Session> login_with_config(const ClientConfig& config) {
       output::message_stream(config.output_settings().value_or(output::Settings{}).format);
   print_line(lines, "connect to db " + uri);
 
+  // The connect timeout bounds the whole login: a server that accepts the connection but never
+  // answers must not keep the console waiting.
+  const std::chrono::seconds timeout(config.connect_timeout);
+  const auto deadline = std::chrono::system_clock::now() + timeout;
   Result<std::shared_ptr<grpc::Channel>> channel = connect_channel(uri, config.connect_timeout);
   if (!channel) return tl::unexpected(std::move(channel.error()));
-  auto stub = std::make_unique<protocol::QueryServiceClient>(std::move(*channel));
+  auto stub = std::make_unique<protocol::QueryServiceClient>(std::move(*channel), timeout);
 
-  const protocol::RpcResult<query::LoginResponse> response = stub->login(request);
-  if (!response) return tl::unexpected(from_rpc(response.error()));
+  const protocol::RpcResult<query::LoginResponse> response = stub->login(request, deadline);
+  if (!response) {
+    if (response.error().code == grpc::StatusCode::DEADLINE_EXCEEDED &&
+        std::chrono::system_clock::now() >= deadline) {
+      return tl::unexpected(ErrorCode::from_transport("transport error"));
+    }
+    return tl::unexpected(from_rpc(response.error()));
+  }
   if (!response->success()) {
     if (response->has_session_id()) return fail(ErrorKind::AuthError, "Authentication failed!");
     return fail(ErrorKind::GraphNotFound,
@@ -68,7 +80,10 @@ Result<Session> login_with_config(const ClientConfig& config) {
 Status logout(protocol::QueryServiceClient& stub, std::string session_id) {
   query::LogoutRequest request;
   request.set_session_id(std::move(session_id));
-  const protocol::RpcResult<query::LogoutResponse> response = stub.logout(request);
+  // The console ends after a logout whatever its outcome, so it waits no longer than for a
+  // connect.
+  const protocol::RpcResult<query::LogoutResponse> response =
+      stub.logout(request, std::chrono::system_clock::now() + stub.connect_timeout());
   if (!response) return tl::unexpected(from_rpc(response.error()));
   if (response->status() != 0) return fail(ErrorKind::FailToCloseSession, response->msg());
   return {};

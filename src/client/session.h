@@ -23,15 +23,17 @@ struct Session {
 // login_with_config on a copy of the process-wide configuration.
 Result<Session> login();
 
-// Connects to "http://" + config.endpoint on a new channel (within config.connect_timeout
-// seconds) and logs in, printing "connect to db <uri>" first, then on acceptance
+// Connects to "http://" + config.endpoint on a new channel and logs in, both together within
+// config.connect_timeout seconds, printing "connect to db <uri>" first, then on acceptance
 // "Welcome to Zembrova" and "Current Graph is: <configured graph name or None>". Fails with
-// GrpcTransportError when the URI does not parse or the connection fails, with the converted
+// GrpcTransportError when the URI does not parse, the connection fails or the timeout ends
+// before the server answered the login, with the converted
 // status when the call fails, with AuthError or GraphNotFound when the server refuses the login,
 // and with UnknownError when an accepted login lacks the session id or the graph id.
 Result<Session> login_with_config(const ClientConfig& config);
 
-// Closes the session. Fails with the converted status when the call fails, and with
+// Closes the session, waiting at most the stub's connect timeout for the server's answer. Fails
+// with the converted status when the call fails (DEADLINE_EXCEEDED when no answer came), and with
 // FailToCloseSession carrying the server's message when the server reports a non-zero status.
 Status logout(protocol::QueryServiceClient& stub, std::string session_id);
 

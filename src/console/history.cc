@@ -3,13 +3,12 @@
 #include <fcntl.h>
 #include <pwd.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <sstream>
 #include <vector>
 
 #include "text/unicode.h"
@@ -61,6 +60,33 @@ std::vector<std::string_view> split_lines(std::string_view content) {
   return lines;
 }
 
+tl::unexpected<ErrorCode> load_failure(const std::string& path, std::string_view reason) {
+  return fail(ErrorKind::IoError,
+              "the history file " + path + " is not loaded: " + std::string(reason));
+}
+
+// The whole content of the open file. A read error gives an empty text, as an unreadable file
+// does; a NUL byte or more than History::kMaxFileBytes fail at once.
+Result<std::string> read_text(int fd, const std::string& path) {
+  std::string content;
+  char buffer[1 << 16];
+  while (true) {
+    const ssize_t got = ::read(fd, buffer, sizeof buffer);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) return std::string();
+    if (got == 0) return content;
+    const std::string_view chunk(buffer, static_cast<std::size_t>(got));
+    if (chunk.find('\0') != std::string_view::npos) {
+      return load_failure(path, "it is not a text file");
+    }
+    if (content.size() + chunk.size() > History::kMaxFileBytes) {
+      return load_failure(
+          path, "it is larger than " + std::to_string(History::kMaxFileBytes >> 20) + " MiB");
+    }
+    content += chunk;
+  }
+}
+
 tl::unexpected<ErrorCode> save_failure(const std::string& path, int error_number) {
   return fail(ErrorKind::IoError,
               "cannot save the history file " + path + ": " + std::strerror(error_number));
@@ -101,22 +127,27 @@ Result<std::string> user_database_home() {
 
 }  // namespace
 
-void History::load() {
-  std::ifstream file(path_, std::ios::binary);
-  if (!file) return;
-  std::ostringstream content;
-  content << file.rdbuf();
-  if (file.bad()) return;
-  std::string text = content.str();
-  std::vector<std::string_view> lines = split_lines(text);
-  bool escaped = !lines.empty() && lines.front() == kFormatLine;
-
+Status History::load() {
   entries_.clear();
+  changed_ = false;
+  const int fd = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return {};
+  // Without the lock a save running in another console could be read half done. Should locking
+  // be refused, the file is still read.
+  while (::flock(fd, LOCK_SH) != 0 && errno == EINTR) {
+  }
+  Result<std::string> text = read_text(fd, path_);
+  ::close(fd);  // releases the lock
+  if (!text) return tl::unexpected(std::move(text.error()));
+
+  std::vector<std::string_view> lines = split_lines(*text);
+  bool escaped = !lines.empty() && lines.front() == kFormatLine;
   for (std::size_t i = escaped ? 1 : 0; i < lines.size(); ++i) {
     if (lines[i].empty()) continue;
     add(escaped ? unescape_line(lines[i]) : std::string(lines[i]));
   }
   changed_ = false;
+  return {};
 }
 
 bool History::add(std::string_view entry) {
@@ -139,8 +170,11 @@ Status History::save() {
   int fd = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
   if (fd < 0) return save_failure(path_, errno);
   // Truncating only once the lock is held keeps another console's save from being cut short.
+  // Devices such as /dev/null cannot be truncated, and need not be.
   Status written;
-  if (::flock(fd, LOCK_EX) != 0 || ::ftruncate(fd, 0) != 0) {
+  struct stat info {};
+  if (::flock(fd, LOCK_EX) != 0 || ::fstat(fd, &info) != 0 ||
+      (S_ISREG(info.st_mode) && ::ftruncate(fd, 0) != 0)) {
     written = save_failure(path_, errno);
   } else if (Status status = write_all(fd, content); !status) {
     written = fail(ErrorKind::IoError,

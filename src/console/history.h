@@ -15,20 +15,28 @@ namespace zembrova::console {
 class History {
  public:
   static constexpr std::size_t kMaxEntries = 100;
+  // A history file larger than this is not one the console wrote (it keeps at most kMaxEntries
+  // entries); the bound keeps a file linked to an endless device from filling the memory.
+  static constexpr std::size_t kMaxFileBytes = std::size_t{64} << 20;
 
   // A history kept in the file at `path`; starts empty.
   explicit History(std::string path) : path_(std::move(path)) {}
 
   // Replaces the entries with those of the file, keeping the newest kMaxEntries. Empty lines are
   // skipped; a file whose first line is not "#V2" is read as plain lines, one entry each,
-  // without unescaping. A missing or unreadable file leaves the history empty.
-  void load();
+  // without unescaping. The file is read under a shared lock, so a save by another console is
+  // never seen half done. A missing or unreadable file leaves the history empty. Fails with
+  // IoError naming the path, and leaves the history empty, when the file holds a NUL byte (it is
+  // not text; found as soon as it is read) or is larger than kMaxFileBytes.
+  Status load();
   // Appends the entry unless it equals the newest one, dropping the oldest beyond kMaxEntries.
   // Returns whether it was appended.
   bool add(std::string_view entry);
-  // Rewrites the file with all entries under an exclusive lock; a new file gets mode 0600.
-  // Writes nothing when no entry was appended since the last load or save. Fails with IoError
-  // naming the path and the system's reason.
+  // Rewrites the file with all entries under an exclusive lock; a new file gets mode 0600. A path
+  // that is a symbolic link is written through to its target; a target that is not a regular
+  // file (such as /dev/null) is written without truncating it. Writes nothing when no entry was
+  // appended since the last load or save. Fails with IoError naming the path and the system's
+  // reason.
   Status save();
 
   const std::deque<std::string>& entries() const { return entries_; }

@@ -72,7 +72,10 @@ Status run_interactive(Session& session, const output::Settings& output) {
   Result<std::string> path = history_file_path();
   if (!path) return tl::unexpected(path.error());
   History history(std::move(*path));
-  history.load();
+  // A history that cannot be loaded is no reason to refuse work; the user is told why it is empty.
+  if (Status loaded = history.load(); !loaded) {
+    std::cerr << "Attention: " << loaded.error().carried() << std::endl;
+  }
   for (const std::string& entry : history.entries()) editor->add_history(entry);
 
   SessionConnection connection(session, output);

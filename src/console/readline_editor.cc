@@ -2,10 +2,12 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <pthread.h>
 #include <signal.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -33,6 +35,9 @@ PendingRead* pending_read = nullptr;
 
 volatile sig_atomic_t interrupt_received = 0;
 volatile sig_atomic_t resize_received = 0;
+volatile sig_atomic_t stop_received = 0;
+volatile sig_atomic_t continue_received = 0;
+volatile sig_atomic_t ending_signal = 0;  // SIGTERM or SIGHUP, once received
 
 // The kernel may run the handler on any thread that does not block the signal, such as one of
 // the gRPC threads, and then the reading thread's ppoll is not interrupted. The handler therefore
@@ -40,8 +45,22 @@ volatile sig_atomic_t resize_received = 0;
 int wake_pipe[2] = {-1, -1};
 
 void on_signal(int signal_number) {
-  if (signal_number == SIGINT) interrupt_received = 1;
-  if (signal_number == SIGWINCH) resize_received = 1;
+  switch (signal_number) {
+    case SIGINT:
+      interrupt_received = 1;
+      break;
+    case SIGWINCH:
+      resize_received = 1;
+      break;
+    case SIGTSTP:
+      stop_received = 1;
+      break;
+    case SIGCONT:
+      continue_received = 1;
+      break;
+    default:
+      ending_signal = signal_number;
+  }
   const int saved_errno = errno;
   if (wake_pipe[1] >= 0) (void)!write(wake_pipe[1], "!", 1);
   errno = saved_errno;
@@ -63,32 +82,36 @@ void on_line(char* line) {
   rl_callback_handler_remove();
 }
 
-// Installs the SIGINT and SIGWINCH handlers for one read and keeps both signals blocked except
-// inside ppoll, so that a signal arriving between two polls is never missed. Restores the
-// previous handlers and mask when the read ends.
+// Installs the handlers of the signals a read takes care of and keeps those signals blocked
+// except inside ppoll, so that a signal arriving between two polls is never missed. A signal
+// that was ignored (SIGHUP under nohup, say) stays ignored. Restores the previous handlers and
+// mask when the read ends.
 class ReadSignals {
  public:
   ReadSignals() {
     interrupt_received = 0;
     resize_received = 0;
+    stop_received = 0;
+    continue_received = 0;
+    ending_signal = 0;
     struct sigaction action {};
     action.sa_handler = on_signal;
     sigemptyset(&action.sa_mask);
-    sigaction(SIGINT, &action, &old_interrupt_);
-    sigaction(SIGWINCH, &action, &old_resize_);
     sigset_t blocked;
     sigemptyset(&blocked);
-    sigaddset(&blocked, SIGINT);
-    sigaddset(&blocked, SIGWINCH);
-    sigprocmask(SIG_BLOCK, &blocked, &old_mask_);
+    for (Handled& handled : handled_) {
+      sigaction(handled.number, nullptr, &handled.old);
+      if (handled.number != SIGINT && handled.old.sa_handler == SIG_IGN) continue;
+      sigaction(handled.number, &action, nullptr);
+      sigaddset(&blocked, handled.number);
+    }
+    pthread_sigmask(SIG_BLOCK, &blocked, &old_mask_);
     wait_mask_ = old_mask_;
-    sigdelset(&wait_mask_, SIGINT);
-    sigdelset(&wait_mask_, SIGWINCH);
+    for (const Handled& handled : handled_) sigdelset(&wait_mask_, handled.number);
   }
   ~ReadSignals() {
-    sigprocmask(SIG_SETMASK, &old_mask_, nullptr);
-    sigaction(SIGINT, &old_interrupt_, nullptr);
-    sigaction(SIGWINCH, &old_resize_, nullptr);
+    pthread_sigmask(SIG_SETMASK, &old_mask_, nullptr);
+    for (const Handled& handled : handled_) sigaction(handled.number, &handled.old, nullptr);
   }
   ReadSignals(const ReadSignals&) = delete;
   ReadSignals& operator=(const ReadSignals&) = delete;
@@ -96,11 +119,43 @@ class ReadSignals {
   const sigset_t* wait_mask() const { return &wait_mask_; }
 
  private:
-  struct sigaction old_interrupt_ {};
-  struct sigaction old_resize_ {};
+  struct Handled {
+    int number;
+    struct sigaction old {};
+  };
+  Handled handled_[6] = {{SIGINT}, {SIGWINCH}, {SIGTSTP}, {SIGCONT}, {SIGTERM}, {SIGHUP}};
   sigset_t old_mask_{};
   sigset_t wait_mask_{};
 };
+
+// Stops the process as the stop key does without a handler, and returns once it is continued.
+// (A process group without a shell to continue it is not stopped at all.)
+void stop_process() {
+  struct sigaction default_action {};
+  default_action.sa_handler = SIG_DFL;
+  sigemptyset(&default_action.sa_mask);
+  struct sigaction handler {};
+  sigaction(SIGTSTP, &default_action, &handler);
+  sigset_t stop;
+  sigemptyset(&stop);
+  sigaddset(&stop, SIGTSTP);
+  raise(SIGTSTP);  // pending while blocked, taken when unblocked
+  pthread_sigmask(SIG_UNBLOCK, &stop, nullptr);
+  pthread_sigmask(SIG_BLOCK, &stop, nullptr);
+  sigaction(SIGTSTP, &handler, nullptr);
+}
+
+// Ends the process by the signal with its default action, so that the parent sees the usual
+// status.
+[[noreturn]] void end_by_signal(int signal_number) {
+  std::signal(signal_number, SIG_DFL);
+  sigset_t ending;
+  sigemptyset(&ending);
+  sigaddset(&ending, signal_number);
+  pthread_sigmask(SIG_UNBLOCK, &ending, nullptr);
+  raise(signal_number);
+  std::_Exit(128 + signal_number);
+}
 
 // Readline draws its prompt assuming the cursor is in the first column; the status prompt
 // printed just before would throw its line-wrapping off. Returning to the first column and
@@ -124,6 +179,21 @@ void abandon_line() {
 void end_output_line() {
   std::fputc('\n', rl_outstream);
   std::fflush(rl_outstream);
+}
+
+// Gives the terminal back to the shell before the process stops.
+void suspend_line() {
+  rl_echo_signal_char(SIGTSTP);
+  rl_cleanup_after_signal();
+}
+
+// After the process was continued: the shell may have changed the terminal modes meanwhile, so
+// readline's modes are set anew (from the terminal as it is now), and the line is redrawn.
+void resume_line() {
+  rl_cleanup_after_signal();
+  rl_reset_after_signal();
+  clear_current_line();
+  rl_forced_update_display();
 }
 
 }  // namespace
@@ -158,34 +228,51 @@ ReadlineEditor::ReadlineEditor(std::FILE* out) {
 ReadlineEditor::~ReadlineEditor() { clear_history(); }
 
 ReadOutcome ReadlineEditor::read_line(std::string_view prompt) {
-  ReadSignals signals;
-  clear_current_line();
   PendingRead pending;
-  pending_read = &pending;
-  rl_callback_handler_install(std::string(prompt).c_str(), on_line);
   std::optional<ReadOutcome> failure;
-  while (!pending.done && !failure) {
-    pollfd fds[2] = {{fileno(rl_instream), POLLIN, 0}, {wake_pipe[0], POLLIN, 0}};
-    int ready = ppoll(fds, wake_pipe[0] >= 0 ? 2 : 1, nullptr, signals.wait_mask());
-    int poll_errno = errno;
-    if (wake_pipe[0] >= 0) drain_wake_pipe();
-    if (interrupt_received) {
-      abandon_line();
-      end_output_line();
-      failure = ReadOutcome{ReadOutcome::Kind::kInterrupted, {}};
-    } else if (resize_received) {
-      resize_received = 0;
-      rl_resize_terminal();
-    } else if (ready < 0 && poll_errno != EINTR) {
-      rl_callback_handler_remove();
-      end_output_line();
-      failure = ReadOutcome{ReadOutcome::Kind::kError,
-                            "Io(" + text::debug_quote(std::strerror(poll_errno)) + ")"};
-    } else if (ready > 0 && fds[0].revents != 0) {
-      rl_callback_read_char();
+  int ending = 0;
+  {
+    ReadSignals signals;
+    clear_current_line();
+    pending_read = &pending;
+    rl_callback_handler_install(std::string(prompt).c_str(), on_line);
+    while (!pending.done && !failure && ending == 0) {
+      pollfd fds[2] = {{fileno(rl_instream), POLLIN, 0}, {wake_pipe[0], POLLIN, 0}};
+      int ready = ppoll(fds, wake_pipe[0] >= 0 ? 2 : 1, nullptr, signals.wait_mask());
+      int poll_errno = errno;
+      if (wake_pipe[0] >= 0) drain_wake_pipe();
+      if (ending_signal != 0) {
+        // The terminal is left as it was found, not in the editor's raw mode.
+        ending = ending_signal;
+        abandon_line();
+        end_output_line();
+      } else if (interrupt_received) {
+        abandon_line();
+        end_output_line();
+        failure = ReadOutcome{ReadOutcome::Kind::kInterrupted, {}};
+      } else if (stop_received || continue_received) {
+        if (stop_received) {
+          suspend_line();
+          stop_process();
+        }
+        stop_received = 0;
+        continue_received = 0;
+        resume_line();
+      } else if (resize_received) {
+        resize_received = 0;
+        rl_resize_terminal();
+      } else if (ready < 0 && poll_errno != EINTR) {
+        rl_callback_handler_remove();
+        end_output_line();
+        failure = ReadOutcome{ReadOutcome::Kind::kError,
+                              "Io(" + text::debug_quote(std::strerror(poll_errno)) + ")"};
+      } else if (ready > 0 && fds[0].revents != 0) {
+        rl_callback_read_char();
+      }
     }
+    pending_read = nullptr;
   }
-  pending_read = nullptr;
+  if (ending != 0) end_by_signal(ending);
   if (failure) return *failure;
   // Readline itself ends the output line on end of input.
   if (!pending.line) return {ReadOutcome::Kind::kEndOfInput, {}};

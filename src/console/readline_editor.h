@@ -20,8 +20,11 @@ class ReadlineEditor : public LineEditor {
   ReadlineEditor& operator=(const ReadlineEditor&) = delete;
 
   // Clears the current terminal line, shows `prompt` and reads one line. Ctrl+D on an empty
-  // line gives end of input, Ctrl+C gives interrupted; a SIGINT handler is installed only for
-  // the duration of the read.
+  // line gives end of input, Ctrl+C gives interrupted. For the duration of the read, signal
+  // handlers keep the terminal usable: the stop key (SIGTSTP) hands the terminal back in its
+  // earlier modes before the process stops, a continued process (SIGCONT) sets the editor's modes
+  // again and redraws the line, and SIGTERM or SIGHUP restore the terminal and then end the
+  // process by that same signal.
   ReadOutcome read_line(std::string_view prompt) override;
   // Appends the entry to readline's history list (at most 100 entries kept).
   void add_history(std::string_view entry) override;

@@ -6,8 +6,10 @@
 #include <grpcpp/generic/generic_stub.h>
 #include <grpcpp/support/byte_buffer.h>
 
+#include <algorithm>
 #include <optional>
 
+#include "protocol/channel_ready.h"
 #include "protocol/decode.h"
 
 namespace zembrova::protocol {
@@ -19,20 +21,6 @@ constexpr std::string_view kChannelErrorText = "transport error";
 const std::string kLoginMethod = "/query.QueryService/Login";
 const std::string kQueryMethod = "/query.QueryService/Query";
 const std::string kLogoutMethod = "/query.QueryService/Logout";
-
-// Waits until the channel is ready for a call. A channel that fails to connect or is shut down
-// gives UNKNOWN "Service was not ready: ..." at once, without waiting for a retry.
-std::optional<RpcStatus> wait_until_ready(grpc::Channel& channel) {
-  for (grpc_connectivity_state state = channel.GetState(/*try_to_connect=*/true);
-       state != GRPC_CHANNEL_READY; state = channel.GetState(/*try_to_connect=*/true)) {
-    if (state == GRPC_CHANNEL_TRANSIENT_FAILURE || state == GRPC_CHANNEL_SHUTDOWN) {
-      return RpcStatus{grpc::StatusCode::UNKNOWN,
-                       "Service was not ready: " + std::string(kChannelErrorText)};
-    }
-    channel.WaitForStateChange(state, gpr_inf_future(GPR_CLOCK_REALTIME));
-  }
-  return std::nullopt;
-}
 
 }  // namespace
 
@@ -58,8 +46,10 @@ struct QueryServiceClient::OpenCall {
   bool pending() const { return reader != nullptr; }
 };
 
-QueryServiceClient::QueryServiceClient(std::shared_ptr<grpc::Channel> channel)
-    : machinery_(std::make_unique<Machinery>(std::move(channel))) {}
+QueryServiceClient::QueryServiceClient(std::shared_ptr<grpc::Channel> channel,
+                                       std::chrono::seconds connect_timeout)
+    : machinery_(std::make_unique<Machinery>(std::move(channel))),
+      connect_timeout_(connect_timeout) {}
 
 QueryServiceClient::~QueryServiceClient() {
   cancel_query();
@@ -70,14 +60,18 @@ QueryServiceClient::~QueryServiceClient() {
   }
 }
 
-void QueryServiceClient::start(const std::string& method,
-                               const google::protobuf::Message& request) {
+void QueryServiceClient::start(const std::string& method, const google::protobuf::Message& request,
+                               CallDeadline deadline) {
   cancel_query();
   open_ = std::make_unique<OpenCall>();
-  if (auto not_ready = wait_until_ready(*machinery_->channel)) {
-    open_->not_sent = std::move(not_ready);
+  auto ready_by = std::chrono::system_clock::now() + connect_timeout_;
+  if (deadline) ready_by = std::min(ready_by, *deadline);
+  if (!wait_until_ready(*machinery_->channel, ready_by)) {
+    open_->not_sent = RpcStatus{grpc::StatusCode::UNKNOWN,
+                                "Service was not ready: " + std::string(kChannelErrorText)};
     return;
   }
+  if (deadline) open_->context.set_deadline(*deadline);
   grpc::Slice request_slice(request.SerializeAsString());
   const grpc::ByteBuffer request_bytes(&request_slice, 1);
   open_->reader =
@@ -130,27 +124,30 @@ void QueryServiceClient::cancel_query() {
 
 template <typename Response>
 RpcResult<Response> QueryServiceClient::call(const std::string& method,
-                                             const google::protobuf::Message& request) {
+                                             const google::protobuf::Message& request,
+                                             CallDeadline deadline) {
   Response response;
-  start(method, request);
+  start(method, request, deadline);
   if (auto done = finish(response); !done) return tl::unexpected(std::move(done.error()));
   return response;
 }
 
-RpcResult<query::LoginResponse> QueryServiceClient::login(const query::LoginRequest& request) {
-  return call<query::LoginResponse>(kLoginMethod, request);
+RpcResult<query::LoginResponse> QueryServiceClient::login(const query::LoginRequest& request,
+                                                          CallDeadline deadline) {
+  return call<query::LoginResponse>(kLoginMethod, request, deadline);
 }
 
 RpcResult<query::ClientResponse> QueryServiceClient::query(const query::ClientRequest& request) {
-  return call<query::ClientResponse>(kQueryMethod, request);
+  return call<query::ClientResponse>(kQueryMethod, request, std::nullopt);
 }
 
-RpcResult<query::LogoutResponse> QueryServiceClient::logout(const query::LogoutRequest& request) {
-  return call<query::LogoutResponse>(kLogoutMethod, request);
+RpcResult<query::LogoutResponse> QueryServiceClient::logout(const query::LogoutRequest& request,
+                                                            CallDeadline deadline) {
+  return call<query::LogoutResponse>(kLogoutMethod, request, deadline);
 }
 
 void QueryServiceClient::start_query(const query::ClientRequest& request) {
-  start(kQueryMethod, request);
+  start(kQueryMethod, request, std::nullopt);
 }
 
 RpcResult<void> QueryServiceClient::finish_query(query::ClientResponse& response) {

@@ -5,7 +5,9 @@
 // the client; a Query call can also be started and finished in two steps, so that the caller
 // works while the server answers.
 
+#include <chrono>
 #include <memory>
+#include <optional>
 #include <string>
 #include <tl/expected.hpp>
 
@@ -26,21 +28,31 @@ struct RpcStatus {
 template <typename T>
 using RpcResult = tl::expected<T, RpcStatus>;
 
+// When a call gives up waiting: it then fails with DEADLINE_EXCEEDED. Nothing: it waits for the
+// answer however long it takes.
+using CallDeadline = std::optional<std::chrono::system_clock::time_point>;
+
 class QueryServiceClient {
  public:
-  // Takes shared ownership of an already connected channel.
-  explicit QueryServiceClient(std::shared_ptr<grpc::Channel> channel);
+  // Takes shared ownership of an already connected channel; connect_timeout bounds each wait for
+  // the channel to be ready again.
+  QueryServiceClient(std::shared_ptr<grpc::Channel> channel, std::chrono::seconds connect_timeout);
   // Cancels a started call that was not finished and waits for it to end.
   ~QueryServiceClient();
   QueryServiceClient(const QueryServiceClient&) = delete;
   QueryServiceClient& operator=(const QueryServiceClient&) = delete;
 
-  // Each call first waits until the channel is usable (UNKNOWN "Service was not ready: ..."
+  // Each call first waits until the channel is ready (protocol/channel_ready.h), for at most the
+  // connect timeout and never beyond the call's deadline (UNKNOWN "Service was not ready: ..."
   // otherwise); a call that ends without a message gives INTERNAL "Missing response message.";
   // undecodable bytes give INTERNAL "failed to decode Protobuf message: ...".
-  RpcResult<query::LoginResponse> login(const query::LoginRequest& request);
+  RpcResult<query::LoginResponse> login(const query::LoginRequest& request,
+                                        CallDeadline deadline = std::nullopt);
   RpcResult<query::ClientResponse> query(const query::ClientRequest& request);
-  RpcResult<query::LogoutResponse> logout(const query::LogoutRequest& request);
+  RpcResult<query::LogoutResponse> logout(const query::LogoutRequest& request,
+                                          CallDeadline deadline = std::nullopt);
+
+  std::chrono::seconds connect_timeout() const { return connect_timeout_; }
 
   // query in two steps: start_query sends the request (after the readiness wait) and returns
   // without waiting for the answer; finish_query waits for it and decodes it into response
@@ -58,13 +70,16 @@ class QueryServiceClient {
   struct Machinery;
   struct OpenCall;
 
-  void start(const std::string& method, const google::protobuf::Message& request);
+  void start(const std::string& method, const google::protobuf::Message& request,
+             CallDeadline deadline);
   RpcResult<void> finish(google::protobuf::Message& response);
   template <typename Response>
-  RpcResult<Response> call(const std::string& method, const google::protobuf::Message& request);
+  RpcResult<Response> call(const std::string& method, const google::protobuf::Message& request,
+                           CallDeadline deadline);
 
   std::unique_ptr<Machinery> machinery_;  // the channel, a stub and a completion queue
   std::unique_ptr<OpenCall> open_;
+  std::chrono::seconds connect_timeout_;
 };
 
 }  // namespace zembrova::protocol

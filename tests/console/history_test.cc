@@ -3,9 +3,12 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "support/temp.h"
@@ -53,7 +56,7 @@ TEST_F(HistoryFileTest, EscapesLineFeedsAndBackslashesAndReadsThemBack) {
   EXPECT_EQ(content(), "#V2\nMATCH (n)\\nRETURN n;\nRETURN 'a\\\\nb\\\\\\\\c';\n\\\\\nx\\\\\n");
 
   History read(path());
-  read.load();
+  ASSERT_TRUE(read.load());
   EXPECT_EQ(entries_of(read), entries);
 }
 
@@ -69,7 +72,7 @@ TEST_F(HistoryFileTest, NewFileIsPrivateToItsOwner) {
 TEST_F(HistoryFileTest, SavesNothingWhenNothingWasAdded) {
   write("#V2\nA;\n");
   History history(path());
-  history.load();
+  ASSERT_TRUE(history.load());
   std::filesystem::remove(path());
   ASSERT_TRUE(history.save());
   EXPECT_FALSE(std::filesystem::exists(path()));
@@ -108,7 +111,7 @@ TEST_F(HistoryFileTest, LoadsBothFileForms) {
   for (const Case& c : cases) {
     write(c.file);
     History history(path());
-    history.load();
+    ASSERT_TRUE(history.load());
     EXPECT_EQ(entries_of(history), c.entries) << c.file;
   }
 }
@@ -118,7 +121,7 @@ TEST_F(HistoryFileTest, LoadKeepsTheNewestHundred) {
   for (int i = 0; i < 150; ++i) file += std::to_string(i) + "\n";
   write(file);
   History history(path());
-  history.load();
+  ASSERT_TRUE(history.load());
   ASSERT_EQ(history.entries().size(), History::kMaxEntries);
   EXPECT_EQ(history.entries().front(), "50");
   EXPECT_EQ(history.entries().back(), "149");
@@ -126,8 +129,105 @@ TEST_F(HistoryFileTest, LoadKeepsTheNewestHundred) {
 
 TEST_F(HistoryFileTest, MissingFileGivesAnEmptyHistory) {
   History history((dir_.path() / "absent" / "file").string());
-  history.load();
+  ASSERT_TRUE(history.load());
   EXPECT_TRUE(history.entries().empty());
+}
+
+TEST_F(HistoryFileTest, FileThatIsNoHistoryIsRefusedEarly) {
+  struct Case {
+    std::string name;
+    std::function<void(const std::string&)> make;  // creates the file at the path
+    std::string reason;
+  };
+  const std::vector<Case> cases = {
+      // Endless: only an early stop ends the read at all.
+      {"link to /dev/zero",
+       [](const std::string& path) { std::filesystem::create_symlink("/dev/zero", path); },
+       "it is not a text file"},
+      {"NUL byte after entries",
+       [this](const std::string&) { write(std::string("#V2\nA;\nB\0;\n", 11)); },
+       "it is not a text file"},
+      {"text beyond the bound",
+       [this](const std::string&) {
+         std::string text;
+         text.reserve(History::kMaxFileBytes + 1);
+         while (text.size() <= History::kMaxFileBytes) text += "RETURN 1;\n";
+         write(text);
+       },
+       "it is larger than 64 MiB"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove(path());
+    c.make(path());
+    History history(path());
+    history.add("kept from before?");
+    Status loaded = history.load();
+    ASSERT_FALSE(loaded);
+    EXPECT_EQ(loaded.error().kind(), ErrorKind::IoError);
+    EXPECT_EQ(loaded.error().carried(),
+              "the history file " + path() + " is not loaded: " + c.reason);
+    EXPECT_TRUE(history.entries().empty());
+  }
+}
+
+TEST_F(HistoryFileTest, SavesThroughASymbolicLinkToItsTarget) {
+  struct Case {
+    std::string target;
+    std::string written;  // the target's content afterwards; empty for a device
+  };
+  const std::vector<Case> cases = {
+      {(dir_.path() / "elsewhere").string(), "#V2\nA;\n"},
+      // The usual way to keep no history: saving succeeds and the device stays a device.
+      {"/dev/null", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.target);
+    std::filesystem::remove(path());
+    std::filesystem::create_symlink(c.target, path());
+    History history(path());
+    history.add("A;");
+    const Status saved = history.save();
+    ASSERT_TRUE(saved) << saved.error().debug();
+    EXPECT_TRUE(std::filesystem::is_symlink(path()));
+    if (c.written.empty()) {
+      EXPECT_TRUE(std::filesystem::is_character_file(c.target));
+    } else {
+      EXPECT_EQ(content(), c.written);
+    }
+  }
+}
+
+// A console that starts while another one saves must read either the old or the new file, never a
+// part of one. The writer saves two large histories in turn; every load must give one of them.
+TEST_F(HistoryFileTest, LoadNeverSeesAHalfWrittenSave) {
+  std::vector<Entries> versions(2);
+  for (std::size_t i = 0; i < History::kMaxEntries; ++i) {
+    versions[0].push_back(std::string(8000, 'a') + std::to_string(i));
+    versions[1].push_back(std::string(8000, 'b') + std::to_string(i));
+  }
+  History first(path());
+  for (const std::string& entry : versions[0]) first.add(entry);
+  ASSERT_TRUE(first.save());
+
+  std::atomic<bool> stop = false;
+  std::thread writer([&] {
+    History history(path());
+    for (std::size_t round = 1; !stop; ++round) {
+      for (const std::string& entry : versions[round % 2]) history.add(entry);
+      if (!history.save()) return;
+    }
+  });
+  int torn = 0;
+  for (int i = 0; i < 100; ++i) {
+    History reader(path());
+    ASSERT_TRUE(reader.load());
+    const Entries loaded = entries_of(reader);
+    if (loaded != versions[0] && loaded != versions[1]) ++torn;
+  }
+  stop = true;
+  writer.join();
+  EXPECT_EQ(torn, 0);
 }
 
 TEST_F(HistoryFileTest, SaveFailureNamesThePathAndTheReason) {

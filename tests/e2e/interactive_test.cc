@@ -2,11 +2,16 @@
 // pseudo-terminal and fed through a pipe.
 
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <termios.h>
 
 #include <chrono>
+#include <cstring>
+#include <filesystem>
 #include <regex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "support/process.h"
@@ -185,6 +190,62 @@ TEST_F(InteractiveTest, EndOfInputAndInterruptLogOutSilently) {
   }
 }
 
+bool editor_modes(const termios& modes) { return (modes.c_lflag & (ICANON | ECHO)) == 0; }
+
+// Stopped with the stop key and resumed by a shell, which sets its own terminal modes before it
+// continues the console: the editor takes the terminal back and redraws the line. (The console's
+// process group has no shell, so the kernel does not really stop it; the test plays the shell.)
+TEST_F(InteractiveTest, StopAndContinueGiveTheEditorItsTerminalBack) {
+  StandinServer server(kAnswerAll);
+  ASSERT_TRUE(server.ok()) << server.failure();
+  auto console = start_console(server, "xterm");
+  ASSERT_TRUE(console);
+  ASSERT_TRUE(console->wait_for(">> ", kWait));
+  console->type("RETURN 1");
+  ASSERT_TRUE(console->wait_for("RETURN 1", kWait));
+  console->type("\x1a");
+  ASSERT_TRUE(console->wait_for("^Z", kWait)) << console->output();
+  ASSERT_TRUE(console->wait_for(">> RETURN 1", kWait)) << console->output();
+
+  termios shell_modes = console->modes();
+  shell_modes.c_lflag |= ICANON | ECHO;
+  console->set_modes(shell_modes);
+  ASSERT_EQ(kill(console->pid(), SIGCONT), 0);
+  ASSERT_TRUE(console->wait_for(">> RETURN 1", kWait)) << console->output();
+  EXPECT_TRUE(editor_modes(console->modes()));
+
+  console->type(";\r");
+  ASSERT_TRUE(console->wait_for("root@zembrova [1]> ", kWait)) << console->output();
+  type_lines(*console, {"quit"});
+  ProcessResult result = console->wait_exit(kWait);
+  EXPECT_EQ(result.exit_code, 0) << result.out;
+  EXPECT_EQ(statements_sent(server), std::vector<std::string>{"RETURN 1;"});
+}
+
+TEST_F(InteractiveTest, TerminatingSignalAtThePromptRestoresTheTerminal) {
+  for (int signal_number : {SIGTERM, SIGHUP}) {
+    SCOPED_TRACE(strsignal(signal_number));
+    StandinServer server(kAnswerAll);
+    ASSERT_TRUE(server.ok()) << server.failure();
+    auto console = start_console(server, "xterm");
+    ASSERT_TRUE(console);
+    ASSERT_TRUE(console->wait_for(">> ", kWait));
+    console->type("MATCH");
+    ASSERT_TRUE(console->wait_for("MATCH", kWait));
+    ASSERT_TRUE(editor_modes(console->modes()));
+    ASSERT_EQ(kill(console->pid(), signal_number), 0);
+    ProcessResult result = console->wait_exit(kWait);
+
+    EXPECT_EQ(result.signal, signal_number) << result.out;
+    EXPECT_FALSE(editor_modes(console->modes()));
+    // Bracketed paste was switched off after it was last switched on.
+    const std::size_t on = result.out.rfind("\x1b[?2004h");
+    const std::size_t off = result.out.rfind("\x1b[?2004l");
+    ASSERT_NE(on, std::string::npos) << result.out;
+    EXPECT_TRUE(off != std::string::npos && off > on) << result.out;
+  }
+}
+
 TEST_F(InteractiveTest, PastedBlockRunsStatementByStatement) {
   StandinServer server(kAnswerAll);
   ASSERT_TRUE(server.ok()) << server.failure();
@@ -359,6 +420,62 @@ TEST_F(InteractiveTest, PipedQuitEndsWithTheFarewell) {
   EXPECT_EQ(result.out, login_lines(server) + "root@zembrova [1]> bye, \"root\"!\n");
   EXPECT_TRUE(statements_sent(server).empty());
   EXPECT_EQ(server.requests("Logout").size(), 1u);
+}
+
+// While the server is away gRPC backs off longer and longer between its connection attempts; a
+// statement typed once it is back must reach it rather than fail until the backoff ends.
+TEST_F(InteractiveTest, StatementAfterAServerRestartReachesTheNewServer) {
+  auto server = std::make_unique<StandinServer>(kAnswerAll);
+  ASSERT_TRUE(server->ok()) << server->failure();
+  const int port = server->port();
+  auto console = start_console(*server);
+  ASSERT_TRUE(console);
+  type_lines(*console, {"RETURN 1;"});
+  ASSERT_TRUE(console->wait_for("total rows 1", kWait)) << console->output();
+  server->stop();
+  type_lines(*console, {"RETURN 2;"});
+  ASSERT_TRUE(console->wait_for("error: ", kWait)) << console->output();
+  // Past the first reconnect attempts, so that the next one is seconds away.
+  std::this_thread::sleep_for(2800ms);
+  server = std::make_unique<StandinServer>(kAnswerAll, port);
+  ASSERT_TRUE(server->ok()) << server->failure();
+  type_lines(*console, {"RETURN 3;"});
+  ASSERT_TRUE(console->wait_for("start executing statement: RETURN 3;", kWait));
+  ASSERT_TRUE(console->wait_for("root@zembrova [1]> ", kWait)) << console->output();
+  type_lines(*console, {"quit"});
+  ProcessResult result = console->wait_exit(kWait);
+
+  EXPECT_EQ(result.exit_code, 0) << result.out;
+  const std::string screen = screen_text(result.out);
+  EXPECT_NE(screen.find(result_block("RETURN 3;")), std::string::npos) << screen;
+  EXPECT_EQ(statements_sent(*server), std::vector<std::string>{"RETURN 3;"});
+}
+
+// Linking the history file to a device is how users keep no history, or how a mistake looks.
+TEST_F(InteractiveTest, HistoryFileLinkedToADevice) {
+  struct Case {
+    std::string device;
+    std::string err;
+  };
+  const std::string path = (home_.path() / ".zembrova.history").string();
+  const std::vector<Case> cases = {
+      {"/dev/null", ""},
+      {"/dev/zero",
+       "Attention: the history file " + path + " is not loaded: it is not a text file\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.device);
+    std::filesystem::remove(path);
+    std::filesystem::create_symlink(c.device, path);
+    StandinServer server(kAnswerAll);
+    ASSERT_TRUE(server.ok()) << server.failure();
+    ProcessResult result = run_piped(server, "RETURN 1;\nRETURN 2;\n");
+
+    EXPECT_EQ(result.exit_code, 0) << result.describe();
+    EXPECT_EQ(result.err, c.err);
+    EXPECT_EQ(statements_sent(server), (std::vector<std::string>{"RETURN 1;", "RETURN 2;"}));
+    EXPECT_TRUE(std::filesystem::is_character_file(path));
+  }
 }
 
 TEST_F(InteractiveTest, HistoryThatCannotBeSavedStopsTheConsole) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
@@ -197,6 +198,61 @@ TEST(SessionLoginTest, FailedLogoutIsIgnoredAtTheEndOfARun) {
   EXPECT_EQ(run.err, "");
   EXPECT_EQ(run.exit_code, 0) << run.describe();
   EXPECT_EQ(server.requests("Logout").size(), 1u);
+}
+
+// Runs the console on the server with a connect timeout of two seconds, HOME in `dir`, and a test
+// limit far beyond that timeout, so that a console waiting for ever shows up as timed out.
+ProcessResult run_with_short_timeout(const StandinServer& server, const TempDir& dir,
+                                     const std::vector<std::string>& args) {
+  ProcessOptions options;
+  options.working_directory = dir.path().string();
+  options.env = {{"HOME", dir.path().string()}};
+  options.stdin_text = "";
+  options.timeout = std::chrono::seconds(40);
+  std::vector<std::string> all = {
+      "-u", "root", "-p", "pw", "-e", server.endpoint(), "--connect-timeout", "2"};
+  all.insert(all.end(), args.begin(), args.end());
+  return run_process(ZEMBROVA_CLIENT_BINARY, all, options);
+}
+
+TEST(SessionLoginTest, UnansweredLoginEndsWithTheConnectTimeout) {
+  // The server accepts the connection and the call but answers only after ten minutes.
+  const StandinServer server(R"({"logins": [{"success": true, "session_id": "s1", "graph_id": 1,
+                                             "delay_ms": 600000}]})");
+  ASSERT_TRUE(server.ok()) << server.failure();
+  const TempDir dir;
+  const ProcessResult run = run_with_short_timeout(server, dir, {"-q", ";"});
+  EXPECT_FALSE(run.timed_out);
+  EXPECT_EQ(run.out, "connect to db http://" + server.endpoint() + "\n");
+  EXPECT_EQ(run.err, "Error: GrpcTransportError(\"gRPC error: transport error\")\n");
+  EXPECT_EQ(run.exit_code, 1) << run.describe();
+  EXPECT_EQ(server.requests("Login").size(), 1u);
+}
+
+TEST(SessionLoginTest, UnansweredLogoutEndsTheRunAfterTheConnectTimeout) {
+  const StandinServer server(R"({"logouts": [{"status": 0, "delay_ms": 600000}]})");
+  ASSERT_TRUE(server.ok()) << server.failure();
+  const TempDir dir;
+  const std::string empty_file = dir.write_file("empty.zql", "").string();
+  struct Case {
+    std::string mode;
+    std::vector<std::string> args;
+    std::string out_after_login;
+  };
+  const std::vector<Case> cases = {
+      {"statement text", {"-q", ";"}, ""},
+      {"statement file", {"-f", empty_file}, ""},
+      {"end of interactive input", {}, "root@zembrova [1]> "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.mode);
+    const ProcessResult run = run_with_short_timeout(server, dir, c.args);
+    EXPECT_FALSE(run.timed_out);
+    EXPECT_EQ(run.out, welcome_lines(server) + c.out_after_login);
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(run.exit_code, 0) << run.describe();
+  }
+  EXPECT_EQ(server.requests("Logout").size(), cases.size());
 }
 
 }  // namespace

@@ -117,7 +117,8 @@ class QueryClientTest : public ::testing::Test {
  protected:
   RawServer server_;
   QueryServiceClient client_{
-      grpc::CreateChannel(server_.address(), grpc::InsecureChannelCredentials())};
+      grpc::CreateChannel(server_.address(), grpc::InsecureChannelCredentials()),
+      std::chrono::seconds(10)};
 };
 
 TEST_F(QueryClientTest, SendsRequestBytesAndDecodesTheResponse) {
@@ -206,7 +207,8 @@ TEST_F(QueryClientTest, StartedCallsAreFinishedOrCancelled) {
   EXPECT_EQ(next->state(), 2);
 
   QueryServiceClient leaving(
-      grpc::CreateChannel(server_.address(), grpc::InsecureChannelCredentials()));
+      grpc::CreateChannel(server_.address(), grpc::InsecureChannelCredentials()),
+      std::chrono::seconds(10));
   leaving.start_query(request);
 }
 
@@ -225,7 +227,8 @@ int closed_port() {
 
 TEST(QueryClient, UnreachableServerIsNotReady) {
   QueryServiceClient client(grpc::CreateChannel("127.0.0.1:" + std::to_string(closed_port()),
-                                                grpc::InsecureChannelCredentials()));
+                                                grpc::InsecureChannelCredentials()),
+                            std::chrono::seconds(10));
   auto response = client.logout(query::LogoutRequest());
   ASSERT_FALSE(response);
   EXPECT_EQ(response.error().code, grpc::StatusCode::UNKNOWN);

@@ -98,6 +98,15 @@ PtyProcess::~PtyProcess() {
   if (master_fd_ >= 0) close(master_fd_);
 }
 
+// On Linux the mode requests on the master side act on the terminal the program sees.
+termios PtyProcess::modes() const {
+  termios modes{};
+  tcgetattr(master_fd_, &modes);
+  return modes;
+}
+
+void PtyProcess::set_modes(const termios& modes) { tcsetattr(master_fd_, TCSANOW, &modes); }
+
 void PtyProcess::type(std::string_view keys) {
   while (!keys.empty()) {
     ssize_t n = write(master_fd_, keys.data(), keys.size());

@@ -7,6 +7,7 @@
 //   console->type("RETURN 1;\r");
 
 #include <sys/types.h>
+#include <termios.h>
 
 #include <chrono>
 #include <memory>
@@ -40,6 +41,11 @@ class PtyProcess {
   // Waits up to `timeout` for the program to end, reading its output meanwhile, and returns its
   // status with the whole terminal output in `out` (kills it when the timeout runs out).
   ProcessResult wait_exit(std::chrono::milliseconds timeout);
+  pid_t pid() const { return pid_; }
+  // The terminal's modes as the program set them (or as the test set them last).
+  termios modes() const;
+  // Sets the terminal's modes, as a shell does before it resumes a stopped job.
+  void set_modes(const termios& modes);
   // Everything the program has written to the terminal so far.
   const std::string& output() const { return output_; }
 

@@ -20,10 +20,10 @@ namespace zembrova::testing {
 
 class StandinServer {
  public:
-  // Writes the scenario to a temporary file and starts the server on a free loopback port.
-  // Waits until it listens (or has failed: see ok()). The server also ends when the thread that
-  // created this object ends.
-  explicit StandinServer(std::string_view scenario);
+  // Writes the scenario to a temporary file and starts the server on the loopback port `port`,
+  // or on a free one when it is 0. Waits until it listens (or has failed: see ok()). The server
+  // also ends when the thread that created this object ends.
+  explicit StandinServer(std::string_view scenario, int port = 0);
   // Stops the server if it still runs.
   ~StandinServer();
   StandinServer(const StandinServer&) = delete;

@@ -1,6 +1,8 @@
 #include "service.h"
 
+#include <condition_variable>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 
@@ -45,10 +47,20 @@ class UnaryReactor : public grpc::ServerGenericBidiReactor {
     }
     AnswerPtr answer = handle(flatten(request_));
     if (answer->delay.count() > 0) {
-      // A delayed answer must not hold one of gRPC's callback threads while it waits.
+      // A delayed answer must not hold one of gRPC's callback threads while it waits. A call that
+      // is cancelled meanwhile (the client gave up, or the server stops) ends at once, so that a
+      // long delay can stand for an answer that never comes.
       std::thread([this, answer] {
-        std::this_thread::sleep_for(answer->delay);
-        send(answer);
+        std::unique_lock lock(mutex_);
+        cancelled_changed_.wait_for(lock, answer->delay, [this] { return cancelled_; });
+        const bool cancelled = cancelled_;
+        lock.unlock();
+        // Nothing of this object is used after the call is finished: it may be deleted then.
+        if (cancelled) {
+          Finish(grpc::Status::CANCELLED);
+        } else {
+          send(answer);
+        }
       }).detach();
     } else {
       send(answer);
@@ -56,6 +68,11 @@ class UnaryReactor : public grpc::ServerGenericBidiReactor {
   }
 
   void OnWriteDone(bool /*ok*/) override {}
+  void OnCancel() override {
+    std::lock_guard lock(mutex_);
+    cancelled_ = true;
+    cancelled_changed_.notify_all();
+  }
   void OnDone() override { delete this; }
 
  private:
@@ -108,6 +125,9 @@ class UnaryReactor : public grpc::ServerGenericBidiReactor {
   grpc::ByteBuffer request_;
   grpc::ByteBuffer response_;
   AnswerPtr answer_;
+  std::mutex mutex_;
+  std::condition_variable cancelled_changed_;
+  bool cancelled_ = false;
 };
 
 }  // namespace
