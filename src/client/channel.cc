@@ -10,8 +10,6 @@
 namespace zembrova {
 namespace {
 
-constexpr std::string_view kScheme = "http://";
-
 bool is_uri_char(unsigned char c) {
   if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')) return true;
   return std::string_view("-._~!$&'()*+,;=:/?#[]@%").find(static_cast<char>(c)) !=
@@ -27,12 +25,13 @@ bool is_valid_port(std::string_view port) {
 
 }  // namespace
 
-std::optional<std::string> channel_authority(std::string_view uri) {
-  if (!uri.starts_with(kScheme)) return std::nullopt;
+std::optional<std::string> channel_authority(std::string_view uri, bool tls) {
+  const std::string_view scheme = tls ? "https://" : "http://";
+  if (!uri.starts_with(scheme)) return std::nullopt;
   for (const char c : uri) {
     if (!is_uri_char(static_cast<unsigned char>(c))) return std::nullopt;
   }
-  std::string_view authority = uri.substr(kScheme.size());
+  std::string_view authority = uri.substr(scheme.size());
   authority = authority.substr(0, authority.find_first_of("/?#"));
   // User information is not sent anywhere; the host follows the last "@".
   if (const auto at = authority.rfind('@'); at != std::string_view::npos) {
@@ -62,12 +61,13 @@ std::optional<std::string> channel_authority(std::string_view uri) {
     }
   }
   if (host.empty()) return std::nullopt;
-  return std::string(host) + ":" + std::string(port.empty() ? "80" : port);
+  return std::string(host) + ":" + std::string(port.empty() ? (tls ? "443" : "80") : port);
 }
 
 Result<std::shared_ptr<grpc::Channel>> connect_channel(std::string_view uri,
-                                                       std::uint32_t timeout_seconds) {
-  const std::optional<std::string> authority = channel_authority(uri);
+                                                       std::uint32_t timeout_seconds,
+                                                       const ChannelSecurity& security) {
+  const std::optional<std::string> authority = channel_authority(uri, security.tls());
   if (!authority) return tl::unexpected(ErrorCode::from_transport("invalid URI"));
 
   grpc::ChannelArguments arguments;
@@ -76,14 +76,18 @@ Result<std::shared_ptr<grpc::Channel>> connect_channel(std::string_view uri,
   // Without a local pool, channels to the same address share one connection process-wide, so a
   // new login would ride on the connection of the session it replaces.
   arguments.SetInt(GRPC_ARG_USE_LOCAL_SUBCHANNEL_POOL, 1);
-  std::shared_ptr<grpc::Channel> channel = grpc::CreateCustomChannel(
-      "dns:///" + *authority, grpc::InsecureChannelCredentials(), arguments);
+  if (security.server_name) arguments.SetSslTargetNameOverride(*security.server_name);
+  std::shared_ptr<grpc::Channel> channel =
+      grpc::CreateCustomChannel("dns:///" + *authority, security.credentials, arguments);
 
   // WaitForConnected would sit out the whole timeout on a refused connection; following the state
   // lets a refusal fail at once.
   const auto deadline = std::chrono::system_clock::now() + std::chrono::seconds(timeout_seconds);
   grpc_connectivity_state state = channel->GetState(/*try_to_connect=*/true);
   while (state != GRPC_CHANNEL_READY) {
+    if (state == GRPC_CHANNEL_TRANSIENT_FAILURE && security.tls()) {
+      return tl::unexpected(ErrorCode::from_transport(tls_connect_failure(channel)));
+    }
     if (state == GRPC_CHANNEL_TRANSIENT_FAILURE || state == GRPC_CHANNEL_SHUTDOWN ||
         !channel->WaitForStateChange(state, deadline)) {
       return tl::unexpected(ErrorCode::from_transport("transport error"));

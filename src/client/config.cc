@@ -77,6 +77,35 @@ bool read_integer(const toml::table& table, std::string_view key, std::int64_t l
   return true;
 }
 
+tl::expected<TlsSettings, std::string> read_tls(const toml::table& table) {
+  TlsSettings settings;
+  std::optional<bool> enabled;
+  if (const toml::node* node = table.get("tls")) {
+    if (!node->is_boolean()) return tl::unexpected(std::string("tls must be true or false"));
+    enabled = node->as_boolean()->get();
+  }
+  const std::pair<std::string_view, std::optional<std::string>*> texts[] = {
+      {"tls_ca_file", &settings.ca_file},
+      {"tls_cert_file", &settings.cert_file},
+      {"tls_key_file", &settings.key_file},
+      {"tls_server_name", &settings.server_name},
+  };
+  for (const auto& [key, member] : texts) {
+    if (!read_string(table, key, *member) || (*member && (*member)->empty())) {
+      return tl::unexpected(std::string(key) + " must be a non-empty string");
+    }
+    if (*member && enabled == false) {
+      return tl::unexpected(std::string(key) + " is given but tls is false");
+    }
+  }
+  if (settings.cert_file.has_value() != settings.key_file.has_value()) {
+    return tl::unexpected(std::string("tls_cert_file and tls_key_file go together"));
+  }
+  settings.enabled =
+      enabled.value_or(settings.ca_file || settings.cert_file || settings.server_name);
+  return settings;
+}
+
 Result<ClientConfig> from_table(const toml::table& table) {
   constexpr std::int64_t kAnyLow = std::numeric_limits<std::int64_t>::min();
   constexpr std::int64_t kAnyHigh = std::numeric_limits<std::int64_t>::max();
@@ -111,18 +140,28 @@ std::optional<ClientConfig> instance;
 }  // namespace
 
 Result<ClientConfig> ClientConfig::init_config(const std::optional<std::string>& path) {
+  return read_file(path).config;
+}
+
+ConfigFileRead ClientConfig::read_file(const std::optional<std::string>& path) {
   const std::string& chosen = path ? *path : std::string(kDefaultConfigPath);
   // A path with a NUL byte would open a different, shorter path.
   if (chosen.find('\0') != std::string::npos || !has_toml_extension(chosen)) {
-    return config_file_error();
+    return {config_file_error(), std::nullopt};
   }
   std::optional<std::string> text = read_bounded(chosen);
-  if (!text || !text::is_utf8(*text)) return config_file_error();
+  if (!text || !text::is_utf8(*text)) return {config_file_error(), std::nullopt};
+  toml::table table;
   try {
-    return from_table(toml::parse(*text, chosen));
+    table = toml::parse(*text, chosen);
   } catch (const toml::parse_error&) {
-    return config_file_error();
+    return {config_file_error(), std::nullopt};
   }
+  tl::expected<TlsSettings, std::string> tls = read_tls(table);
+  if (!tls) return {config_file_error(), tl::unexpected(chosen + ": " + tls.error())};
+  Result<ClientConfig> config = from_table(table);
+  if (config) config->tls = *tls;
+  return {std::move(config), std::move(tls)};
 }
 
 bool ClientConfig::set_instance(ClientConfig config) {

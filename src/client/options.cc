@@ -56,6 +56,9 @@ constexpr std::array kOptions = {
 };
 
 constexpr std::string_view kDefaultProgramName = "zembrova_client";
+// The password of a run whose command line gives none: unlike an option, the environment of a
+// process is readable only by its owner.
+constexpr const char* kPasswordVariable = "ZEMBROVA_PASSWORD";
 constexpr std::string_view kConfigMessage =
     "Please config parameters in config/client_config.toml, or type -h for command line options";
 
@@ -327,18 +330,36 @@ std::string ClientArgs::help(std::string_view program) {
   return text;
 }
 
-tl::expected<ClientConfig, StartupEnding> ClientArgs::build_config() const {
-  if (user && !password) return validation_error("Password is required when providing a user.");
+tl::expected<ClientConfig, StartupEnding> ClientArgs::build_config(
+    const std::optional<std::string>& environment_password) const {
+  const std::optional<std::string>& login_password = password ? password : environment_password;
+  if (user && !login_password) {
+    return validation_error("Password is required when providing a user.");
+  }
   if (password && !user) return validation_error("User is required when providing a password.");
+  ConfigFileRead file = ClientConfig::read_file(config_path);
+  if (file.tls && !*file.tls) {
+    return tl::unexpected(StartupEnding{"Configuration error: " + file.tls->error() + "\n",
+                                        StartupEnding::Stream::kStderr, 1});
+  }
   ClientConfig config;  // the built-in defaults
-  if (Result<ClientConfig> read = ClientConfig::init_config(config_path)) {
-    config = std::move(*read);
-  } else if (!(user && password && endpoint)) {
+  if (file.config) {
+    config = std::move(*file.config);
+  } else if (!(user && login_password && endpoint)) {
     return tl::unexpected(
         StartupEnding{std::string(kConfigMessage) + "\n", StartupEnding::Stream::kStdout, 0});
   }
+  if (file.tls) config.tls = **file.tls;
   update_default_config(config);
+  if (login_password) config.password = *login_password;
   return config;
+}
+
+tl::expected<ClientConfig, StartupEnding> ClientArgs::build_config() const {
+  const char* environment_password = std::getenv(kPasswordVariable);
+  return build_config(environment_password != nullptr
+                          ? std::optional<std::string>(environment_password)
+                          : std::nullopt);
 }
 
 void ClientArgs::use_arg_init_config() const {
