@@ -14,6 +14,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <mutex>
@@ -111,17 +112,24 @@ tl::expected<UniqueKey, std::string> private_key(const std::string& pem) {
   return key;
 }
 
+// The system's trusted roots: OpenSSL's bundle file, or the file SSL_CERT_FILE names. (Left to
+// itself, gRPC would trust a bundle of its own instead.)
+std::string system_roots_file() {
+  const char* chosen = std::getenv(X509_get_default_cert_file_env());
+  return chosen != nullptr ? chosen : X509_get_default_cert_file();
+}
+
 // The contents of the files, each checked, as gRPC takes them.
 Result<grpc::SslCredentialsOptions> read_files(const TlsSettings& settings) {
   grpc::SslCredentialsOptions options;
-  if (settings.ca_file) {
-    auto text = read_file(*settings.ca_file);
-    if (!text) return file_error("tls_ca_file", *settings.ca_file, text.error());
-    if (auto checked = check_certificates(*text); !checked) {
-      return file_error("tls_ca_file", *settings.ca_file, checked.error());
-    }
-    options.pem_root_certs = std::move(*text);
+  const std::string_view roots_key = settings.ca_file ? "tls_ca_file" : "system trusted roots";
+  const std::string roots_file = settings.ca_file ? *settings.ca_file : system_roots_file();
+  auto roots = read_file(roots_file);
+  if (!roots) return file_error(roots_key, roots_file, roots.error());
+  if (auto checked = check_certificates(*roots); !checked) {
+    return file_error(roots_key, roots_file, checked.error());
   }
+  options.pem_root_certs = std::move(*roots);
   if (settings.cert_file && settings.key_file) {
     auto cert_text = read_file(*settings.cert_file);
     if (!cert_text) return file_error("tls_cert_file", *settings.cert_file, cert_text.error());

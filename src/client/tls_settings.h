@@ -20,7 +20,8 @@ namespace zembrova {
 struct TlsSettings {
   // Whether to connect over TLS at all. Off by default: the channel speaks clear-text HTTP/2.
   bool enabled = false;
-  // PEM file of trusted roots to verify the server with; absent means the system's roots.
+  // PEM file of trusted roots to verify the server with; absent means the system's roots
+  // (OpenSSL's bundle file, or the file that SSL_CERT_FILE names).
   std::optional<std::string> ca_file{};
   // PEM client certificate and its private key, for servers that require one (both or neither).
   std::optional<std::string> cert_file{};
@@ -42,9 +43,10 @@ struct ChannelSecurity {
   bool tls() const { return scheme == "https://"; }
 };
 
-// Clear-text credentials and "http://" when TLS is off. Otherwise reads the CA, certificate and
-// key files and checks that each holds what it should (PEM certificates; a PEM private key that
-// belongs to the certificate), so that a bad file is reported before any connection is tried.
+// Clear-text credentials and "http://" when TLS is off. Otherwise reads the trusted roots (the CA
+// file or the system's), certificate and key files and checks that each holds what it should
+// (PEM certificates; a PEM private key that belongs to the certificate), so that a bad file is
+// reported before any connection is tried.
 // A failure is ConfigFileError naming the key, the file and the reason, e.g.
 //   ConfigFileError("tls_ca_file /etc/ca.pem: No such file or directory")
 //

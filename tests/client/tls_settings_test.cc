@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -92,6 +93,13 @@ TEST_F(ChannelSecurityTest, FilesThatCannotBeUsedAreNamedWithTheReason) {
        "tls_key_file " + other_.key_file + ": not the key of the certificate in " +
            client_.cert_file},
   };
+  // Without a CA file, the system's roots: here a file that does not exist.
+  ASSERT_EQ(setenv("SSL_CERT_FILE", missing.c_str(), 1), 0);
+  const Result<ChannelSecurity> without_roots = channel_security(TlsSettings{.enabled = true});
+  unsetenv("SSL_CERT_FILE");
+  ASSERT_FALSE(without_roots);
+  EXPECT_EQ(without_roots.error().carried(),
+            "system trusted roots " + missing + ": No such file or directory");
   for (const Case& c : cases) {
     const TlsSettings settings{
         .enabled = true, .ca_file = c.ca_file, .cert_file = c.cert_file, .key_file = c.key_file};

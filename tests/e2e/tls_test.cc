@@ -37,10 +37,13 @@ std::string quoted(const std::string& path) { return "'" + path + "'"; }
 class TlsTest : public ::testing::Test {
  protected:
   // Runs the console with a configuration file that logs in to `endpoint` with the magic key and
-  // has `tls_lines` added, plus `args`, in a fresh working and home directory.
+  // has `tls_lines` added, plus `args`, in a fresh working and home directory, with `input` on
+  // standard input and `system_roots` as the system's trusted roots (SSL_CERT_FILE; nullopt
+  // leaves the system's own).
   ProcessResult run_console(const std::string& endpoint, const std::string& tls_lines,
                             const std::vector<std::string>& args,
-                            const std::optional<std::string>& input = std::nullopt) const {
+                            const std::optional<std::string>& input = std::nullopt,
+                            const std::optional<std::string>& system_roots = std::nullopt) const {
     const TempDir home;
     home.write_file("config/client_config.toml",
                     "user = 'root'\npassword = '" + std::string(kPassword) +
@@ -48,7 +51,9 @@ class TlsTest : public ::testing::Test {
                         tls_lines);
     ProcessOptions options;
     options.working_directory = home.path().string();
-    options.env = {{"HOME", home.path().string()}, {"ZEMBROVA_PASSWORD", std::nullopt}};
+    options.env = {{"HOME", home.path().string()},
+                   {"ZEMBROVA_PASSWORD", std::nullopt},
+                   {"SSL_CERT_FILE", system_roots}};
     options.stdin_text = input;
     return run_process(ZEMBROVA_CLIENT_BINARY, args, options);
   }
@@ -82,6 +87,7 @@ TEST_F(TlsTest, HandshakeOutcomes) {
     std::optional<StandinTls> server;  // nullopt: the server speaks clear text
     std::string tls_lines;
     std::string refusal;  // the transport error's reason; empty when the login is accepted
+    std::optional<std::string> system_roots = std::nullopt;
   };
   const std::vector<Case> cases = {
       {"server verified with the configured roots", by_address, trust(ca_), ""},
@@ -90,6 +96,7 @@ TEST_F(TlsTest, HandshakeOutcomes) {
       {"client certificate required and given", asks_client, trust(ca_) + client_certificate(), ""},
       {"server certificate from an unknown authority", by_address, trust(other_ca_), unverified},
       {"the system's roots do not know the test authority", by_address, "tls = true\n", unverified},
+      {"the system's roots made to know it", by_address, "tls = true\n", "", ca_.cert_file()},
       {"server certificate for another name", by_name, trust(ca_), other_name},
       {"name to verify that the certificate does not carry", by_address,
        trust(ca_) + "tls_server_name = 'db.zembrova.test'\n",
@@ -103,7 +110,8 @@ TEST_F(TlsTest, HandshakeOutcomes) {
     SCOPED_TRACE(c.name);
     const StandinServer server(kScenario, c.server);
     ASSERT_TRUE(server.ok()) << server.failure();
-    const ProcessResult run = run_console(server.endpoint(), c.tls_lines, {"-q", "RETURN 1"});
+    const ProcessResult run = run_console(server.endpoint(), c.tls_lines, {"-q", "RETURN 1"},
+                                          std::nullopt, c.system_roots);
     const std::string connect = "connect to db https://" + server.endpoint() + "\n";
     if (c.refusal.empty()) {
       EXPECT_EQ(mask_variable(run.out), connect + "Welcome to Zembrova\nCurrent Graph is: None\n" +
