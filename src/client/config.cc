@@ -10,6 +10,7 @@
 #include <mutex>
 #include <utility>
 
+#include "client/file_text.h"
 #include "text/unicode.h"
 
 namespace zembrova {
@@ -34,25 +35,6 @@ bool has_toml_extension(const std::string& path) {
     return static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
   });
   return extension == ".toml";
-}
-
-// The whole file, or nothing when it cannot be opened or read or exceeds kMaxConfigBytes. The
-// size is checked while reading, since a special file may report no size or never end.
-std::optional<std::string> read_bounded(const std::string& path) {
-  std::FILE* file = std::fopen(path.c_str(), "rb");
-  if (file == nullptr) return std::nullopt;
-  std::string text;
-  char chunk[1 << 16];
-  bool fits = true;
-  std::size_t got;
-  while (fits && (got = std::fread(chunk, 1, sizeof chunk, file)) > 0) {
-    text.append(chunk, got);
-    fits = text.size() <= kMaxConfigBytes;
-  }
-  const bool failed = std::ferror(file) != 0;
-  std::fclose(file);
-  if (!fits || failed) return std::nullopt;
-  return text;
 }
 
 // Reads an optional string key into `out`; false when the key holds anything but a string.
@@ -149,7 +131,7 @@ ConfigFileRead ClientConfig::read_file(const std::optional<std::string>& path) {
   if (chosen.find('\0') != std::string::npos || !has_toml_extension(chosen)) {
     return {config_file_error(), std::nullopt};
   }
-  std::optional<std::string> text = read_bounded(chosen);
+  tl::expected<std::string, std::string> text = read_file_text(chosen, kMaxConfigBytes);
   if (!text || !text::is_utf8(*text)) return {config_file_error(), std::nullopt};
   toml::table table;
   try {

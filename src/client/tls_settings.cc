@@ -11,13 +11,13 @@
 #include <openssl/pem.h>
 #include <openssl/x509.h>
 
-#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <memory>
 #include <mutex>
+
+#include "client/file_text.h"
 
 namespace zembrova {
 namespace {
@@ -57,23 +57,6 @@ std::string pem_reason(std::string_view nothing_found) {
     return std::string(nothing_found);
   }
   return reason;
-}
-
-// The whole file, or the reason it cannot be read.
-tl::expected<std::string, std::string> read_file(const std::string& path) {
-  std::FILE* file = std::fopen(path.c_str(), "rb");
-  if (file == nullptr) return tl::unexpected(std::string(std::strerror(errno)));
-  std::string text;
-  char chunk[1 << 16];
-  std::size_t got;
-  while (text.size() <= kMaxPemBytes && (got = std::fread(chunk, 1, sizeof chunk, file)) > 0) {
-    text.append(chunk, got);
-  }
-  const int error = std::ferror(file) ? errno : 0;
-  std::fclose(file);
-  if (error != 0) return tl::unexpected(std::string(std::strerror(error)));
-  if (text.size() > kMaxPemBytes) return tl::unexpected(std::string("file too large"));
-  return text;
 }
 
 UniqueBio memory_bio(const std::string& text) {
@@ -124,18 +107,18 @@ Result<grpc::SslCredentialsOptions> read_files(const TlsSettings& settings) {
   grpc::SslCredentialsOptions options;
   const std::string_view roots_key = settings.ca_file ? "tls_ca_file" : "system trusted roots";
   const std::string roots_file = settings.ca_file ? *settings.ca_file : system_roots_file();
-  auto roots = read_file(roots_file);
+  auto roots = read_file_text(roots_file, kMaxPemBytes);
   if (!roots) return file_error(roots_key, roots_file, roots.error());
   if (auto checked = check_certificates(*roots); !checked) {
     return file_error(roots_key, roots_file, checked.error());
   }
   options.pem_root_certs = std::move(*roots);
   if (settings.cert_file && settings.key_file) {
-    auto cert_text = read_file(*settings.cert_file);
+    auto cert_text = read_file_text(*settings.cert_file, kMaxPemBytes);
     if (!cert_text) return file_error("tls_cert_file", *settings.cert_file, cert_text.error());
     auto cert = first_certificate(*cert_text);
     if (!cert) return file_error("tls_cert_file", *settings.cert_file, cert.error());
-    auto key_text = read_file(*settings.key_file);
+    auto key_text = read_file_text(*settings.key_file, kMaxPemBytes);
     if (!key_text) return file_error("tls_key_file", *settings.key_file, key_text.error());
     auto key = private_key(*key_text);
     if (!key) return file_error("tls_key_file", *settings.key_file, key.error());
