@@ -1,5 +1,6 @@
 #include "client/config.h"
 
+#include <fmt/format.h>
 #include <toml++/toml.h>
 
 #include <algorithm>
@@ -8,6 +9,7 @@
 #include <filesystem>
 #include <limits>
 #include <mutex>
+#include <sstream>
 #include <utility>
 
 #include "client/file_text.h"
@@ -88,10 +90,31 @@ tl::expected<TlsSettings, std::string> read_tls(const toml::table& table) {
   return settings;
 }
 
+// The key's value as written: a string's text, any other value in TOML notation, so that a
+// wrong value can be named when it is judged.
+std::optional<std::string> value_as_written(const toml::table& table, std::string_view key) {
+  const toml::node* node = table.get(key);
+  if (node == nullptr) return std::nullopt;
+  if (const toml::value<std::string>* text = node->as_string()) return text->get();
+  std::ostringstream written;
+  node->visit([&written](const auto& value) { written << value; });
+  return written.str();
+}
+
+// The variable's value when it is set and not empty.
+std::optional<std::string> environment(const char* name) {
+  const char* value = std::getenv(name);
+  if (value == nullptr || *value == '\0') return std::nullopt;
+  return std::string(value);
+}
+
+constexpr const char* kFormatVariable = "ZEMBROVA_OUTPUT_FORMAT";
+constexpr const char* kPagerVariable = "ZEMBROVA_PAGER";
+
 Result<ClientConfig> from_table(const toml::table& table) {
   constexpr std::int64_t kAnyLow = std::numeric_limits<std::int64_t>::min();
   constexpr std::int64_t kAnyHigh = std::numeric_limits<std::int64_t>::max();
-  std::optional<std::string> user, password, endpoint, graph_name, magic_key;
+  std::optional<std::string> user, password, endpoint, graph_name, magic_key, pager;
   std::optional<std::int64_t> graph_id, batch_size, connect_timeout;
   const bool well_typed =
       read_string(table, "user", user) && read_string(table, "password", password) &&
@@ -100,7 +123,7 @@ Result<ClientConfig> from_table(const toml::table& table) {
       read_string(table, "graph_name", graph_name) &&
       read_integer(table, "batch_size", kAnyLow, kAnyHigh, batch_size) &&
       read_integer(table, "connect_timeout", 0, kMaxUnsigned32, connect_timeout) &&
-      read_string(table, "magic_key", magic_key);
+      read_string(table, "magic_key", magic_key) && read_string(table, "pager", pager);
   if (!well_typed || !user || !password || !endpoint || !batch_size) return config_file_error();
 
   ClientConfig config;
@@ -112,6 +135,8 @@ Result<ClientConfig> from_table(const toml::table& table) {
   config.batch_size = *batch_size;
   if (connect_timeout) config.connect_timeout = static_cast<std::uint32_t>(*connect_timeout);
   config.magic_key = std::move(magic_key);
+  config.output_format = value_as_written(table, "output_format");
+  config.pager = std::move(pager);
   return config;
 }
 
@@ -144,6 +169,25 @@ ConfigFileRead ClientConfig::read_file(const std::optional<std::string>& path) {
   Result<ClientConfig> config = from_table(table);
   if (config) config->tls = *tls;
   return {std::move(config), std::move(tls)};
+}
+
+void ClientConfig::apply_environment() {
+  if (std::optional<std::string> format = environment(kFormatVariable)) output_format = format;
+  if (std::optional<std::string> command = environment(kPagerVariable)) pager = command;
+}
+
+tl::expected<output::Settings, std::string> ClientConfig::output_settings() const {
+  output::Settings settings;
+  settings.pager = pager.value_or("");
+  if (!output_format) return settings;
+  const std::optional<output::Format> format = output::format_named(*output_format);
+  if (!format) {
+    const char* setting = environment(kFormatVariable) ? kFormatVariable : "output_format";
+    return tl::unexpected(fmt::format("invalid {} {} (accepted values: {})", setting,
+                                      text::debug_quote(*output_format), output::kFormatNames));
+  }
+  settings.format = *format;
+  return settings;
 }
 
 bool ClientConfig::set_instance(ClientConfig config) {

@@ -8,6 +8,7 @@
 
 #include "client/tls_settings.h"
 #include "error/error_code.h"
+#include "output/format.h"
 
 namespace zembrova {
 
@@ -28,18 +29,33 @@ struct ClientConfig {
   std::uint32_t connect_timeout = 10;  // whole seconds
   std::optional<std::string> magic_key;
   TlsSettings tls;  // off unless the file asks for it
+  // How results are shown: the format's name (output/format.h) and the pager command line.
+  // Absent when not set; apply_environment lets the environment override both.
+  std::optional<std::string> output_format;
+  std::optional<std::string> pager;
 
   // Reads the TOML file at `path` (kDefaultConfigPath when absent). Only a path whose last
   // extension is "toml" in any case is opened. Top-level keys are the member names: user,
   // password, endpoint (strings) and batch_size (any integer) are required; graph_id and
-  // connect_timeout are integers in 0..=4294967295, graph_name and magic_key strings; the TLS
-  // keys are those of read_file; other keys are ignored; connect_timeout is 10 when absent. Every
+  // connect_timeout are integers in 0..=4294967295, graph_name, magic_key and pager strings;
+  // output_format is kept as written (a string, or any other value in TOML's notation) for
+  // output_settings to judge; the TLS keys are those of read_file; other keys are ignored;
+  // connect_timeout is 10 when absent. Every
   // failure (path, reading, size over a few MiB, TOML syntax, missing key, type, range) gives
   // ConfigFileError "Failed to read configuration file". Stores nothing.
   static Result<ClientConfig> init_config(const std::optional<std::string>& path);
 
   // Reads the file as init_config does, and its TLS keys apart (see ConfigFileRead).
   static ConfigFileRead read_file(const std::optional<std::string>& path);
+  // Overrides output_format with ZEMBROVA_OUTPUT_FORMAT and pager with ZEMBROVA_PAGER when
+  // those are set and not empty.
+  void apply_environment();
+
+  // The output settings: table and no pager unless set. An output_format that names no format
+  // fails with a message naming the setting it came from (ZEMBROVA_OUTPUT_FORMAT when that is
+  // set, else the key), the value and the accepted values:
+  //   invalid output_format "xml" (accepted values: table, csv, tsv, jsonl, vertical)
+  tl::expected<output::Settings, std::string> output_settings() const;
 
   // Stores `config` as the process-wide instance unless one is stored already, in which case the
   // stored one stays. Returns whether this call stored it. Safe against concurrent callers.

@@ -6,10 +6,12 @@
 
 #include <cstdio>
 #include <ctime>
+#include <memory>
 #include <string>
 
 #include "client/timer.h"
-#include "protocol/dataset_printer.h"
+#include "output/batch.h"
+#include "output/result_writer.h"
 #include "value/data_set.h"
 
 namespace zembrova {
@@ -17,6 +19,7 @@ namespace {
 
 constexpr std::int32_t kStateFailed = 0;
 constexpr std::int32_t kStateFinished = 3;
+constexpr const char* kOutputClosed = "standard output is closed";
 
 // Arena blocks for the responses: a protobuf batch of 10,000 rows takes a few MiB of messages, so
 // large blocks keep the number of allocations per batch small.
@@ -30,9 +33,11 @@ google::protobuf::ArenaOptions response_arena_options() {
   return options;
 }
 
-// Writes to standard output through the same stream as the table printers, so lines and tables
-// keep their order.
-void print(std::string_view text) { std::fwrite(text.data(), 1, text.size(), stdout); }
+// Writes a line other than result rows. On standard output it goes through the same stream as
+// the table printers, so lines and tables keep their order.
+void print(std::FILE* stream, std::string_view text) {
+  std::fwrite(text.data(), 1, text.size(), stream);
+}
 
 // A random (version 4) UUID in its 36-character lower-case hyphenated form.
 std::string new_request_id() {
@@ -81,24 +86,26 @@ bool is_error_report(const value::DataSet& data_set) {
 }
 
 // Prints "error: <shown>" and fails with `error`.
-Status print_failure(std::string_view shown, ErrorCode error) {
-  print(fmt::format("error: {}\n", shown));
-  std::fflush(stdout);
+Status print_failure(std::FILE* stream, std::string_view shown, ErrorCode error) {
+  print(stream, fmt::format("error: {}\n", shown));
+  std::fflush(stream);
   return tl::unexpected(std::move(error));
 }
 
 // A failure of the console's own (undecodable payload, bad label row) shows its error text.
-Status print_failure(ErrorCode error) {
+Status print_failure(std::FILE* stream, ErrorCode error) {
   const std::string shown = error.message();
-  return print_failure(shown, std::move(error));
+  return print_failure(stream, shown, std::move(error));
 }
 
 }  // namespace
 
 Status execute_query(protocol::QueryServiceClient& stub, std::uint32_t graph_id,
                      std::string_view session_id, std::string_view statement,
-                     std::int64_t batch_size, bool no_echo) {
-  if (!no_echo) print(fmt::format("start executing statement: {}\n", statement));
+                     std::int64_t batch_size, bool no_echo, output::Format format) {
+  std::FILE* const lines = output::message_stream(format);
+  if (!no_echo) print(lines, fmt::format("start executing statement: {}\n", statement));
+  const std::unique_ptr<output::ResultWriter> writer = output::make_result_writer(format, stdout);
 
   query::ClientRequest request;
   request.set_request_id(new_request_id());
@@ -124,7 +131,7 @@ Status execute_query(protocol::QueryServiceClient& stub, std::uint32_t graph_id,
     if (auto called = stub.query_into(request, *response); !called) {
       // The server's own words are shown; the converted error keeps them for the caller.
       const protocol::RpcStatus& status = called.error();
-      return print_failure(status.message,
+      return print_failure(lines, status.message,
                            ErrorCode::from_grpc_status(status.code, status.message));
     }
 
@@ -132,40 +139,43 @@ Status execute_query(protocol::QueryServiceClient& stub, std::uint32_t graph_id,
     if (response->has_result()) {
       label_row_pending = false;
       batch_rows = static_cast<std::uint64_t>(response->result().row_size());
-      protocol::printstd(response->result(), /*print_header=*/true);
+      writer->write_batch(output::ProtocolBatch(response->result()));
     } else {
       Result<value::DataSet> data_set = value::DataSet::new_from_rmp_msg(response->data());
       // The payload is not needed once decoded; the table rendered next can reuse its memory.
       std::string().swap(*response->mutable_data());
-      if (!data_set) return print_failure(std::move(data_set.error()));
+      if (!data_set) return print_failure(lines, std::move(data_set.error()));
       if (label_row_pending && !data_set->rows.empty()) {
         label_row_pending = false;
         if (!is_error_report(*data_set)) {
           const Status taken = take_label_row(data_set->rows.back(), labels);
-          if (!taken) return print_failure(taken.error());
+          if (!taken) return print_failure(lines, taken.error());
           data_set->rows.pop_back();
         }
       }
       batch_rows = data_set->rows.size();
-      data_set->printstd(/*print_header=*/true, labels);
+      writer->write_batch(output::RecordBatch(*data_set, labels));
     }
     total_rows += batch_rows;
+    // A reader that has gone (a pager quit early, a closed pipe) ends the statement: nothing more
+    // can be shown, so the rest of the result is not fetched.
+    if (std::ferror(stdout)) return fail(ErrorKind::IoError, kOutputClosed);
 
     const std::int32_t state = response->state();
     if (state == kStateFailed) {
-      std::fflush(stdout);
+      std::fflush(lines);
       return fail(ErrorKind::ResultUnavailable, "Failed to fetch query result");
     }
     if (state == kStateFinished) {
-      print(fmt::format("total rows {} spends: {}ms\n", total_rows,
-                        total_timer.total_elapsed_millis()));
-      print(wall_clock_line());
-      print("\n");
-      std::fflush(stdout);
+      print(lines, fmt::format("total rows {} spends: {}ms\n", total_rows,
+                               total_timer.total_elapsed_millis()));
+      print(lines, wall_clock_line());
+      print(lines, "\n");
+      std::fflush(lines);
       return {};
     }
-    print(fmt::format("batch@{} rows:{} spends: {}ms\n", batch_number, batch_rows,
-                      batch_timer.total_elapsed_millis()));
+    print(lines, fmt::format("batch@{} rows:{} spends: {}ms\n", batch_number, batch_rows,
+                             batch_timer.total_elapsed_millis()));
     ++batch_number;
   }
 }

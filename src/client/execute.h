@@ -5,14 +5,17 @@
 #include <string_view>
 
 #include "error/error_code.h"
+#include "output/format.h"
 #include "protocol/query_client.h"
 
 namespace zembrova {
 
-// Runs `statement` and prints its result to standard output as it arrives:
+// Runs `statement` and prints its result as it arrives, the result rows to standard output in
+// `format` (output/result_writer.h), the other lines to output::message_stream(format):
 //   - unless no_echo, "start executing statement: <statement>" first;
-//   - one table per batch (DataSetMsg batches, or MessagePack batches whose label row, the last row
-//     of the first batch with rows, fills the label map and is neither printed nor counted),
+//   - the rows of each batch (one table per batch in the table format): DataSetMsg batches, or
+//     MessagePack batches whose label row, the last row of the first batch with rows, fills the
+//     label map and is neither printed nor counted; each
 //     followed by "batch@<n> rows:<rows> spends: <ms>ms" while more batches follow;
 //   - after the last batch "total rows <rows> spends: <ms>ms", the wall-clock line
 //     "SystemTime { tv_sec: <s>, tv_nsec: <ns> }" and an empty line.
@@ -20,9 +23,12 @@ namespace zembrova {
 // the next is asked for. A failed call prints "error: <status message>" and returns the converted
 // status; a payload that does not decode, or a label row not made of a list of UInt32 type ids and
 // a list of String names, prints "error: <error text>" and returns that error; a batch in state 0
-// fails with ResultUnavailable "Failed to fetch query result" after its table.
+// fails with ResultUnavailable "Failed to fetch query result" after its rows. When writing a
+// batch to standard output fails (its reader has gone), nothing more is fetched or printed and
+// the call fails with IoError.
 Status execute_query(protocol::QueryServiceClient& stub, std::uint32_t graph_id,
                      std::string_view session_id, std::string_view statement,
-                     std::int64_t batch_size, bool no_echo);
+                     std::int64_t batch_size, bool no_echo,
+                     output::Format format = output::Format::kTable);
 
 }  // namespace zembrova

@@ -301,6 +301,11 @@ tl::unexpected<StartupEnding> validation_error(std::string_view reason) {
                                       StartupEnding::Stream::kStderr, 1});
 }
 
+tl::unexpected<StartupEnding> output_setting_error(std::string_view reason) {
+  return tl::unexpected(
+      StartupEnding{std::string(reason) + "\n", StartupEnding::Stream::kStderr, 1});
+}
+
 }  // namespace
 
 int emit(const StartupEnding& ending) {
@@ -337,21 +342,30 @@ tl::expected<ClientConfig, StartupEnding> ClientArgs::build_config(
     return validation_error("Password is required when providing a user.");
   }
   if (password && !user) return validation_error("User is required when providing a password.");
+  ClientConfig config;  // the built-in defaults
+  config.apply_environment();
+  tl::expected<output::Settings, std::string> output = config.output_settings();
+  if (!output) return output_setting_error(output.error());
   ConfigFileRead file = ClientConfig::read_file(config_path);
   if (file.tls && !*file.tls) {
     return tl::unexpected(StartupEnding{"Configuration error: " + file.tls->error() + "\n",
                                         StartupEnding::Stream::kStderr, 1});
   }
-  ClientConfig config;  // the built-in defaults
   if (file.config) {
     config = std::move(*file.config);
   } else if (!(user && login_password && endpoint)) {
-    return tl::unexpected(
-        StartupEnding{std::string(kConfigMessage) + "\n", StartupEnding::Stream::kStdout, 0});
+    // In the data-only formats standard output is kept for result rows.
+    return tl::unexpected(StartupEnding{std::string(kConfigMessage) + "\n",
+                                        output::data_only(output->format)
+                                            ? StartupEnding::Stream::kStderr
+                                            : StartupEnding::Stream::kStdout,
+                                        0});
   }
   if (file.tls) config.tls = **file.tls;
   update_default_config(config);
   if (login_password) config.password = *login_password;
+  config.apply_environment();
+  if (output = config.output_settings(); !output) return output_setting_error(output.error());
   return config;
 }
 

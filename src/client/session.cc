@@ -11,11 +11,11 @@
 namespace zembrova {
 namespace {
 
-void print_line(const std::string& line) {
-  std::fwrite(line.data(), 1, line.size(), stdout);
-  std::fputc('\n', stdout);
+void print_line(std::FILE* stream, const std::string& line) {
+  std::fwrite(line.data(), 1, line.size(), stream);
+  std::fputc('\n', stream);
   // The line must be visible while the connect or the call is still waiting.
-  std::fflush(stdout);
+  std::fflush(stream);
 }
 
 ErrorCode from_rpc(const protocol::RpcStatus& status) {
@@ -43,7 +43,9 @@ Result<Session> login_with_config(const ClientConfig& config) {
   Result<ChannelSecurity> security = channel_security(config.tls);
   if (!security) return tl::unexpected(std::move(security.error()));
   const std::string uri = std::string(security->scheme) + config.endpoint;
-  print_line("connect to db " + uri);
+  std::FILE* const lines =
+      output::message_stream(config.output_settings().value_or(output::Settings{}).format);
+  print_line(lines, "connect to db " + uri);
 
   Result<std::shared_ptr<grpc::Channel>> channel =
       connect_channel(uri, config.connect_timeout, *security);
@@ -57,10 +59,10 @@ Result<Session> login_with_config(const ClientConfig& config) {
     return fail(ErrorKind::GraphNotFound,
                 "Graph not found while login, please check your config file");
   }
-  print_line("Welcome to Zembrova");
+  print_line(lines, "Welcome to Zembrova");
   if (!response->has_session_id()) return fail(ErrorKind::UnknownError, "invalid session id...");
   if (!response->has_graph_id()) return fail(ErrorKind::UnknownError, "invalid instance id...");
-  print_line("Current Graph is: " + config.graph_name.value_or("None"));
+  print_line(lines, "Current Graph is: " + config.graph_name.value_or("None"));
 
   return Session{.stub = std::move(stub),
                  .session_id = response->session_id(),

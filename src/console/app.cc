@@ -45,16 +45,21 @@ constexpr int kUnreadableFileStatus = 1;
 // Logs in and runs the chosen run mode: the statement text (which wins over a file), the
 // statement file, or else the interactive loop.
 Status run_session(const ClientArgs& args) {
+  // use_arg_init_config has checked the output settings.
+  const output::Settings output =
+      ClientConfig::get().output_settings().value_or(output::Settings{});
   Result<Session> session = login();
   if (!session) return tl::unexpected(std::move(session.error()));
-  if (args.query_input) return console::run_statements(*session, *args.query_input);
+  if (args.query_input) {
+    return console::run_statements(*session, *args.query_input, output.format);
+  }
   if (args.file) {
     // Read after the login: an unreadable file is reported below the welcome lines.
     const tl::expected<std::string, std::string> text = console::read_statement_file(*args.file);
     if (!text) end_with_unreadable_file(std::move(*session), text.error());
-    return console::run_statements(*session, *text);
+    return console::run_statements(*session, *text, output.format);
   }
-  return console::run_interactive(*session);
+  return console::run_interactive(*session, output);
 }
 
 }  // namespace

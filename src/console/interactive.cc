@@ -1,11 +1,16 @@
 #include "console/interactive.h"
 
+#include <unistd.h>
+
+#include <cstdio>
 #include <iostream>
+#include <memory>
 
 #include "client/execute.h"
 #include "client/proc_manager.h"
 #include "console/history.h"
 #include "console/line_editor.h"
+#include "console/pager.h"
 #include "console/statement_loop.h"
 
 namespace zembrova::console {
@@ -13,14 +18,31 @@ namespace {
 
 class SessionConnection : public Connection {
  public:
-  explicit SessionConnection(Session& session) : session_(session) {}
+  SessionConnection(Session& session, const output::Settings& output)
+      : session_(session), output_(output) {}
 
   std::string_view user() const override { return session_.user; }
   std::uint32_t graph_id() const override { return session_.graph_id; }
 
+  // With a pager set and standard output on a terminal, the statement's output goes through
+  // its own pager process.
   Status execute(std::string_view statement, bool no_echo) override {
-    return execute_query(*session_.stub, session_.graph_id, session_.session_id, statement,
-                         session_.batch_size, no_echo);
+    std::unique_ptr<Pager> pager;
+    if (!output_.pager.empty() && isatty(STDOUT_FILENO)) {
+      auto started = Pager::start(output_.pager);
+      if (started) {
+        pager = std::move(*started);
+      } else {
+        std::fprintf(stderr, "%s\n", started.error().c_str());
+      }
+    }
+    Status executed = execute_query(*session_.stub, session_.graph_id, session_.session_id,
+                                    statement, session_.batch_size, no_echo, output_.format);
+    // A pager quit before the end only ends what the statement shows.
+    if (!executed && executed.error().kind() == ErrorKind::IoError && pager && pager->quit()) {
+      return {};
+    }
+    return executed;
   }
 
   Status reconnect() override {
@@ -37,20 +59,25 @@ class SessionConnection : public Connection {
 
  private:
   Session& session_;
+  const output::Settings& output_;
 };
 
 }  // namespace
 
-Status run_interactive(Session& session) {
-  std::unique_ptr<LineEditor> editor = make_line_editor();
+Status run_interactive(Session& session, const output::Settings& output) {
+  // In the data-only formats standard output carries result rows only: prompts and messages go
+  // to standard error.
+  const bool data_only = output::data_only(output.format);
+  std::unique_ptr<LineEditor> editor = make_line_editor(data_only ? stderr : stdout);
   Result<std::string> path = history_file_path();
   if (!path) return tl::unexpected(path.error());
   History history(std::move(*path));
   history.load();
   for (const std::string& entry : history.entries()) editor->add_history(entry);
 
-  SessionConnection connection(session);
-  return run_statement_loop(*editor, history, connection, client::PROC_MANAGER(), std::cout);
+  SessionConnection connection(session, output);
+  return run_statement_loop(*editor, history, connection, client::PROC_MANAGER(),
+                            data_only ? std::cerr : std::cout);
 }
 
 }  // namespace zembrova::console

@@ -4,14 +4,18 @@
 
 #include "client/session.h"
 #include "error/error_code.h"
+#include "output/format.h"
 
 namespace zembrova::console {
 
 // Sets up the line editor and the history (loaded from $HOME/.zembrova.history, a missing or
-// unreadable file ignored), then runs the statement loop on `session`. After a reconnection the
-// session holds the new stub, session id, graph id and batch size; its user stays. Succeeds on
-// "quit", end of input, interrupt and line-editor errors; fails when there is no home directory,
-// when the history cannot be saved and when a new login fails.
-Status run_interactive(Session& session);
+// unreadable file ignored), then runs the statement loop on `session`, printing results in
+// output.format (prompts and messages on standard error in the data-only formats) and, when
+// output.pager is set and standard output is a terminal, each statement's output through its
+// own pager process (one that cannot be started is reported on standard error and skipped). After a
+// reconnection the session holds the new stub, session id, graph id and batch size; its user stays.
+// Succeeds on "quit", end of input, interrupt and line-editor errors; fails when there is no home
+// directory, when the history cannot be saved and when a new login fails.
+Status run_interactive(Session& session, const output::Settings& output);
 
 }  // namespace zembrova::console

@@ -9,8 +9,8 @@
 
 namespace zembrova::console {
 
-std::unique_ptr<LineEditor> make_line_editor() {
-  if (isatty(STDIN_FILENO)) return std::make_unique<ReadlineEditor>();
+std::unique_ptr<LineEditor> make_line_editor(std::FILE* out) {
+  if (isatty(STDIN_FILENO)) return std::make_unique<ReadlineEditor>(out);
   return std::make_unique<PlainEditor>(std::cin);
 }
 

@@ -2,6 +2,7 @@
 // LineEditor: what the interactive loop needs from a line editor. The loop depends only on this
 // interface, so the editor behind it can be replaced and the loop driven by a scripted editor.
 
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -29,8 +30,8 @@ class LineEditor {
   virtual void add_history(std::string_view entry) = 0;
 };
 
-// The editor for this process: the terminal line editor when standard input is a terminal,
-// otherwise a plain line reader that shows no prompt.
-std::unique_ptr<LineEditor> make_line_editor();
+// The editor for this process: the terminal line editor, drawing on `out`, when standard input
+// is a terminal, otherwise a plain line reader that shows no prompt.
+std::unique_ptr<LineEditor> make_line_editor(std::FILE* out = stdout);
 
 }  // namespace zembrova::console

@@ -128,13 +128,13 @@ void end_output_line() {
 
 }  // namespace
 
-ReadlineEditor::ReadlineEditor() {
+ReadlineEditor::ReadlineEditor(std::FILE* out) {
   if (wake_pipe[0] < 0 && pipe2(wake_pipe, O_NONBLOCK | O_CLOEXEC) != 0) {
     wake_pipe[0] = wake_pipe[1] = -1;  // then only the reading thread's own ppoll wakes it
   }
   rl_readline_name = "zembrova";
   rl_instream = stdin;
-  rl_outstream = stdout;
+  rl_outstream = out;
   // Signals are handled by read_line itself, and LINES/COLUMNS stay as the user set them.
   rl_catch_signals = 0;
   rl_catch_sigwinch = 0;

@@ -4,15 +4,17 @@
 // completion). Ctrl+C and Ctrl+D are read as keys while a line is read. Readline keeps its own
 // copy of the history for the arrow keys; it reads and writes no history file.
 
+#include <cstdio>
+
 #include "console/line_editor.h"
 
 namespace zembrova::console {
 
 class ReadlineEditor : public LineEditor {
  public:
-  // Configures readline for standard input and output. Readline state is process-wide: create
-  // at most one editor at a time.
-  ReadlineEditor();
+  // Configures readline for standard input, drawing prompt and input on `out`. Readline state is
+  // process-wide: create at most one editor at a time.
+  explicit ReadlineEditor(std::FILE* out = stdout);
   ~ReadlineEditor() override;
   ReadlineEditor(const ReadlineEditor&) = delete;
   ReadlineEditor& operator=(const ReadlineEditor&) = delete;

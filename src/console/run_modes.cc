@@ -11,7 +11,7 @@
 
 namespace zembrova::console {
 
-Status run_statements(Session& session, std::string_view text) {
+Status run_statements(Session& session, std::string_view text, output::Format format) {
   std::size_t start = 0;
   while (start <= text.size()) {
     std::size_t end = text.find(';', start);
@@ -20,7 +20,7 @@ Status run_statements(Session& session, std::string_view text) {
     start = end + 1;
     if (statement.empty()) continue;
     Status executed = execute_query(*session.stub, session.graph_id, session.session_id, statement,
-                                    session.batch_size, /*no_echo=*/false);
+                                    session.batch_size, /*no_echo=*/false, format);
     if (!executed) return executed;
   }
   // The run is over whatever the server answers: a session it cannot close is its own concern.

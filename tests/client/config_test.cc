@@ -54,6 +54,11 @@ TEST_F(InitConfigTest, ReadsTheKeysItKnows) {
   lowest_batch.batch_size = INT64_MIN;
   ClientConfig unicode = required_only();
   unicode.user = "Zoë 用户";
+  ClientConfig output = required_only();
+  output.output_format = "jsonl";
+  output.pager = "less -S";
+  ClientConfig odd_format = required_only();
+  odd_format.output_format = "[ 1, 2 ]";  // as TOML writes it
 
   struct Case {
     std::string name;
@@ -82,6 +87,9 @@ TEST_F(InitConfigTest, ReadsTheKeysItKnows) {
        "\xef\xbb\xbfuser = \"Zo\\u00eb 用户\"\npassword = \"pw\"\nendpoint = \"127.0.0.1:9000\"\n"
        "batch_size = 100\n",
        unicode},
+      {"output.toml", required + "output_format = 'jsonl'\npager = 'less -S'\n", output},
+      // The output format is judged later, by output_settings, which names the wrong value.
+      {"odd_format.toml", required + "output_format = [1, 2]\n", odd_format},
   };
   for (const Case& c : cases) {
     Result<ClientConfig> config = ClientConfig::init_config(write(c.name, c.content));
@@ -119,6 +127,7 @@ TEST_F(InitConfigTest, EveryFailureIsTheSameConfigFileError) {
       {"timeout_bool.toml", required + "connect_timeout = false\n"},
       {"name_array.toml", required + "graph_name = ['g']\n"},
       {"key_int.toml", required + "magic_key = 1\n"},
+      {"pager_bool.toml", required + "pager = false\n"},
       // Unsigned 32-bit ranges.
       {"graph_negative.toml", required + "graph_id = -1\n"},
       {"graph_large.toml", required + "graph_id = 4294967296\n"},
@@ -207,6 +216,47 @@ TEST_F(InitConfigTest, TlsKeys) {
       EXPECT_EQ(read.config, tl::unexpected(kFileError));
     }
   }
+}
+
+TEST(OutputSettingsTest, EnvironmentOverKeysAndNamedFailures) {
+  const std::string accepted = " (accepted values: table, csv, tsv, jsonl, vertical)";
+  struct Case {
+    std::optional<std::string> key_format, key_pager;
+    const char* env_format;  // nullptr: unset
+    const char* env_pager;
+    std::string expected;  // "format/pager", or the failure
+  };
+  const std::vector<Case> cases = {
+      {std::nullopt, std::nullopt, nullptr, nullptr, "0/"},
+      {"vertical", "more", nullptr, nullptr, "4/more"},
+      {"vertical", "more", "csv", "less", "1/less"},
+      // An empty variable counts as unset.
+      {"tsv", "more", "", "", "2/more"},
+      {"Table", std::nullopt, nullptr, nullptr, "invalid output_format \"Table\"" + accepted},
+      {"csv", std::nullopt, "json", nullptr, "invalid ZEMBROVA_OUTPUT_FORMAT \"json\"" + accepted},
+      {"csv ", std::nullopt, nullptr, nullptr, "invalid output_format \"csv \"" + accepted},
+  };
+  for (const Case& c : cases) {
+    ClientConfig config;
+    config.output_format = c.key_format;
+    config.pager = c.key_pager;
+    for (const auto& [name, value] : {std::pair{"ZEMBROVA_OUTPUT_FORMAT", c.env_format},
+                                      std::pair{"ZEMBROVA_PAGER", c.env_pager}}) {
+      if (value == nullptr) {
+        unsetenv(name);
+      } else {
+        setenv(name, value, 1);
+      }
+    }
+    config.apply_environment();
+    const auto settings = config.output_settings();
+    const std::string got =
+        settings ? std::to_string(static_cast<int>(settings->format)) + "/" + settings->pager
+                 : settings.error();
+    EXPECT_EQ(got, c.expected) << c.expected;
+  }
+  unsetenv("ZEMBROVA_OUTPUT_FORMAT");
+  unsetenv("ZEMBROVA_PAGER");
 }
 
 // The process-wide instance is set once per process, so each check runs in a child process of

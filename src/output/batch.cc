@@ -1,0 +1,58 @@
+#include "output/batch.h"
+
+#include "output/value_json.h"
+#include "protocol/dataset_printer.h"
+#include "protocol/value_text.h"
+#include "value/value_text.h"
+
+namespace zembrova::output {
+
+std::size_t ProtocolBatch::column_count() const {
+  return static_cast<std::size_t>(data_.header_size());
+}
+
+std::string_view ProtocolBatch::column_name(std::size_t column) const {
+  return data_.header(static_cast<int>(column));
+}
+
+std::size_t ProtocolBatch::row_count() const { return static_cast<std::size_t>(data_.row_size()); }
+
+std::size_t ProtocolBatch::cell_count(std::size_t row) const {
+  return static_cast<std::size_t>(data_.row(static_cast<int>(row)).value_size());
+}
+
+const common::ValueMsg& ProtocolBatch::cell(std::size_t row, std::size_t cell) const {
+  return data_.row(static_cast<int>(row)).value(static_cast<int>(cell));
+}
+
+void ProtocolBatch::append_text(std::size_t row, std::size_t cell, std::string& out) const {
+  protocol::append_value_text(out, this->cell(row, cell));
+}
+
+void ProtocolBatch::append_json(std::size_t row, std::size_t cell, std::string& out) const {
+  output::append_json(out, this->cell(row, cell));
+}
+
+void ProtocolBatch::print_table() const { protocol::printstd(data_, /*print_header=*/true); }
+
+std::size_t RecordBatch::column_count() const { return data_.column_names.size(); }
+
+std::string_view RecordBatch::column_name(std::size_t column) const {
+  return data_.column_names[column];
+}
+
+std::size_t RecordBatch::row_count() const { return data_.rows.size(); }
+
+std::size_t RecordBatch::cell_count(std::size_t row) const { return data_.rows[row].data.size(); }
+
+void RecordBatch::append_text(std::size_t row, std::size_t cell, std::string& out) const {
+  value::append_with_label(out, data_.rows[row].data[cell], labels_);
+}
+
+void RecordBatch::append_json(std::size_t row, std::size_t cell, std::string& out) const {
+  output::append_json(out, data_.rows[row].data[cell], labels_);
+}
+
+void RecordBatch::print_table() const { data_.printstd(/*print_header=*/true, labels_); }
+
+}  // namespace zembrova::output

@@ -1,0 +1,70 @@
+#pragma once
+// One result batch as the result writers read it, whichever form carried it: the column names,
+// and per row its cells, each given as its table cell text or as JSON.
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+#include "common.pb.h"
+#include "value/data_set.h"
+
+namespace zembrova::output {
+
+class Batch {
+ public:
+  virtual ~Batch() = default;
+
+  virtual std::size_t column_count() const = 0;
+  virtual std::string_view column_name(std::size_t column) const = 0;
+  virtual std::size_t row_count() const = 0;
+  // The number of cells of a row (not checked against the column count).
+  virtual std::size_t cell_count(std::size_t row) const = 0;
+  // Appends the text the cell shows in the table.
+  virtual void append_text(std::size_t row, std::size_t cell, std::string& out) const = 0;
+  // Appends the cell's value as JSON (output/value_json.h).
+  virtual void append_json(std::size_t row, std::size_t cell, std::string& out) const = 0;
+  // Prints the batch as the console's text table, with its column names as title, to standard
+  // output.
+  virtual void print_table() const = 0;
+};
+
+// A batch of the protocol form.
+class ProtocolBatch final : public Batch {
+ public:
+  explicit ProtocolBatch(const common::DataSetMsg& data) : data_(data) {}
+
+  std::size_t column_count() const override;
+  std::string_view column_name(std::size_t column) const override;
+  std::size_t row_count() const override;
+  std::size_t cell_count(std::size_t row) const override;
+  void append_text(std::size_t row, std::size_t cell, std::string& out) const override;
+  void append_json(std::size_t row, std::size_t cell, std::string& out) const override;
+  void print_table() const override;
+
+ private:
+  const common::ValueMsg& cell(std::size_t row, std::size_t cell) const;
+
+  const common::DataSetMsg& data_;
+};
+
+// A batch of the MessagePack form, its label row already taken; cells use the labelled texts.
+class RecordBatch final : public Batch {
+ public:
+  RecordBatch(const value::DataSet& data, const value::LabelMap& labels)
+      : data_(data), labels_(labels) {}
+
+  std::size_t column_count() const override;
+  std::string_view column_name(std::size_t column) const override;
+  std::size_t row_count() const override;
+  std::size_t cell_count(std::size_t row) const override;
+  void append_text(std::size_t row, std::size_t cell, std::string& out) const override;
+  void append_json(std::size_t row, std::size_t cell, std::string& out) const override;
+  void print_table() const override;
+
+ private:
+  const value::DataSet& data_;
+  const value::LabelMap& labels_;
+};
+
+}  // namespace zembrova::output

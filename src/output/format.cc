@@ -1,0 +1,28 @@
+#include "output/format.h"
+
+#include <array>
+#include <utility>
+
+namespace zembrova::output {
+
+std::optional<Format> format_named(std::string_view name) {
+  static constexpr std::array<std::pair<std::string_view, Format>, 5> kFormats = {{
+      {"table", Format::kTable},
+      {"csv", Format::kCsv},
+      {"tsv", Format::kTsv},
+      {"jsonl", Format::kJsonl},
+      {"vertical", Format::kVertical},
+  }};
+  for (const auto& [known, format] : kFormats) {
+    if (known == name) return format;
+  }
+  return std::nullopt;
+}
+
+bool data_only(Format format) {
+  return format == Format::kCsv || format == Format::kTsv || format == Format::kJsonl;
+}
+
+std::FILE* message_stream(Format format) { return data_only(format) ? stderr : stdout; }
+
+}  // namespace zembrova::output

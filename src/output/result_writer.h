@@ -1,0 +1,42 @@
+#pragma once
+// Writers of a statement's result in each output format. A writer is made for one statement and
+// fed its batches in order; it writes each batch as it arrives (one write and a flush per batch)
+// and keeps nothing of it, so that memory does not grow with the number of rows.
+//
+//   table     the console's text table per batch, on standard output (whatever the stream)
+//   csv       a header line with the column names (once per statement, at the first batch with
+//             columns), then a line per row; a field holding a comma, a double quote, CR or LF is
+//             quoted, quotes doubled; lines end with "\n"
+//   tsv       the same lines separated by tabs, with backslash, tab, LF and CR written as
+//             "\\", "\t", "\n", "\r"
+//   jsonl     one JSON object per row, the column names as keys in column order (value_json.h);
+//             a repeated name gets "_2", "_3", ...: the smallest suffix that makes it differ from
+//             every column name and every key before it; a cell beyond the named columns is
+//             keyed by its position counted from 1
+//   vertical  per row "-[ RECORD n ]" ruled out with "-" to the batch's widest line, then a
+//             line "name | value" per cell, names padded to the widest name (display width); the
+//             further lines of a multi-line value start with the padding and " | "; record
+//             numbers run on across the batches
+//
+// In csv, tsv and vertical a cell is the text its table cell shows.
+
+#include <cstdio>
+#include <memory>
+
+#include "output/batch.h"
+#include "output/format.h"
+
+namespace zembrova::output {
+
+class ResultWriter {
+ public:
+  virtual ~ResultWriter() = default;
+  // Writes the next batch of the statement and flushes the stream; write errors are left in the
+  // stream's error indicator.
+  virtual void write_batch(const Batch& batch) = 0;
+};
+
+// A writer of `format` for one statement, writing to `stream`.
+std::unique_ptr<ResultWriter> make_result_writer(Format format, std::FILE* stream);
+
+}  // namespace zembrova::output

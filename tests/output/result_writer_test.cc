@@ -1,0 +1,160 @@
+// The result writers of each format, fed batches of either form.
+
+#include "output/result_writer.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace zembrova::output {
+namespace {
+
+using value::Value;
+using value::ValueKind;
+
+// A stream into memory, read back after the writer's flushes.
+class MemoryStream {
+ public:
+  MemoryStream() : stream_(open_memstream(&data_, &size_)) {}
+  ~MemoryStream() {
+    std::fclose(stream_);
+    std::free(data_);
+  }
+  std::FILE* get() const { return stream_; }
+  std::string text() const { return std::string(data_, size_); }
+
+ private:
+  char* data_ = nullptr;
+  std::size_t size_ = 0;
+  std::FILE* stream_;
+};
+
+Value text(std::string s) { return Value::make<ValueKind::String>(std::move(s)); }
+Value integer(std::int64_t v) { return Value::make<ValueKind::Int64>(v); }
+
+value::DataSet data_set(std::vector<std::string> columns, std::vector<std::vector<Value>> rows) {
+  value::DataSet data{std::move(columns), {}};
+  for (auto& row : rows) data.rows.push_back(value::Row{std::move(row), 0});
+  return data;
+}
+
+// Writes the batches, in order, with one writer of the format.
+std::string written(Format format, const std::vector<value::DataSet>& batches) {
+  const value::LabelMap labels = {{3, "person"}};
+  MemoryStream stream;
+  const std::unique_ptr<ResultWriter> writer = make_result_writer(format, stream.get());
+  for (const value::DataSet& batch : batches) writer->write_batch(RecordBatch(batch, labels));
+  return stream.text();
+}
+
+TEST(ResultWriterTest, EachFormatOverTwoBatches) {
+  const std::vector<value::DataSet> batches = {
+      data_set({"name", "note"}, {{text("Ann"), text("a,b")}, {text("B\"o"), text("x\ty\\z")}}),
+      data_set({"name", "note"}, {{text("\xe4\xb8\xad"), text("l1\r\nl2")}, {text("Dee")}}),
+  };
+  struct Case {
+    Format format;
+    std::string expected;
+  };
+  const std::vector<Case> cases = {
+      {Format::kCsv,
+       "name,note\n"
+       "Ann,\"a,b\"\n"
+       "\"B\"\"o\",x\ty\\z\n"
+       "\xe4\xb8\xad,\"l1\r\nl2\"\n"
+       "Dee,\n"},
+      {Format::kTsv,
+       "name\tnote\n"
+       "Ann\ta,b\n"
+       "B\"o\tx\\ty\\\\z\n"
+       "\xe4\xb8\xad\tl1\\r\\nl2\n"
+       "Dee\t\n"},
+      {Format::kJsonl,
+       "{\"name\":\"Ann\",\"note\":\"a,b\"}\n"
+       "{\"name\":\"B\\\"o\",\"note\":\"x\\ty\\\\z\"}\n"
+       "{\"name\":\"\xe4\xb8\xad\",\"note\":\"l1\\r\\nl2\"}\n"
+       "{\"name\":\"Dee\"}\n"},
+      // Names padded to "name"; the CJK value is two columns wide; record numbers run on.
+      {Format::kVertical,
+       "-[ RECORD 1 ]\n"
+       "name | Ann\n"
+       "note | a,b\n"
+       "-[ RECORD 2 ]\n"
+       "name | B\"o\n"
+       "note | x\ty\\z\n"
+       "-[ RECORD 3 ]\n"
+       "name | \xe4\xb8\xad\n"
+       "note | l1\n"
+       "     | l2\n"
+       "-[ RECORD 4 ]\n"
+       "name | Dee\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.format));
+    EXPECT_EQ(written(c.format, batches), c.expected);
+  }
+}
+
+TEST(ResultWriterTest, VerticalRulesEveryRecordToTheBatchsWidestLine) {
+  const auto vertex = Value::make<ValueKind::VertexKey>(value::VertexKey{7, 8, 0, 3});
+  EXPECT_EQ(written(Format::kVertical,
+                    {data_set({"id", "\xe5\x90\x8d\xe5\xad\x97", "v"},
+                              {{integer(1), text("\xe4\xb8\xad\xe6\x96\x87 text"), vertex},
+                               {integer(2), text(""), text("a\nlonger second line")}})}),
+            "-[ RECORD 1 ]--------------\n"
+            "id   | 1\n"
+            "\xe5\x90\x8d\xe5\xad\x97 | \xe4\xb8\xad\xe6\x96\x87 text\n"
+            "v    | id: 7, label: person\n"
+            "-[ RECORD 2 ]--------------\n"
+            "id   | 2\n"
+            "\xe5\x90\x8d\xe5\xad\x97 |\n"
+            "v    | a\n"
+            "     | longer second line\n");
+}
+
+TEST(ResultWriterTest, HeaderOncePerStatementFromTheFirstBatchWithColumns) {
+  const std::vector<value::DataSet> batches = {data_set({}, {}), data_set({"n"}, {}),
+                                               data_set({"n"}, {{integer(1)}}),
+                                               data_set({"n"}, {{integer(2)}})};
+  EXPECT_EQ(written(Format::kCsv, batches), "n\n1\n2\n");
+  EXPECT_EQ(written(Format::kTsv, batches), "n\n1\n2\n");
+  // A statement without columns or rows writes nothing.
+  EXPECT_EQ(written(Format::kCsv, {data_set({}, {})}), "");
+}
+
+TEST(ResultWriterTest, JsonKeysOfRepeatedAndMissingNames) {
+  const std::vector<Value> row = {integer(1), integer(2), integer(3), integer(4), integer(5)};
+  struct Case {
+    std::vector<std::string> columns;
+    std::string expected;
+  };
+  const std::vector<Case> cases = {
+      {{"a", "a", "a", "b", "c"}, R"({"a":1,"a_2":2,"a_3":3,"b":4,"c":5})"},
+      // A suffix never takes a name that a column has.
+      {{"a", "a", "a_2", "b", "c"}, R"({"a":1,"a_3":2,"a_2":3,"b":4,"c":5})"},
+      // Cells beyond the named columns are keyed by their position.
+      {{"x", "4", "y"}, R"({"x":1,"4":2,"y":3,"4_2":4,"5":5})"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(written(Format::kJsonl, {data_set(c.columns, {row})}), c.expected + "\n");
+  }
+}
+
+TEST(ResultWriterTest, ProtocolBatchCellsAreTheirTableTexts) {
+  common::DataSetMsg data;
+  data.add_header("v");
+  data.add_header("p");
+  auto* row = data.add_row();
+  row->add_value()->mutable_valuevid()->set_id_int(4);
+  row->mutable_value(0)->mutable_valuevid()->set_label("city");
+  row->add_value()->mutable_valuepath()->mutable_src_vid()->set_id_int(1);
+  MemoryStream stream;
+  make_result_writer(Format::kCsv, stream.get())->write_batch(ProtocolBatch(data));
+  EXPECT_EQ(stream.text(),
+            "v,p\n\"id: 4, label: city\",\"Path: [\n    Vertex id: 1, label: \n]\"\n");
+}
+
+}  // namespace
+}  // namespace zembrova::output
