@@ -12,8 +12,6 @@
 namespace zembrova {
 namespace {
 
-constexpr std::string_view kScheme = "http://";
-
 bool is_uri_char(unsigned char c) {
   if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')) return true;
   return std::string_view("-._~!$&'()*+,;=:/?#[]@%").find(static_cast<char>(c)) !=
@@ -29,12 +27,13 @@ bool is_valid_port(std::string_view port) {
 
 }  // namespace
 
-std::optional<std::string> channel_authority(std::string_view uri) {
-  if (!uri.starts_with(kScheme)) return std::nullopt;
+std::optional<std::string> channel_authority(std::string_view uri, bool tls) {
+  const std::string_view scheme = tls ? "https://" : "http://";
+  if (!uri.starts_with(scheme)) return std::nullopt;
   for (const char c : uri) {
     if (!is_uri_char(static_cast<unsigned char>(c))) return std::nullopt;
   }
-  std::string_view authority = uri.substr(kScheme.size());
+  std::string_view authority = uri.substr(scheme.size());
   authority = authority.substr(0, authority.find_first_of("/?#"));
   // User information is not sent anywhere; the host follows the last "@".
   if (const auto at = authority.rfind('@'); at != std::string_view::npos) {
@@ -64,12 +63,13 @@ std::optional<std::string> channel_authority(std::string_view uri) {
     }
   }
   if (host.empty()) return std::nullopt;
-  return std::string(host) + ":" + std::string(port.empty() ? "80" : port);
+  return std::string(host) + ":" + std::string(port.empty() ? (tls ? "443" : "80") : port);
 }
 
 Result<std::shared_ptr<grpc::Channel>> connect_channel(std::string_view uri,
-                                                       std::uint32_t timeout_seconds) {
-  const std::optional<std::string> authority = channel_authority(uri);
+                                                       std::uint32_t timeout_seconds,
+                                                       const ChannelSecurity& security) {
+  const std::optional<std::string> authority = channel_authority(uri, security.tls());
   if (!authority) return tl::unexpected(ErrorCode::from_transport("invalid URI"));
 
   grpc::ChannelArguments arguments;
@@ -78,13 +78,20 @@ Result<std::shared_ptr<grpc::Channel>> connect_channel(std::string_view uri,
   // Without a local pool, channels to the same address share one connection process-wide, so a
   // new login would ride on the connection of the session it replaces.
   arguments.SetInt(GRPC_ARG_USE_LOCAL_SUBCHANNEL_POOL, 1);
-  std::shared_ptr<grpc::Channel> channel = grpc::CreateCustomChannel(
-      "dns:///" + *authority, grpc::InsecureChannelCredentials(), arguments);
+  if (security.server_name) arguments.SetSslTargetNameOverride(*security.server_name);
+  std::shared_ptr<grpc::Channel> channel =
+      grpc::CreateCustomChannel("dns:///" + *authority, security.credentials, arguments);
 
   // WaitForConnected would sit out the whole timeout on a refused connection; following the state
   // lets a refusal fail at once.
   const auto deadline = std::chrono::system_clock::now() + std::chrono::seconds(timeout_seconds);
   if (!protocol::wait_until_ready(*channel, deadline)) {
+    // A TLS channel that failed to connect can say why (an unknown CA, a name mismatch, a peer
+    // that does not speak TLS); a clear-text one has nothing to add.
+    if (security.tls() &&
+        channel->GetState(/*try_to_connect=*/false) == GRPC_CHANNEL_TRANSIENT_FAILURE) {
+      return tl::unexpected(ErrorCode::from_transport(tls_connect_failure(channel)));
+    }
     return tl::unexpected(ErrorCode::from_transport("transport error"));
   }
   return channel;

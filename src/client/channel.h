@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "client/tls_settings.h"
 #include "error/error_code.h"
 
 namespace grpc {
@@ -15,18 +16,23 @@ class Channel;
 
 namespace zembrova {
 
-// The host:port that a clear-text URI "http://authority[/path]" names, or nothing when the text is
-// not such a URI (characters outside the URI set, empty host, unbalanced brackets, a port that is
-// not a number up to 65535, another scheme). A missing port means 80.
+// The host:port that a clear-text URI "http://authority[/path]" names (with `tls`, a URI
+// "https://authority[/path]"), or nothing when the text is not such a URI (characters outside the
+// URI set, empty host, unbalanced brackets, a port that is not a number up to 65535, another
+// scheme). A missing port means 80 (443 with `tls`).
 //   channel_authority("http://127.0.0.1:7000") == "127.0.0.1:7000"
 //   channel_authority("http://db") == "db:80"
-std::optional<std::string> channel_authority(std::string_view uri);
+//   channel_authority("https://db", true) == "db:443"
+std::optional<std::string> channel_authority(std::string_view uri, bool tls = false);
 
-// Opens a new channel to the URI, sharing no connection with any earlier channel, and waits up to
-// timeout_seconds for it to connect. Fails with GrpcTransportError "gRPC error: invalid URI" when
-// the URI does not parse, and "gRPC error: transport error" as soon as the connection is refused
-// or fails, or when the timeout ends first. Responses of any size are accepted on the channel.
-Result<std::shared_ptr<grpc::Channel>> connect_channel(std::string_view uri,
-                                                       std::uint32_t timeout_seconds);
+// Opens a new channel to the URI with the given security, sharing no connection with any earlier
+// channel, and waits up to timeout_seconds for it to connect. Fails with GrpcTransportError
+// "gRPC error: invalid URI" when the URI does not parse or its scheme is not security's, and
+// "gRPC error: transport error" as soon as the connection is refused or fails, or when the timeout
+// ends first; over TLS a failed connection adds the reason (tls_connect_failure), which tells a
+// failed TLS handshake. Responses of any size are accepted on the channel.
+Result<std::shared_ptr<grpc::Channel>> connect_channel(
+    std::string_view uri, std::uint32_t timeout_seconds,
+    const ChannelSecurity& security = ChannelSecurity::clear_text());
 
 }  // namespace zembrova

@@ -12,6 +12,7 @@
 #include <sstream>
 #include <utility>
 
+#include "client/file_text.h"
 #include "text/unicode.h"
 
 namespace zembrova {
@@ -38,25 +39,6 @@ bool has_toml_extension(const std::string& path) {
   return extension == ".toml";
 }
 
-// The whole file, or nothing when it cannot be opened or read or exceeds kMaxConfigBytes. The
-// size is checked while reading, since a special file may report no size or never end.
-std::optional<std::string> read_bounded(const std::string& path) {
-  std::FILE* file = std::fopen(path.c_str(), "rb");
-  if (file == nullptr) return std::nullopt;
-  std::string text;
-  char chunk[1 << 16];
-  bool fits = true;
-  std::size_t got;
-  while (fits && (got = std::fread(chunk, 1, sizeof chunk, file)) > 0) {
-    text.append(chunk, got);
-    fits = text.size() <= kMaxConfigBytes;
-  }
-  const bool failed = std::ferror(file) != 0;
-  std::fclose(file);
-  if (!fits || failed) return std::nullopt;
-  return text;
-}
-
 // Reads an optional string key into `out`; false when the key holds anything but a string.
 bool read_string(const toml::table& table, std::string_view key, std::optional<std::string>& out) {
   const toml::node* node = table.get(key);
@@ -77,6 +59,35 @@ bool read_integer(const toml::table& table, std::string_view key, std::int64_t l
   if (number == nullptr || number->get() < low || number->get() > high) return false;
   out = number->get();
   return true;
+}
+
+tl::expected<TlsSettings, std::string> read_tls(const toml::table& table) {
+  TlsSettings settings;
+  std::optional<bool> enabled;
+  if (const toml::node* node = table.get("tls")) {
+    if (!node->is_boolean()) return tl::unexpected(std::string("tls must be true or false"));
+    enabled = node->as_boolean()->get();
+  }
+  const std::pair<std::string_view, std::optional<std::string>*> texts[] = {
+      {"tls_ca_file", &settings.ca_file},
+      {"tls_cert_file", &settings.cert_file},
+      {"tls_key_file", &settings.key_file},
+      {"tls_server_name", &settings.server_name},
+  };
+  for (const auto& [key, member] : texts) {
+    if (!read_string(table, key, *member) || (*member && (*member)->empty())) {
+      return tl::unexpected(std::string(key) + " must be a non-empty string");
+    }
+    if (*member && enabled == false) {
+      return tl::unexpected(std::string(key) + " is given but tls is false");
+    }
+  }
+  if (settings.cert_file.has_value() != settings.key_file.has_value()) {
+    return tl::unexpected(std::string("tls_cert_file and tls_key_file go together"));
+  }
+  settings.enabled =
+      enabled.value_or(settings.ca_file || settings.cert_file || settings.server_name);
+  return settings;
 }
 
 // The key's value as written: a string's text, any other value in TOML notation, so that a
@@ -136,18 +147,28 @@ std::optional<ClientConfig> instance;
 }  // namespace
 
 Result<ClientConfig> ClientConfig::init_config(const std::optional<std::string>& path) {
+  return read_file(path).config;
+}
+
+ConfigFileRead ClientConfig::read_file(const std::optional<std::string>& path) {
   const std::string& chosen = path ? *path : std::string(kDefaultConfigPath);
   // A path with a NUL byte would open a different, shorter path.
   if (chosen.find('\0') != std::string::npos || !has_toml_extension(chosen)) {
-    return config_file_error();
+    return {config_file_error(), std::nullopt};
   }
-  std::optional<std::string> text = read_bounded(chosen);
-  if (!text || !text::is_utf8(*text)) return config_file_error();
+  tl::expected<std::string, std::string> text = read_file_text(chosen, kMaxConfigBytes);
+  if (!text || !text::is_utf8(*text)) return {config_file_error(), std::nullopt};
+  toml::table table;
   try {
-    return from_table(toml::parse(*text, chosen));
+    table = toml::parse(*text, chosen);
   } catch (const toml::parse_error&) {
-    return config_file_error();
+    return {config_file_error(), std::nullopt};
   }
+  tl::expected<TlsSettings, std::string> tls = read_tls(table);
+  if (!tls) return {config_file_error(), tl::unexpected(chosen + ": " + tls.error())};
+  Result<ClientConfig> config = from_table(table);
+  if (config) config->tls = *tls;
+  return {std::move(config), std::move(tls)};
 }
 
 void ClientConfig::apply_environment() {

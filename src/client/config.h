@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "client/tls_settings.h"
 #include "error/error_code.h"
 #include "output/format.h"
 
@@ -13,6 +14,8 @@ namespace zembrova {
 
 // The configuration file read when no path is given, relative to the working directory.
 inline constexpr const char* kDefaultConfigPath = "./config/client_config.toml";
+
+struct ConfigFileRead;
 
 struct ClientConfig {
   // A default-constructed configuration holds the built-in defaults used when no file could be
@@ -25,6 +28,7 @@ struct ClientConfig {
   std::int64_t batch_size = 32;
   std::uint32_t connect_timeout = 10;  // whole seconds
   std::optional<std::string> magic_key;
+  TlsSettings tls;  // off unless the file asks for it
   // How results are shown: the format's name (output/format.h) and the pager command line.
   // Absent when not set; apply_environment lets the environment override both.
   std::optional<std::string> output_format;
@@ -35,11 +39,14 @@ struct ClientConfig {
   // password, endpoint (strings) and batch_size (any integer) are required; graph_id and
   // connect_timeout are integers in 0..=4294967295, graph_name, magic_key and pager strings;
   // output_format is kept as written (a string, or any other value in TOML's notation) for
-  // output_settings to judge; other keys are ignored; connect_timeout is 10 when absent. Every
+  // output_settings to judge; the TLS keys are those of read_file; other keys are ignored;
+  // connect_timeout is 10 when absent. Every
   // failure (path, reading, size over a few MiB, TOML syntax, missing key, type, range) gives
   // ConfigFileError "Failed to read configuration file". Stores nothing.
   static Result<ClientConfig> init_config(const std::optional<std::string>& path);
 
+  // Reads the file as init_config does, and its TLS keys apart (see ConfigFileRead).
+  static ConfigFileRead read_file(const std::optional<std::string>& path);
   // Overrides output_format with ZEMBROVA_OUTPUT_FORMAT and pager with ZEMBROVA_PAGER when
   // those are set and not empty.
   void apply_environment();
@@ -60,6 +67,19 @@ struct ClientConfig {
   static ClientConfig get(const std::optional<std::string>& path = std::nullopt);
 
   friend bool operator==(const ClientConfig&, const ClientConfig&) = default;
+};
+
+// What reading the file gives the start-up rule, which treats the TLS keys apart: a file may hold
+// only TLS settings while user, password and endpoint come from the options, and a TLS key that
+// cannot be used must stop the run rather than let it fall back to clear text.
+struct ConfigFileRead {
+  Result<ClientConfig> config;  // what init_config returns
+  // The TLS keys of a file that parsed as TOML, whether or not `config` could be made; nullopt
+  // when no TOML was read. The keys: tls (boolean), tls_ca_file, tls_cert_file, tls_key_file and
+  // tls_server_name (non-empty strings; the certificate and the key both or neither). TLS is on
+  // when tls is true, or when tls is absent and any other of these keys is given; tls = false
+  // beside any of them is an error. An error reads "<path>: <key and what is wrong>".
+  std::optional<tl::expected<TlsSettings, std::string>> tls;
 };
 
 }  // namespace zembrova

@@ -56,6 +56,9 @@ constexpr std::array kOptions = {
 };
 
 constexpr std::string_view kDefaultProgramName = "zembrova_client";
+// The password of a run whose command line gives none: unlike an option, the environment of a
+// process is readable only by its owner.
+constexpr const char* kPasswordVariable = "ZEMBROVA_PASSWORD";
 constexpr std::string_view kConfigMessage =
     "Please config parameters in config/client_config.toml, or type -h for command line options";
 
@@ -332,16 +335,25 @@ std::string ClientArgs::help(std::string_view program) {
   return text;
 }
 
-tl::expected<ClientConfig, StartupEnding> ClientArgs::build_config() const {
-  if (user && !password) return validation_error("Password is required when providing a user.");
+tl::expected<ClientConfig, StartupEnding> ClientArgs::build_config(
+    const std::optional<std::string>& environment_password) const {
+  const std::optional<std::string>& login_password = password ? password : environment_password;
+  if (user && !login_password) {
+    return validation_error("Password is required when providing a user.");
+  }
   if (password && !user) return validation_error("User is required when providing a password.");
   ClientConfig config;  // the built-in defaults
   config.apply_environment();
   tl::expected<output::Settings, std::string> output = config.output_settings();
   if (!output) return output_setting_error(output.error());
-  if (Result<ClientConfig> read = ClientConfig::init_config(config_path)) {
-    config = std::move(*read);
-  } else if (!(user && password && endpoint)) {
+  ConfigFileRead file = ClientConfig::read_file(config_path);
+  if (file.tls && !*file.tls) {
+    return tl::unexpected(StartupEnding{"Configuration error: " + file.tls->error() + "\n",
+                                        StartupEnding::Stream::kStderr, 1});
+  }
+  if (file.config) {
+    config = std::move(*file.config);
+  } else if (!(user && login_password && endpoint)) {
     // In the data-only formats standard output is kept for result rows.
     return tl::unexpected(StartupEnding{std::string(kConfigMessage) + "\n",
                                         output::data_only(output->format)
@@ -349,10 +361,19 @@ tl::expected<ClientConfig, StartupEnding> ClientArgs::build_config() const {
                                             : StartupEnding::Stream::kStdout,
                                         0});
   }
+  if (file.tls) config.tls = **file.tls;
   update_default_config(config);
+  if (login_password) config.password = *login_password;
   config.apply_environment();
   if (output = config.output_settings(); !output) return output_setting_error(output.error());
   return config;
+}
+
+tl::expected<ClientConfig, StartupEnding> ClientArgs::build_config() const {
+  const char* environment_password = std::getenv(kPasswordVariable);
+  return build_config(environment_password != nullptr
+                          ? std::optional<std::string>(environment_password)
+                          : std::nullopt);
 }
 
 void ClientArgs::use_arg_init_config() const {

@@ -59,6 +59,19 @@ struct ClientArgs {
   // message (stdout, status 0; stderr in the data-only output formats); finally the given
   // options override the configuration, and the environment its output settings. An invalid
   // output format, from the environment or the file, ends with its message (stderr, status 1).
+  //
+  // `environment_password` (the value of ZEMBROVA_PASSWORD, nullopt when unset) stands for an
+  // absent password option: it satisfies the user's need of a password, counts among user,
+  // password and endpoint all given, and overrides the file's password. A password option wins
+  // over it. The password-without-user check looks at the option alone, so that a password kept
+  // in the environment does not stop a run whose user comes from the file.
+  //
+  // The file's TLS keys apply even when the rest of the file is unusable and the built-in
+  // defaults are taken; a TLS key that cannot be used ends with "Configuration error: " and
+  // the file's reason (stderr, status 1) before anything else of the file counts.
+  tl::expected<ClientConfig, StartupEnding> build_config(
+      const std::optional<std::string>& environment_password) const;
+  // build_config with the ZEMBROVA_PASSWORD of this process.
   tl::expected<ClientConfig, StartupEnding> build_config() const;
 
   // Runs build_config: stores the resulting configuration as the process-wide instance, or

@@ -8,6 +8,7 @@
 
 #include "client/channel.h"
 #include "client/crypt.h"
+#include "client/tls_settings.h"
 
 namespace zembrova {
 namespace {
@@ -39,7 +40,11 @@ Result<Session> login() { return login_with_config(ClientConfig::get()); }
 
 Result<Session> login_with_config(const ClientConfig& config) {
   const query::LoginRequest request = login_request(config);
-  const std::string uri = "http://" + config.endpoint;
+  // Files named by the TLS settings are read on every login, and a bad one stops it before the
+  // connect line.
+  Result<ChannelSecurity> security = channel_security(config.tls);
+  if (!security) return tl::unexpected(std::move(security.error()));
+  const std::string uri = std::string(security->scheme) + config.endpoint;
   std::FILE* const lines =
       output::message_stream(config.output_settings().value_or(output::Settings{}).format);
   print_line(lines, "connect to db " + uri);
@@ -48,7 +53,8 @@ Result<Session> login_with_config(const ClientConfig& config) {
   // answers must not keep the console waiting.
   const std::chrono::seconds timeout(config.connect_timeout);
   const auto deadline = std::chrono::system_clock::now() + timeout;
-  Result<std::shared_ptr<grpc::Channel>> channel = connect_channel(uri, config.connect_timeout);
+  Result<std::shared_ptr<grpc::Channel>> channel =
+      connect_channel(uri, config.connect_timeout, *security);
   if (!channel) return tl::unexpected(std::move(channel.error()));
   auto stub = std::make_unique<protocol::QueryServiceClient>(std::move(*channel), timeout);
 

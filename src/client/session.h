@@ -23,11 +23,12 @@ struct Session {
 // login_with_config on a copy of the process-wide configuration.
 Result<Session> login();
 
-// Connects to "http://" + config.endpoint on a new channel and logs in, both together within
-// config.connect_timeout seconds, printing "connect to db <uri>" first, then on acceptance
-// "Welcome to Zembrova" and "Current Graph is: <configured graph name or None>". Fails with
-// GrpcTransportError when the URI does not parse, the connection fails or the timeout ends
-// before the server answered the login, with the converted
+// Connects to "http://" + config.endpoint ("https://" with TLS on) on a new channel and logs in,
+// both together within config.connect_timeout seconds, printing "connect to db <uri>" first, then
+// on acceptance "Welcome to Zembrova" and "Current Graph is: <configured graph name or None>".
+// Fails with ConfigFileError, before the connect line, when a file of the TLS settings cannot be
+// used; with GrpcTransportError when the URI does not parse, the connection fails or the timeout
+// ends before the server answered the login, with the converted
 // status when the call fails, with AuthError or GraphNotFound when the server refuses the login,
 // and with UnknownError when an accepted login lacks the session id or the graph id.
 Result<Session> login_with_config(const ClientConfig& config);

@@ -42,6 +42,23 @@ TEST(ChannelAuthorityTest, AcceptsHttpUrisAndRejectsOthers) {
   }
 }
 
+TEST(ChannelAuthorityTest, TlsTakesHttpsUrisOnly) {
+  struct Case {
+    std::string uri;
+    std::optional<std::string> authority;
+  };
+  const Case cases[] = {
+      {"https://127.0.0.1:7000", "127.0.0.1:7000"},
+      {"https://db", "db:443"},
+      {"https://[::1]", "[::1]:443"},
+      {"http://db:7000", std::nullopt},
+      {"https://", std::nullopt},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(channel_authority(c.uri, /*tls=*/true), c.authority) << c.uri;
+  }
+}
+
 TEST(ConnectChannelTest, InvalidUriFailsBeforeConnecting) {
   const auto channel = connect_channel("http://bad host:1", 5);
   ASSERT_FALSE(channel);

@@ -157,6 +157,67 @@ TEST_F(InitConfigTest, EveryFailureIsTheSameConfigFileError) {
   }
 }
 
+// The TLS keys are read from any file that is TOML, so that they still decide the connection
+// when the file's login keys are unusable, and a TLS key that cannot be used is reported by name.
+TEST_F(InitConfigTest, TlsKeys) {
+  const std::string required(kRequired);
+  using Tls = tl::expected<TlsSettings, std::string>;
+  const auto on = [](std::optional<std::string> ca, std::optional<std::string> cert,
+                     std::optional<std::string> key, std::optional<std::string> name) {
+    return Tls(TlsSettings{true, std::move(ca), std::move(cert), std::move(key), std::move(name)});
+  };
+  const auto error = [](std::string_view reason) {
+    return Tls(tl::unexpected(std::string(reason)));
+  };
+  struct Case {
+    std::string content;
+    std::optional<Tls> tls;  // nullopt: the file is not TOML
+    bool config_read;        // whether init_config succeeds
+  };
+  const std::vector<Case> cases = {
+      {required, Tls(TlsSettings{}), true},
+      {required + "tls = false\n", Tls(TlsSettings{}), true},
+      {required + "tls = true\n", on({}, {}, {}, {}), true},
+      {required + "tls_ca_file = 'ca.pem'\n", on("ca.pem", {}, {}, {}), true},
+      {required + "tls_server_name = 'db'\n", on({}, {}, {}, "db"), true},
+      {required + "tls = true\ntls_cert_file = 'c.pem'\ntls_key_file = 'c.key'\n",
+       on({}, "c.pem", "c.key", {}), true},
+      // Settings for TLS alone, with the login keys missing: the file fails, its TLS keys do not.
+      {"tls_ca_file = 'ca.pem'\n", on("ca.pem", {}, {}, {}), false},
+      {"user = 1\ntls = true\n", on({}, {}, {}, {}), false},
+      {required + "tls = 'yes'\n", error("tls must be true or false"), false},
+      {required + "tls = 1\n", error("tls must be true or false"), false},
+      {required + "tls_ca_file = 1\n", error("tls_ca_file must be a non-empty string"), false},
+      {required + "tls_server_name = ''\n", error("tls_server_name must be a non-empty string"),
+       false},
+      {required + "tls_key_file = ['k']\n", error("tls_key_file must be a non-empty string"),
+       false},
+      {required + "tls_cert_file = 'c.pem'\n", error("tls_cert_file and tls_key_file go together"),
+       false},
+      {required + "tls_key_file = 'c.key'\n", error("tls_cert_file and tls_key_file go together"),
+       false},
+      {required + "tls = false\ntls_ca_file = 'ca.pem'\n",
+       error("tls_ca_file is given but tls is false"), false},
+      {"password = 'pw'\ntls = 'yes'\n", error("tls must be true or false"), false},
+      {required + "tls = \n", std::nullopt, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.content);
+    const std::string path = write("tls.toml", c.content);
+    const ConfigFileRead read = ClientConfig::read_file(path);
+    std::optional<Tls> expected = c.tls;
+    if (expected && !*expected) expected = error(path + ": " + expected->error());
+    EXPECT_EQ(read.tls, expected);
+    EXPECT_EQ(ClientConfig::init_config(path).has_value(), c.config_read);
+    if (c.config_read) {
+      ASSERT_TRUE(read.config);
+      EXPECT_EQ(read.config->tls, **c.tls);
+    } else {
+      EXPECT_EQ(read.config, tl::unexpected(kFileError));
+    }
+  }
+}
+
 TEST(OutputSettingsTest, EnvironmentOverKeysAndNamedFailures) {
   const std::string accepted = " (accepted values: table, csv, tsv, jsonl, vertical)";
   struct Case {

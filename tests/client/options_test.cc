@@ -236,6 +236,15 @@ class BuildConfigTest : public ::testing::Test {
   }
   testing::TempDir dir_;
   const std::string missing_ = (dir_.path() / "missing.toml").string();
+  // The endings of build_config.
+  const StartupEnding no_password_{
+      "Validation error: Password is required when providing a user.\n", Stream::kStderr, 1};
+  const StartupEnding no_user_{"Validation error: User is required when providing a password.\n",
+                               Stream::kStderr, 1};
+  const StartupEnding configure_{
+      "Please config parameters in config/client_config.toml, or type -h for command line "
+      "options\n",
+      Stream::kStdout, 0};
 };
 
 TEST_F(BuildConfigTest, EndingsBeforeAnyConfigurationIsStored) {
@@ -245,14 +254,6 @@ TEST_F(BuildConfigTest, EndingsBeforeAnyConfigurationIsStored) {
       write("no_batch.toml", "user = 'u'\npassword = 'p'\nendpoint = 'h:1'\n");
   const std::string ini =
       write("settings.ini", "user = 'u'\npassword = 'p'\nendpoint = 'h:1'\nbatch_size = 5\n");
-  const StartupEnding no_password{"Validation error: Password is required when providing a user.\n",
-                                  Stream::kStderr, 1};
-  const StartupEnding no_user{"Validation error: User is required when providing a password.\n",
-                              Stream::kStderr, 1};
-  const StartupEnding configure{
-      "Please config parameters in config/client_config.toml, or type -h for command line "
-      "options\n",
-      Stream::kStdout, 0};
 
   struct Case {
     std::vector<std::string_view> args;
@@ -260,14 +261,14 @@ TEST_F(BuildConfigTest, EndingsBeforeAnyConfigurationIsStored) {
   };
   const std::vector<Case> cases = {
       // The pair is checked on the options alone, before any file is read.
-      {{"-u", "a", "--config-path", complete}, no_password},
-      {{"-u", "a", "-e", "h:1", "--config-path", missing_}, no_password},
-      {{"-p", "x", "--config-path", complete}, no_user},
-      {{"--config-path", missing_}, configure},
-      {{"-u", "a", "-p", "b", "--config-path", missing_}, configure},
-      {{"-e", "h:1", "--config-path", missing_}, configure},
-      {{"-u", "a", "-p", "b", "--batch-size", "9", "--config-path", no_batch}, configure},
-      {{"-u", "a", "-p", "b", "--config-path", ini}, configure},
+      {{"-u", "a", "--config-path", complete}, no_password_},
+      {{"-u", "a", "-e", "h:1", "--config-path", missing_}, no_password_},
+      {{"-p", "x", "--config-path", complete}, no_user_},
+      {{"--config-path", missing_}, configure_},
+      {{"-u", "a", "-p", "b", "--config-path", missing_}, configure_},
+      {{"-e", "h:1", "--config-path", missing_}, configure_},
+      {{"-u", "a", "-p", "b", "--batch-size", "9", "--config-path", no_batch}, configure_},
+      {{"-u", "a", "-p", "b", "--config-path", ini}, configure_},
   };
   for (const Case& c : cases) {
     tl::expected<ClientArgs, StartupEnding> args = parse(c.args);
@@ -332,6 +333,74 @@ TEST_F(BuildConfigTest, OptionsOverrideFileOverridesDefaults) {
     tl::expected<ClientConfig, StartupEnding> config = args->build_config();
     ASSERT_TRUE(config) << joined(c.args) << "\n" << config.error().text;
     EXPECT_EQ(*config, c.expected) << joined(c.args);
+  }
+}
+
+// ZEMBROVA_PASSWORD (passed in as environment_password) stands for a missing password option.
+TEST_F(BuildConfigTest, PasswordFromTheEnvironment) {
+  const std::string complete =
+      write("complete.toml",
+            "user = 'file-user'\npassword = 'file-pw'\nendpoint = 'h:1'\nbatch_size = 5\n");
+  using Password = tl::expected<std::string, StartupEnding>;
+  struct Case {
+    std::vector<std::string_view> args;
+    std::optional<std::string> variable;
+    Password expected;  // the configured password, or the ending
+  };
+  const std::vector<Case> cases = {
+      // With a user and an endpoint, the variable makes the login complete without a file.
+      {{"-u", "a", "-e", "h:1", "--config-path", missing_}, "env", "env"},
+      {{"-u", "a", "--config-path", complete}, "env", "env"},
+      {{"--config-path", complete}, "env", "env"},
+      {{"-u", "a", "--config-path", complete}, "", ""},
+      {{"-u", "a", "-p", "opt", "--config-path", complete}, "env", "opt"},
+      {{"-u", "a", "--password=", "--config-path", complete}, "env", ""},
+      {{"-p", "x", "--config-path", complete}, "env", tl::unexpected(no_user_)},
+      {{"-u", "a", "--config-path", missing_}, "env", tl::unexpected(configure_)},
+      // Unset: as without the variable.
+      {{"-u", "a", "--config-path", complete}, std::nullopt, tl::unexpected(no_password_)},
+      {{"-u", "a", "-e", "h:1", "--config-path", missing_},
+       std::nullopt,
+       tl::unexpected(no_password_)},
+      {{"--config-path", complete}, std::nullopt, "file-pw"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(joined(c.args) + " with " + c.variable.value_or("(unset)"));
+    tl::expected<ClientArgs, StartupEnding> args = parse(c.args);
+    ASSERT_TRUE(args);
+    tl::expected<ClientConfig, StartupEnding> config = args->build_config(c.variable);
+    EXPECT_EQ(config.map([](const ClientConfig& read) { return read.password; }), c.expected);
+  }
+}
+
+TEST_F(BuildConfigTest, TlsKeysOfTheFile) {
+  const std::string tls_only = write("tls_only.toml", "tls_ca_file = 'ca.pem'\n");
+  const std::string ill_typed = write(
+      "ill_typed.toml", "user = 'u'\npassword = 'p'\nendpoint = 'h:1'\nbatch_size = 5\ntls = 1\n");
+  ClientConfig defaults_over_tls;
+  defaults_over_tls.user = "u";
+  defaults_over_tls.password = "p";
+  defaults_over_tls.endpoint = "e:2";
+  defaults_over_tls.tls = TlsSettings{.enabled = true, .ca_file = "ca.pem"};
+  const StartupEnding unusable{
+      "Configuration error: " + ill_typed + ": tls must be true or false\n", Stream::kStderr, 1};
+  struct Case {
+    std::vector<std::string_view> args;
+    tl::expected<ClientConfig, StartupEnding> expected;
+  };
+  const std::vector<Case> cases = {
+      {{"-u", "u", "-p", "p", "-e", "e:2", "--config-path", tls_only}, defaults_over_tls},
+      {{"-u", "u", "-p", "p", "--config-path", tls_only}, tl::unexpected(configure_)},
+      // Never the built-in defaults, which would connect in clear text.
+      {{"-u", "u", "-p", "p", "-e", "e:2", "--config-path", ill_typed}, tl::unexpected(unusable)},
+      {{"--config-path", ill_typed}, tl::unexpected(unusable)},
+      // The options are checked first, as ever.
+      {{"-u", "u", "--config-path", ill_typed}, tl::unexpected(no_password_)},
+  };
+  for (const Case& c : cases) {
+    tl::expected<ClientArgs, StartupEnding> args = parse(c.args);
+    ASSERT_TRUE(args) << joined(c.args);
+    EXPECT_EQ(args->build_config(std::nullopt), c.expected) << joined(c.args);
   }
 }
 

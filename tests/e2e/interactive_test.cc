@@ -437,7 +437,7 @@ TEST_F(InteractiveTest, StatementAfterAServerRestartReachesTheNewServer) {
   ASSERT_TRUE(console->wait_for("error: ", kWait)) << console->output();
   // Past the first reconnect attempts, so that the next one is seconds away.
   std::this_thread::sleep_for(2800ms);
-  server = std::make_unique<StandinServer>(kAnswerAll, port);
+  server = std::make_unique<StandinServer>(kAnswerAll, std::nullopt, port);
   ASSERT_TRUE(server->ok()) << server->failure();
   type_lines(*console, {"RETURN 3;"});
   ASSERT_TRUE(console->wait_for("start executing statement: RETURN 3;", kWait));

@@ -15,16 +15,22 @@ constexpr std::chrono::seconds kStopTimeout{10};
 
 }  // namespace
 
-StandinServer::StandinServer(std::string_view scenario, int port) {
+StandinServer::StandinServer(std::string_view scenario, const std::optional<StandinTls>& tls,
+                             int port) {
   std::filesystem::path scenario_file = dir_.write_file("scenario.json", scenario);
   std::string record_file = (dir_.path() / "requests.jsonl").string();
   // --exit-with-parent: a test program that crashes or is killed leaves no server behind. The
   // server ends when the thread that started it ends, so keep servers on the test's own thread.
-  process_ =
-      RunningProcess::start(ZEMBROVA_STANDIN_BINARY,
-                            {"--port", std::to_string(port), "--scenario", scenario_file.string(),
-                             "--record", record_file, "--exit-with-parent"},
-                            ProcessOptions{}, &failure_);
+  std::vector<std::string> args = {
+      "--port",   std::to_string(port), "--scenario",        scenario_file.string(),
+      "--record", record_file,          "--exit-with-parent"};
+  if (tls) {
+    args.insert(args.end(), {"--tls-cert", tls->cert_file, "--tls-key", tls->key_file});
+    if (!tls->client_ca_file.empty()) {
+      args.insert(args.end(), {"--tls-client-ca", tls->client_ca_file});
+    }
+  }
+  process_ = RunningProcess::start(ZEMBROVA_STANDIN_BINARY, args, ProcessOptions{}, &failure_);
   if (!process_) return;
   std::optional<std::string> line = process_->read_line(kStartTimeout);
   if (line && line->starts_with(kListening)) {

@@ -9,6 +9,7 @@
 
 #include <memory>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -18,12 +19,22 @@
 
 namespace zembrova::testing {
 
+// What a server serving TLS is given: its certificate and key, and optionally a CA whose
+// certificates it then requires of every client.
+struct StandinTls {
+  std::string cert_file;
+  std::string key_file;
+  std::string client_ca_file;  // empty: no client certificate asked for
+};
+
 class StandinServer {
  public:
   // Writes the scenario to a temporary file and starts the server on the loopback port `port`,
-  // or on a free one when it is 0. Waits until it listens (or has failed: see ok()). The server
-  // also ends when the thread that created this object ends.
-  explicit StandinServer(std::string_view scenario, int port = 0);
+  // or on a free one when it is 0, serving clear text or, with `tls`, TLS only. Waits until it
+  // listens (or has failed: see ok()). The server also ends when the thread that created this
+  // object ends.
+  explicit StandinServer(std::string_view scenario,
+                         const std::optional<StandinTls>& tls = std::nullopt, int port = 0);
   // Stops the server if it still runs.
   ~StandinServer();
   StandinServer(const StandinServer&) = delete;

@@ -28,13 +28,18 @@ struct Options {
   std::string port = "0";
   std::string scenario;
   std::string record;
+  // TLS: served when a certificate and its key are given; a client CA makes client certificates
+  // signed by it required.
+  std::string tls_cert;
+  std::string tls_key;
+  std::string tls_client_ca;
   bool exit_with_parent = false;
 };
 
 [[noreturn]] void usage_error(const std::string& message) {
   std::cerr << "zembrova_standin: " << message << "\n"
             << "usage: zembrova_standin --scenario FILE [--port N] [--record FILE] "
-               "[--exit-with-parent]\n";
+               "[--tls-cert FILE --tls-key FILE [--tls-client-ca FILE]] [--exit-with-parent]\n";
   std::exit(kUsageError);
 }
 
@@ -58,20 +63,49 @@ Options parse_options(int argc, char** argv) {
       options.scenario = value;
     } else if (arg == "--record") {
       options.record = value;
+    } else if (arg == "--tls-cert") {
+      options.tls_cert = value;
+    } else if (arg == "--tls-key") {
+      options.tls_key = value;
+    } else if (arg == "--tls-client-ca") {
+      options.tls_client_ca = value;
     } else {
       usage_error("unknown option " + arg);
     }
   }
   if (options.scenario.empty()) usage_error("--scenario is required");
+  if (options.tls_cert.empty() != options.tls_key.empty()) {
+    usage_error("--tls-cert and --tls-key go together");
+  }
+  if (!options.tls_client_ca.empty() && options.tls_cert.empty()) {
+    usage_error("--tls-client-ca needs --tls-cert and --tls-key");
+  }
   return options;
 }
 
-int run(const Options& options) {
-  std::ifstream stream(options.scenario, std::ios::binary);
-  if (!stream) usage_error("cannot read " + options.scenario);
+std::string read_file(const std::string& path) {
+  std::ifstream stream(path, std::ios::binary);
+  if (!stream) usage_error("cannot read " + path);
   std::ostringstream text;
   text << stream.rdbuf();
-  auto scenario = load_scenario(text.str());
+  return text.str();
+}
+
+// Clear text, or TLS with the given certificate (and client certificates required when a client
+// CA is given).
+std::shared_ptr<grpc::ServerCredentials> server_credentials(const Options& options) {
+  if (options.tls_cert.empty()) return grpc::InsecureServerCredentials();
+  grpc::SslServerCredentialsOptions tls;
+  tls.pem_key_cert_pairs.push_back({read_file(options.tls_key), read_file(options.tls_cert)});
+  if (!options.tls_client_ca.empty()) {
+    tls.pem_root_certs = read_file(options.tls_client_ca);
+    tls.client_certificate_request = GRPC_SSL_REQUEST_AND_REQUIRE_CLIENT_CERTIFICATE_AND_VERIFY;
+  }
+  return grpc::SslServerCredentials(tls);
+}
+
+int run(const Options& options) {
+  auto scenario = load_scenario(read_file(options.scenario));
   if (!scenario) usage_error(options.scenario + ": " + scenario.error());
 
   std::unique_ptr<Recorder> recorder;
@@ -85,7 +119,7 @@ int run(const Options& options) {
 
   grpc::ServerBuilder builder;
   int port = 0;
-  builder.AddListeningPort("127.0.0.1:" + options.port, grpc::InsecureServerCredentials(), &port);
+  builder.AddListeningPort("127.0.0.1:" + options.port, server_credentials(options), &port);
   // Without this gRPC sets SO_REUSEPORT, and two servers could share a fixed port unnoticed.
   builder.AddChannelArgument(GRPC_ARG_ALLOW_REUSEPORT, 0);
   builder.RegisterCallbackGenericService(&service);
