@@ -1,12 +1,12 @@
 // Writing one 10,000-row by 5-column batch to /dev/null in each output format, beside the text
 // table of the same batch, for both result forms (protobuf DataSetMsg and MessagePack DataSet).
 #include <benchmark/benchmark.h>
-#include <malloc.h>
 
 #include <cstdio>
 #include <memory>
 #include <string>
 
+#include "memory_settings_main.h"
 #include "output/batch.h"
 #include "output/result_writer.h"
 #include "protocol/dataset_printer.h"
@@ -107,11 +107,5 @@ BENCHMARK_CAPTURE(BM_Format, vertical, Format::kVertical)
 }  // namespace
 
 int main(int argc, char** argv) {
-  // The console's memory settings (see table_bench.cc).
-  mallopt(M_TRIM_THRESHOLD, 256 << 20);
-  mallopt(M_MMAP_THRESHOLD, 64 << 20);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
+  return zembrova::bench::run_with_console_memory_settings(argc, argv);
 }

@@ -2,13 +2,13 @@
 // a plain fixed-width formatting loop over the same rows (the floor for any table layout), and
 // the whole protocol batch printer (value texts plus table).
 #include <benchmark/benchmark.h>
-#include <malloc.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
 
+#include "memory_settings_main.h"
 #include "protocol/dataset_printer.h"
 #include "text/text_table.h"
 
@@ -121,12 +121,5 @@ BENCHMARK(BM_DataSetMsgPrinter)->Unit(benchmark::kMillisecond);
 }  // namespace
 
 int main(int argc, char** argv) {
-  // The console keeps freed memory instead of handing large blocks back to the kernel on every
-  // batch; measure under the same settings.
-  mallopt(M_TRIM_THRESHOLD, 256 << 20);
-  mallopt(M_MMAP_THRESHOLD, 64 << 20);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
+  return zembrova::bench::run_with_console_memory_settings(argc, argv);
 }

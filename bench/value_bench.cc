@@ -5,13 +5,13 @@
 //   ./build/bench/value_bench --benchmark_counters_tabular=true
 
 #include <benchmark/benchmark.h>
-#include <malloc.h>
 
 #include <charconv>
 #include <msgpack.hpp>
 #include <string>
 #include <vector>
 
+#include "memory_settings_main.h"
 #include "text/float_text.h"
 #include "value/data_set.h"
 
@@ -160,12 +160,5 @@ BENCHMARK(BM_DoubleToCharsScientific)->Unit(benchmark::kMicrosecond);
 }  // namespace
 
 int main(int argc, char** argv) {
-  // As the console does at start-up: keep freed memory instead of handing it back to the
-  // kernel after every batch, so that page faults do not dominate the figures.
-  mallopt(M_TRIM_THRESHOLD, 256 << 20);
-  mallopt(M_MMAP_THRESHOLD, 64 << 20);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
+  return zembrova::bench::run_with_console_memory_settings(argc, argv);
 }
