@@ -93,7 +93,9 @@ tl::expected<std::unique_ptr<Pager>, std::string> Pager::start(const std::string
   struct sigaction ignore {};
   ignore.sa_handler = SIG_IGN;
   sigemptyset(&ignore.sa_mask);
-  ::sigaction(SIGPIPE, &ignore, &pager->saved_sigpipe_);
+  for (std::size_t i = 0; i < std::size(kIgnored); ++i) {
+    ::sigaction(kIgnored[i], &ignore, &pager->saved_actions_[i]);
+  }
   ::dup2(pipe_ends[1], STDOUT_FILENO);
   ::close(pipe_ends[1]);
   return pager;
@@ -107,7 +109,9 @@ Pager::~Pager() {
   int status = 0;
   while (::waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
   }
-  ::sigaction(SIGPIPE, &saved_sigpipe_, nullptr);
+  for (std::size_t i = 0; i < std::size(kIgnored); ++i) {
+    ::sigaction(kIgnored[i], &saved_actions_[i], nullptr);
+  }
 }
 
 bool Pager::quit() const { return std::ferror(stdout) != 0; }
