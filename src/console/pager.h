@@ -4,6 +4,7 @@
 
 #include <sys/types.h>
 
+#include <array>
 #include <csignal>
 #include <iterator>
 #include <memory>
@@ -39,7 +40,9 @@ class Pager {
   int saved_stdout_ = -1;
   // The signals ignored while the pager runs, and their actions before.
   static constexpr int kIgnored[] = {SIGPIPE, SIGINT, SIGQUIT};
-  struct sigaction saved_actions_[std::size(kIgnored)] = {};
+  using SavedActions = std::array<struct sigaction, std::size(kIgnored)>;
+  static void restore(const SavedActions& saved);
+  SavedActions saved_actions_{};
 };
 
 }  // namespace zembrova::console

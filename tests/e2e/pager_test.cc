@@ -91,8 +91,9 @@ TEST_F(PagerTest, QuittingThePagerEndsOnlyThatStatementsOutput) {
 
 TEST_F(PagerTest, CtrlCWhilePagingEndsThePagerNotTheConsole) {
   // The pager reads nothing, so the console is blocked writing into the full pipe when the
-  // terminal sends SIGINT to both.
-  auto console = start_console("echo pager-is-waiting; sleep 60");
+  // terminal sends SIGINT to both. (exec: a shell waiting for a child would catch the signal
+  // itself, and one arriving before the child starts would be lost.)
+  auto console = start_console("echo pager-is-waiting; exec sleep 60");
   ASSERT_TRUE(console);
   ASSERT_TRUE(console->wait_for(">> ", kWait)) << console->output();
   console->type("big;\r");
