@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "protocol/wire_reader.h"
 #include "text/unicode.h"
 
 namespace zembrova::protocol {
@@ -22,14 +23,7 @@ using google::protobuf::FieldDescriptor;
 
 constexpr std::string_view kPrefix = "failed to decode Protobuf message: ";
 
-enum class WireType : std::uint8_t {
-  kVarint = 0,
-  kSixtyFourBit = 1,
-  kLengthDelimited = 2,
-  kStartGroup = 3,
-  kEndGroup = 4,
-  kThirtyTwoBit = 5,
-};
+using wire::WireType;
 
 std::string_view wire_type_name(WireType type) {
   switch (type) {
@@ -181,7 +175,7 @@ class Walker {
 
   // A varint of at most ten bytes whose tenth byte holds only the 64th bit.
   // Keys, lengths and most numbers fit in one byte: that case is kept inline.
-  Check varint(std::uint64_t& value) {
+  [[gnu::always_inline]] Check varint(std::uint64_t& value) {
     if (pos_ != end_ && *pos_ < 0x80) {
       value = *pos_++;
       return {};
@@ -189,16 +183,9 @@ class Walker {
     return varint_slow(value);
   }
 
-  Check varint_slow(std::uint64_t& value) {
-    value = 0;
-    for (int i = 0; i < 10; ++i) {
-      if (pos_ == end_) return fail("invalid varint");
-      const std::uint8_t byte = *pos_++;
-      if (i == 9 && byte >= 0x02) return fail("invalid varint");
-      value |= static_cast<std::uint64_t>(byte & 0x7f) << (7 * i);
-      if (byte < 0x80) return {};
-    }
-    return fail("invalid varint");
+  [[gnu::noinline]] Check varint_slow(std::uint64_t& value) {
+    if (!wire::read_varint(pos_, end_, value)) return fail("invalid varint");
+    return {};
   }
 
   Check key(std::uint32_t& number, WireType& type) {
@@ -360,18 +347,25 @@ void silence_protobuf_log() {
 
 }  // namespace
 
-tl::expected<void, std::string> decode_message(std::string_view bytes,
-                                               google::protobuf::Message& message) {
-  silence_protobuf_log();
-  message.Clear();
+tl::expected<void, std::string> check_message(std::string_view bytes,
+                                              const google::protobuf::Descriptor& type) {
   if (bytes.size() > static_cast<std::size_t>(INT32_MAX)) {  // beyond any gRPC message
     return tl::unexpected(std::string(kPrefix) + "message too large");
   }
   const auto* begin = reinterpret_cast<const std::uint8_t*>(bytes.data());
   Walker walker(begin, begin + bytes.size());
-  if (auto walked = walker.walk(rules_for(*message.GetDescriptor())); !walked) {
+  if (auto walked = walker.walk(rules_for(type)); !walked) {
     return tl::unexpected(walked.error().text());
   }
+  return {};
+}
+
+tl::expected<void, std::string> decode_message(std::string_view bytes,
+                                               google::protobuf::Message& message) {
+  silence_protobuf_log();
+  message.Clear();
+  if (auto checked = check_message(bytes, *message.GetDescriptor()); !checked) return checked;
+  const auto* begin = reinterpret_cast<const std::uint8_t*>(bytes.data());
   google::protobuf::io::CodedInputStream input(begin, static_cast<int>(bytes.size()));
   // The walk has bounded the nesting already; unknown groups count against the parser's
   // budget as well, hence the headroom.
