@@ -2,7 +2,6 @@
 
 #include "output/value_json.h"
 #include "protocol/dataset_printer.h"
-#include "protocol/value_text.h"
 #include "value/value_text.h"
 
 namespace zembrova::output {
@@ -22,7 +21,7 @@ const common::ValueMsg& ProtocolBatch::cell(std::size_t row, std::size_t cell) c
 }
 
 void ProtocolBatch::append_text(std::size_t row, std::size_t cell, std::string& out) const {
-  protocol::append_value_text(out, this->cell(row, cell));
+  cells_.append_text(out, data_.cell(row, cell), cell);
 }
 
 void ProtocolBatch::append_json(std::size_t row, std::size_t cell, std::string& out) const {

@@ -4,7 +4,6 @@
 #include <utility>
 #include <vector>
 
-#include "protocol/value_text.h"
 #include "text/text_table.h"
 
 namespace zembrova::protocol {
@@ -25,7 +24,7 @@ text::TextTable make_table(const DataSetView& data_set, bool print_header) {
   for (std::size_t row = 0; row < rows; ++row) {
     table.begin_row();
     for (std::size_t cell = 0; cell < data_set.cell_count(row); ++cell) {
-      append_value_text(table.cell_text(), cells.read(data_set.cell(row, cell), cell));
+      cells.append_text(table.cell_text(), data_set.cell(row, cell), cell);
       table.end_cell();
     }
   }

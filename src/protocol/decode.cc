@@ -154,11 +154,9 @@ struct Failure {
   }
 };
 
-using Check = tl::expected<void, Failure>;
-
-tl::unexpected<Failure> fail(std::string description) {
-  return tl::unexpected(Failure{{}, std::move(description)});
-}
+// Whether a step of the walk succeeded. The failure itself is kept by the walker, so that a step
+// that succeeds (nearly every one) costs no more than a bool.
+using Check = bool;
 
 // Walks the bytes of one top-level message against its descriptor. Every read is bounded by the
 // end of the whole input only; a nested message that reads past its own length is caught when
@@ -168,9 +166,17 @@ class Walker {
  public:
   Walker(const std::uint8_t* begin, const std::uint8_t* end) : pos_(begin), end_(end) {}
 
-  Check walk(const MessageRules& rules) { return fields(rules, end_, kDecodeRecursionLimit); }
+  tl::expected<void, Failure> walk(const MessageRules& rules) {
+    if (fields(rules, end_, kDecodeRecursionLimit)) return {};
+    return tl::unexpected(std::move(failure_));
+  }
 
  private:
+  Check fail(std::string description) {
+    failure_.description = std::move(description);
+    return false;
+  }
+
   std::size_t remaining() const { return static_cast<std::size_t>(end_ - pos_); }
 
   // A varint of at most ten bytes whose tenth byte holds only the 64th bit.
@@ -178,14 +184,14 @@ class Walker {
   [[gnu::always_inline]] Check varint(std::uint64_t& value) {
     if (pos_ != end_ && *pos_ < 0x80) {
       value = *pos_++;
-      return {};
+      return true;
     }
     return varint_slow(value);
   }
 
   [[gnu::noinline]] Check varint_slow(std::uint64_t& value) {
     if (!wire::read_varint(pos_, end_, value)) return fail("invalid varint");
-    return {};
+    return true;
   }
 
   Check key(std::uint32_t& number, WireType& type) {
@@ -197,13 +203,13 @@ class Walker {
     type = static_cast<WireType>(wire);
     number = static_cast<std::uint32_t>(key) >> 3;
     if (number == 0) return fail("invalid tag value: 0");
-    return {};
+    return true;
   }
 
   Check advance(std::uint64_t length) {
     if (length > remaining()) return fail("buffer underflow");
     pos_ += length;
-    return {};
+    return true;
   }
 
   // Reads a length and returns where the delimited bytes end.
@@ -212,12 +218,12 @@ class Walker {
     if (auto read = varint(length); !read) return read;
     if (length > remaining()) return fail("buffer underflow");
     limit = pos_ + length;
-    return {};
+    return true;
   }
 
-  Check ended_at(const std::uint8_t* limit) const {
+  Check ended_at(const std::uint8_t* limit) {
     if (pos_ != limit) return fail("delimited length exceeded");
-    return {};
+    return true;
   }
 
   // The fields of one message until limit; budget is how many message levels may still open.
@@ -235,12 +241,12 @@ class Walker {
         // A variant of a oneof is named by the oneof ("ValueMsg.object").
         const FieldDescriptor& field = *rule->field;
         const auto* oneof = field.real_containing_oneof();
-        checked.error().path.emplace_back(rules.descriptor->name(),
-                                          oneof != nullptr ? oneof->name() : field.name());
+        failure_.path.emplace_back(rules.descriptor->name(),
+                                   oneof != nullptr ? oneof->name() : field.name());
         return checked;
       }
     }
-    return {};
+    return true;
   }
 
   Check value(const FieldRule& rule, WireType type, int budget) {
@@ -280,7 +286,7 @@ class Walker {
                                                      static_cast<std::size_t>(limit - payload)))) {
       return fail("invalid string value: data is not UTF-8 encoded");
     }
-    return {};
+    return true;
   }
 
   // A packed block of numbers, each of the element wire type.
@@ -288,7 +294,7 @@ class Walker {
     const std::uint8_t* limit = nullptr;
     if (auto read = delimited(limit); !read) return read;
     while (pos_ < limit) {
-      Check item;
+      Check item = false;
       if (element == WireType::kVarint) {
         std::uint64_t ignored = 0;
         item = varint(ignored);
@@ -329,7 +335,7 @@ class Walker {
       if (auto read = key(inner_number, inner_type); !read) return read;
       if (inner_type == WireType::kEndGroup) {
         if (inner_number != number) return fail("unexpected end group tag");
-        return {};
+        return true;
       }
       if (auto skipped = skip(inner_type, inner_number, budget - 1); !skipped) return skipped;
     }
@@ -337,6 +343,7 @@ class Walker {
 
   const std::uint8_t* pos_;
   const std::uint8_t* end_;
+  Failure failure_;
 };
 
 // The parser logs invalid UTF-8 to standard error; the walk has already reported it.

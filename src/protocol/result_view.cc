@@ -1,8 +1,8 @@
 #include "protocol/result_view.h"
 
-#include <bit>
 #include <cstring>
 
+#include "protocol/value_text.h"
 #include "protocol/wire_reader.h"
 #include "query.pb.h"
 
@@ -14,51 +14,57 @@ using wire::Field;
 using wire::FieldReader;
 using wire::WireType;
 
-static_assert(std::endian::native == std::endian::little, "fixed fields are read as stored");
+static_assert(std::endian::native == std::endian::little, "fixed-size numbers are read as stored");
 
-template <typename T>
-T fixed(std::string_view bytes) {
-  T value;
-  std::memcpy(&value, bytes.data(), sizeof value);
-  return value;
+// Sets value to the scalar, as the parser would.
+void set_scalar(ValueMsg& value, const ScalarValue& scalar) {
+  switch (scalar.variant) {
+    case ValueMsg::kValueBool:
+      return value.set_valuebool(scalar.boolean());
+    case ValueMsg::kValueStr:
+      return value.set_valuestr(scalar.bytes.data(), scalar.bytes.size());
+    case ValueMsg::kValueFloat:
+      return value.set_valuefloat(scalar.float32());
+    case ValueMsg::kValueDouble:
+      return value.set_valuedouble(scalar.float64());
+    case ValueMsg::kValueI32:
+      return value.set_valuei32(scalar.int32());
+    case ValueMsg::kValueI64:
+      return value.set_valuei64(scalar.int64());
+    case ValueMsg::kValueU64:
+      return value.set_valueu64(scalar.number);
+    case ValueMsg::kValueU32:
+      return value.set_valueu32(scalar.uint32());
+    default:
+      return;
+  }
 }
 
-// Sets value to the scalar variant field carries, as the parser would; false for any other
-// variant (or an unexpected wire type), which is left to the parser. Integers of fewer than 64
-// bits keep the low bits of the varint, as the parser keeps them.
-bool set_scalar(ValueMsg& value, const Field& field) {
-  const bool varint = field.type == WireType::kVarint;
-  switch (field.number) {
-    case ValueMsg::kValueBoolFieldNumber:
-      if (varint) value.set_valuebool(field.varint != 0);
-      return varint;
-    case ValueMsg::kValueStrFieldNumber:
-      if (field.type != WireType::kLengthDelimited) return false;
-      value.set_valuestr(field.bytes.data(), field.bytes.size());
-      return true;
-    case ValueMsg::kValueFloatFieldNumber:
-      if (field.type != WireType::kThirtyTwoBit) return false;
-      value.set_valuefloat(fixed<float>(field.bytes));
-      return true;
-    case ValueMsg::kValueDoubleFieldNumber:
-      if (field.type != WireType::kSixtyFourBit) return false;
-      value.set_valuedouble(fixed<double>(field.bytes));
-      return true;
-    case ValueMsg::kValueI32FieldNumber:
-      if (varint) value.set_valuei32(static_cast<std::int32_t>(field.varint));
-      return varint;
-    case ValueMsg::kValueI64FieldNumber:
-      if (varint) value.set_valuei64(static_cast<std::int64_t>(field.varint));
-      return varint;
-    case ValueMsg::kValueU64FieldNumber:
-      if (varint) value.set_valueu64(field.varint);
-      return varint;
-    case ValueMsg::kValueU32FieldNumber:
-      if (varint) value.set_valueu32(static_cast<std::uint32_t>(field.varint));
-      return varint;
+// Whether a scalar variant's field arrives with this wire type.
+bool scalar_wire(ValueMsg::ObjectCase variant, WireType type) {
+  switch (variant) {
+    case ValueMsg::kValueStr:
+      return type == WireType::kLengthDelimited;
+    case ValueMsg::kValueFloat:
+      return type == WireType::kThirtyTwoBit;
+    case ValueMsg::kValueDouble:
+      return type == WireType::kSixtyFourBit;
+    case ValueMsg::kValueBool:
+    case ValueMsg::kValueI32:
+    case ValueMsg::kValueI64:
+    case ValueMsg::kValueU64:
+    case ValueMsg::kValueU32:
+      return type == WireType::kVarint;
     default:
       return false;
   }
+}
+
+template <typename T>
+std::uint64_t fixed_bits(std::string_view bytes) {
+  T bits;
+  std::memcpy(&bits, bytes.data(), sizeof bits);
+  return bits;
 }
 
 }  // namespace
@@ -90,16 +96,50 @@ void DataSetView::clear() {
   row_ends_.clear();
 }
 
+bool read_scalar(std::string_view value_bytes, ScalarValue& value) {
+  FieldReader reader(value_bytes);
+  Field field;
+  if (!reader.next(field) || !reader.done()) return false;
+  if (field.number > ValueMsg::kValueU32FieldNumber) return false;  // no variant's number
+  const auto variant = static_cast<ValueMsg::ObjectCase>(field.number);
+  if (!scalar_wire(variant, field.type)) return false;
+  value.variant = variant;
+  switch (field.type) {
+    case WireType::kVarint:
+      value.number = field.varint;
+      break;
+    case WireType::kThirtyTwoBit:
+      value.number = fixed_bits<std::uint32_t>(field.bytes);
+      break;
+    case WireType::kSixtyFourBit:
+      value.number = fixed_bits<std::uint64_t>(field.bytes);
+      break;
+    default:
+      value.bytes = field.bytes;
+      break;
+  }
+  return true;
+}
+
 const ValueMsg& CellReader::read(std::string_view value_bytes, std::size_t column) {
   if (column >= by_column_.size()) by_column_.resize(column + 1);
   ValueMsg& value = by_column_[column];
-  FieldReader reader(value_bytes);
-  Field field;
-  if (reader.next(field) && reader.done() && set_scalar(value, field)) return value;
+  if (ScalarValue scalar; read_scalar(value_bytes, scalar)) {
+    set_scalar(value, scalar);
+    return value;
+  }
   value.Clear();
   // Checked bytes, which the parser accepts.
   (void)value.ParsePartialFromArray(value_bytes.data(), static_cast<int>(value_bytes.size()));
   return value;
+}
+
+void CellReader::append_text(std::string& out, std::string_view value_bytes, std::size_t column) {
+  if (ScalarValue scalar; read_scalar(value_bytes, scalar)) {
+    append_scalar_text(out, scalar);
+  } else {
+    append_value_text(out, read(value_bytes, column));
+  }
 }
 
 void ResponseView::read(std::string_view response_bytes) {

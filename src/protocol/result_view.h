@@ -5,6 +5,7 @@
 // what is read is what the protobuf parser makes of the same bytes (the decode contract, shared by
 // the unit tests and the fuzz target, compares the two).
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
@@ -42,13 +43,34 @@ class DataSetView {
   std::vector<std::size_t> row_ends_;    // where each row's cells end in cells_
 };
 
-// Turns encoded values into ValueMsg messages for the text and JSON forms. A value of one scalar
-// variant (the usual cell) is set on a message kept per column, so that a column's values reuse
-// one message and its string; any other value is parsed.
+// A value of one scalar variant, read from its encoding.
+struct ScalarValue {
+  common::ValueMsg::ObjectCase variant = common::ValueMsg::OBJECT_NOT_SET;
+  std::uint64_t number = 0;  // a varint's value, or the bits of a fixed-size number
+  std::string_view bytes;    // the bytes of ValueStr
+
+  // The payload as the parser takes it: integers narrower than 64 bits keep the low bits.
+  bool boolean() const { return number != 0; }
+  std::int32_t int32() const { return static_cast<std::int32_t>(number); }
+  std::int64_t int64() const { return static_cast<std::int64_t>(number); }
+  std::uint32_t uint32() const { return static_cast<std::uint32_t>(number); }
+  float float32() const { return std::bit_cast<float>(static_cast<std::uint32_t>(number)); }
+  double float64() const { return std::bit_cast<double>(number); }
+};
+
+// Reads an encoded ValueMsg made of one field of a scalar variant (the usual cell); false for any
+// other value: a message variant, several fields, an unknown field, none.
+bool read_scalar(std::string_view value_bytes, ScalarValue& value);
+
+// The texts and messages of encoded values. A scalar's text is written straight from its bytes;
+// any other value is parsed into a message kept per column, and a scalar asked for as a message
+// is set on it, so that a column's values reuse one message.
 class CellReader {
  public:
   // The value of the cell in the given column; valid until the next read of that column.
   const common::ValueMsg& read(std::string_view value_bytes, std::size_t column);
+  // Appends the cell's text: append_value_text of its message.
+  void append_text(std::string& out, std::string_view value_bytes, std::size_t column);
 
  private:
   std::vector<common::ValueMsg> by_column_;

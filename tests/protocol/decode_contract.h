@@ -7,6 +7,7 @@
 
 #include "protocol/decode.h"
 #include "protocol/result_view.h"
+#include "protocol/value_text.h"
 #include "query.pb.h"
 
 namespace zembrova::protocol::testing {
@@ -41,6 +42,9 @@ inline std::string in_place_disagreement(std::string_view bytes,
       if (cells.read(rows.cell(row, cell), cell).SerializeAsString() !=
           values.value(c).SerializeAsString())
         return "read in place: another value in a cell";
+      std::string text;
+      cells.append_text(text, rows.cell(row, cell), cell);
+      if (text != value_text(values.value(c))) return "read in place: another text of a cell";
     }
   }
   return "";
