@@ -22,7 +22,9 @@ constexpr std::string_view kValueVariants[] = {
 constexpr std::string_view kIdVariants[] = {"IntId", "FixedStringId"};
 constexpr std::string_view kBlobVariants[] = {"Inline", "Locator"};
 
-constexpr UnionShape kValueUnion{"Value", kValueVariants, std::size(kValueVariants)};
+constexpr NameIndex kValueVariantIndex(kValueVariants);
+constexpr UnionShape kValueUnion{"Value", kValueVariants, std::size(kValueVariants),
+                                 &kValueVariantIndex};
 constexpr UnionShape kIdUnion{"Id", kIdVariants, std::size(kIdVariants)};
 constexpr UnionShape kBlobUnion{"BlobValue", kBlobVariants, std::size(kBlobVariants)};
 
