@@ -59,8 +59,6 @@ tl::expected<const BatchFetcher::Batch*, FetchFailure> BatchFetcher::next() {
     batch_.timer = DurationTimer();
     stub_.start_query(request_);
   }
-  // The previous batch is done with: its rows can go before the next is decoded.
-  data_set_.reset();
   if (auto called = stub_.finish_query(answer_); !called) {
     // The server's own words are shown; the converted error keeps them for the caller.
     protocol::RpcStatus& status = called.error();
@@ -82,12 +80,17 @@ tl::expected<void, FetchFailure> BatchFetcher::accept() {
   batch_.data_set = nullptr;
   const protocol::ResponseView& response = answer_.response();
   if (response.has_result) {
+    data_set_.reset();
     label_row_pending_ = false;
     batch_.result = &response.result;
     batch_.rows = response.result.row_count();
     return {};
   }
-  Result<value::DataSet> decoded = value::DataSet::new_from_rmp_msg(response.data);
+  // The previous batch is done with; the new one reuses the storage of its rows.
+  Result<value::DataSet> decoded = data_set_
+                                       ? value::DataSet::new_from_rmp_msg(response.data, *data_set_)
+                                       : value::DataSet::new_from_rmp_msg(response.data);
+  data_set_.reset();
   // The payload is not needed once decoded; the table rendered next can reuse its memory.
   answer_.clear();
   if (!decoded) return own_failure(std::move(decoded.error()));

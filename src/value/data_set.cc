@@ -25,13 +25,30 @@ text::TextTable build_table(const DataSet& data, bool print_header, const LabelM
 
 }  // namespace
 
-Result<DataSet> DataSet::new_from_rmp_msg(std::string_view bytes) {
+namespace {
+
+Result<DataSet> decode(std::string_view bytes, std::vector<std::vector<Value>>* spare_rows) {
   RmpReader reader(bytes);
   DataSet data;
-  if (!read_data_set(reader, data)) {
+  if (!read_data_set(reader, data, spare_rows)) {
     return fail(ErrorKind::DecodeFail, "invalid MessagePack result: " + reader.failure());
   }
   return data;
+}
+
+}  // namespace
+
+Result<DataSet> DataSet::new_from_rmp_msg(std::string_view bytes) { return decode(bytes, nullptr); }
+
+Result<DataSet> DataSet::new_from_rmp_msg(std::string_view bytes, DataSet& done_with) {
+  std::vector<std::vector<Value>> spare_rows;
+  spare_rows.reserve(done_with.rows.size());
+  for (Row& row : done_with.rows) {
+    row.data.clear();
+    spare_rows.push_back(std::move(row.data));
+  }
+  done_with = DataSet();
+  return decode(bytes, &spare_rows);
 }
 
 std::error_code DataSet::printstd(bool print_header, const LabelMap& labels) const {

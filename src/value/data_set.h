@@ -32,6 +32,9 @@ struct DataSet {
   // DataSet. Any malformed or unexpected input fails with DecodeFail, whose message starts with
   // "invalid MessagePack result: " and describes the condition and where it was found.
   static Result<DataSet> new_from_rmp_msg(std::string_view bytes);
+  // new_from_rmp_msg, the rows of done_with (a batch no longer needed) dropped first and their
+  // storage reused: a batch is tens of thousands of rows, each a list of values of its own.
+  static Result<DataSet> new_from_rmp_msg(std::string_view bytes, DataSet& done_with);
 
   // Prints the batch as a text table to standard output: the column names as the title row
   // when print_header is true, then one row per Row with the labelled text of each value.
