@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <utility>
 
 #include "client/config.h"
 #include "support/finding.h"
@@ -43,6 +44,16 @@ std::string as_toml(const ClientConfig& config) {
   if (config.magic_key) out += "magic_key = " + toml_string(*config.magic_key) + "\n";
   if (config.output_format) out += "output_format = " + toml_string(*config.output_format) + "\n";
   if (config.pager) out += "pager = " + toml_string(*config.pager) + "\n";
+  out += std::string("tls = ") + (config.tls.enabled ? "true" : "false") + "\n";
+  const std::pair<const char*, const std::optional<std::string>*> tls_texts[] = {
+      {"tls_ca_file", &config.tls.ca_file},
+      {"tls_cert_file", &config.tls.cert_file},
+      {"tls_key_file", &config.tls.key_file},
+      {"tls_server_name", &config.tls.server_name},
+  };
+  for (const auto& [key, text] : tls_texts) {
+    if (*text) out += std::string(key) + " = " + toml_string(**text) + "\n";
+  }
   return out;
 }
 

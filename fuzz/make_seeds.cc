@@ -291,6 +291,13 @@ void text_seeds() {
         "connect_timeout = 0\nmagic_key = \"k\\u00e9\"\nunknown = [1, {a = 2}]\n\n[section]\nx = "
         "1\n");
   write("config", "minimal", "user=\"u\"\npassword=\"p\"\nendpoint=\"e\"\nbatch_size=0x20\n");
+  write("config", "output",
+        "user=\"u\"\npassword=\"p\"\nendpoint=\"e\"\nbatch_size=1\noutput_format=\"csv\"\n"
+        "pager=\"less -S\"\n");
+  write("config", "tls",
+        "user=\"u\"\npassword=\"p\"\nendpoint=\"e\"\nbatch_size=1\ntls=true\n"
+        "tls_ca_file=\"ca.pem\"\ntls_cert_file=\"c.pem\"\ntls_key_file=\"k.pem\"\n"
+        "tls_server_name=\"db.example\"\n");
   write("config", "wrong_type", "user=\"u\"\npassword=\"p\"\nendpoint=\"e\"\nbatch_size=true\n");
 
   write("history", "escaped", "#V2\nmatch (n) return n;\nline\\none\\\\two;\n\nquit\n");

@@ -138,6 +138,7 @@ Status History::load() {
   }
   Result<std::string> text = read_text(fd, path_);
   ::close(fd);  // releases the lock
+  refused_ = !text.has_value();
   if (!text) return tl::unexpected(std::move(text.error()));
 
   std::vector<std::string_view> lines = split_lines(*text);
@@ -159,7 +160,7 @@ bool History::add(std::string_view entry) {
 }
 
 Status History::save() {
-  if (!changed_) return {};
+  if (!changed_ || refused_) return {};
   std::string content(kFormatLine);
   content += '\n';
   for (const std::string& entry : entries_) {

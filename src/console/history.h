@@ -27,7 +27,8 @@ class History {
   // without unescaping. The file is read under a shared lock, so a save by another console is
   // never seen half done. A missing or unreadable file leaves the history empty. Fails with
   // IoError naming the path, and leaves the history empty, when the file holds a NUL byte (it is
-  // not text; found as soon as it is read) or is larger than kMaxFileBytes.
+  // not text; found as soon as it is read) or is larger than kMaxFileBytes. Such a file is not
+  // one the console wrote, so it is kept as it is: save writes nothing until a load succeeds.
   Status load();
   // Appends the entry unless it equals the newest one, dropping the oldest beyond kMaxEntries.
   // Returns whether it was appended.
@@ -35,7 +36,7 @@ class History {
   // Rewrites the file with all entries under an exclusive lock; a new file gets mode 0600. A path
   // that is a symbolic link is written through to its target; a target that is not a regular
   // file (such as /dev/null) is written without truncating it. Writes nothing when no entry was
-  // appended since the last load or save. Fails with IoError naming the path and the system's
+  // appended since the last load or save, or when the last load refused the file. Fails with IoError naming the path and the system's
   // reason.
   Status save();
 
@@ -46,6 +47,7 @@ class History {
   std::string path_;
   std::deque<std::string> entries_;
   bool changed_ = false;
+  bool refused_ = false;  // the last load refused the file
 };
 
 // The history file of the current user: the home directory followed by "/.zembrova.history".

@@ -72,16 +72,34 @@ tl::expected<std::unique_ptr<Pager>, std::string> Pager::start(const std::string
     if (saved_stdout >= 0) ::close(saved_stdout);
     return tl::unexpected(failure(command, std::strerror(error)));
   }
+  // Ignored before the pager exists, so that no Ctrl+C can end the console in between; the
+  // pager starts with the default actions.
+  SavedActions saved{};
+  sigset_t defaults;
+  sigemptyset(&defaults);
+  struct sigaction ignore {};
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  for (std::size_t i = 0; i < std::size(kIgnored); ++i) {
+    ::sigaction(kIgnored[i], &ignore, &saved[i]);
+    sigaddset(&defaults, kIgnored[i]);
+  }
+  posix_spawnattr_t attributes;
+  posix_spawnattr_init(&attributes);
+  posix_spawnattr_setsigdefault(&attributes, &defaults);
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_adddup2(&actions, pipe_ends[0], STDIN_FILENO);
   const char* argv[] = {"sh", "-c", command.c_str(), nullptr};
   pid_t pid = -1;
-  const int spawned =
-      ::posix_spawn(&pid, "/bin/sh", &actions, nullptr, const_cast<char* const*>(argv), environ);
+  const int spawned = ::posix_spawn(&pid, "/bin/sh", &actions, &attributes,
+                                    const_cast<char* const*>(argv), environ);
   posix_spawn_file_actions_destroy(&actions);
+  posix_spawnattr_destroy(&attributes);
   ::close(pipe_ends[0]);
   if (spawned != 0) {
+    restore(saved);
     ::close(pipe_ends[1]);
     ::close(saved_stdout);
     return tl::unexpected(failure(command, std::strerror(spawned)));
@@ -90,10 +108,7 @@ tl::expected<std::unique_ptr<Pager>, std::string> Pager::start(const std::string
   std::unique_ptr<Pager> pager(new Pager());
   pager->pid_ = pid;
   pager->saved_stdout_ = saved_stdout;
-  struct sigaction ignore {};
-  ignore.sa_handler = SIG_IGN;
-  sigemptyset(&ignore.sa_mask);
-  ::sigaction(SIGPIPE, &ignore, &pager->saved_sigpipe_);
+  pager->saved_actions_ = saved;
   ::dup2(pipe_ends[1], STDOUT_FILENO);
   ::close(pipe_ends[1]);
   return pager;
@@ -107,7 +122,12 @@ Pager::~Pager() {
   int status = 0;
   while (::waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
   }
-  ::sigaction(SIGPIPE, &saved_sigpipe_, nullptr);
+  restore(saved_actions_);
+}
+
+void Pager::restore(const SavedActions& saved) {
+  for (std::size_t i = 0; i < std::size(kIgnored); ++i)
+    ::sigaction(kIgnored[i], &saved[i], nullptr);
 }
 
 bool Pager::quit() const { return std::ferror(stdout) != 0; }

@@ -194,9 +194,18 @@ class Walker {
     return true;
   }
 
+  // Keys and lengths: the protobuf parser reads them as 32-bit varints and refuses one of more
+  // than five bytes, even when the value would fit.
+  Check varint32(std::uint64_t& value) {
+    const std::uint8_t* start = pos_;
+    if (auto read = varint(value); !read) return read;
+    if (pos_ - start > 5) return fail("invalid varint");
+    return {};
+  }
+
   Check key(std::uint32_t& number, WireType& type) {
     std::uint64_t key = 0;
-    if (auto read = varint(key); !read) return read;
+    if (auto read = varint32(key); !read) return read;
     if (key > UINT32_MAX) return fail("invalid key value: " + std::to_string(key));
     const auto wire = static_cast<std::uint32_t>(key & 0x07);
     if (wire > 5) return fail("invalid wire type value: " + std::to_string(wire));
@@ -215,7 +224,7 @@ class Walker {
   // Reads a length and returns where the delimited bytes end.
   Check delimited(const std::uint8_t*& limit) {
     std::uint64_t length = 0;
-    if (auto read = varint(length); !read) return read;
+    if (auto read = varint32(length); !read) return read;
     if (length > remaining()) return fail("buffer underflow");
     limit = pos_ + length;
     return true;
@@ -319,9 +328,10 @@ class Walker {
       case WireType::kSixtyFourBit:
         return advance(8);
       case WireType::kLengthDelimited: {
-        std::uint64_t length = 0;
-        if (auto read = varint(length); !read) return read;
-        return advance(length);
+        const std::uint8_t* limit = nullptr;
+        if (auto read = delimited(limit); !read) return read;
+        pos_ = limit;
+        return {};
       }
       case WireType::kEndGroup:
         return fail("unexpected end group tag");

@@ -240,7 +240,7 @@ class Decoder {
     switch (r_.peek()) {
       case RmpFamily::Integer: {
         RmpReader::Integer v;
-        r_.read_integer(v, "BigDecimal");
+        if (!r_.read_integer(v, "BigDecimal")) return false;
         out = v.negative ? BigDecimalValue::from_integer(static_cast<std::int64_t>(v.bits))
                          : BigDecimalValue::from_unsigned(v.bits);
         return true;
@@ -248,7 +248,7 @@ class Decoder {
       case RmpFamily::Float:
         if (r_.peek_float32()) {
           float f;
-          r_.read_float(f, "BigDecimal");
+          if (!r_.read_float(f, "BigDecimal")) return false;
           parsed = BigDecimalValue::from_float(f);
         } else {
           double d;

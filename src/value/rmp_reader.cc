@@ -174,7 +174,7 @@ bool RmpReader::read_double(double& out, std::string_view what) {
   const RmpFamily family = peek();
   if (family == RmpFamily::Integer) {
     Integer value;
-    read_integer(value, what);
+    if (!read_integer(value, what)) return false;
     out = value.negative ? static_cast<double>(static_cast<std::int64_t>(value.bits))
                          : static_cast<double>(value.bits);
     return true;
@@ -200,7 +200,7 @@ bool RmpReader::read_float(float& out, std::string_view what) {
   if (peek() == RmpFamily::Integer) {
     // Converted directly: going through double could round twice.
     Integer value;
-    read_integer(value, what);
+    if (!read_integer(value, what)) return false;
     out = value.negative ? static_cast<float>(static_cast<std::int64_t>(value.bits))
                          : static_cast<float>(value.bits);
     return true;

@@ -104,9 +104,9 @@ class RmpReader {
   const std::string& failure() const { return failure_; }
 
   // Consumes a nil and returns true when the next marker is nil.
-  bool take_nil();
-  bool read_bool(bool& out, std::string_view what);
-  bool read_integer(Integer& out, std::string_view what) {
+  [[nodiscard]] bool take_nil();
+  [[nodiscard]] bool read_bool(bool& out, std::string_view what);
+  [[nodiscard]] bool read_integer(Integer& out, std::string_view what) {
     if (pos_ != end_ && *pos_ <= 0x7f) {  // positive fixint, the common case
       out = {false, *pos_++};
       return true;
@@ -114,23 +114,24 @@ class RmpReader {
     return read_integer_slow(out, what);
   }
   // An integer of any family whose value is at most max.
-  bool read_unsigned(std::uint64_t max, std::uint64_t& out, std::string_view what);
+  [[nodiscard]] bool read_unsigned(std::uint64_t max, std::uint64_t& out, std::string_view what);
   // An integer of any family whose value is within [min, max].
-  bool read_signed(std::int64_t min, std::int64_t max, std::int64_t& out, std::string_view what);
+  [[nodiscard]] bool read_signed(std::int64_t min, std::int64_t max, std::int64_t& out,
+                                 std::string_view what);
   // An integer or a float of either width, converted.
-  bool read_double(double& out, std::string_view what);
-  bool read_float(float& out, std::string_view what);
+  [[nodiscard]] bool read_double(double& out, std::string_view what);
+  [[nodiscard]] bool read_float(float& out, std::string_view what);
   // The bytes of a str or bin, unchecked; the view points into the input.
-  bool read_raw(std::string_view& out, std::string_view what);
+  [[nodiscard]] bool read_raw(std::string_view& out, std::string_view what);
   // A str or bin whose bytes are valid UTF-8.
-  bool read_text(std::string& out, std::string_view what);
+  [[nodiscard]] bool read_text(std::string& out, std::string_view what);
   // An array of integers 0 to 255 (bin is refused).
-  bool read_byte_list(std::string& out, std::string_view what);
+  [[nodiscard]] bool read_byte_list(std::string& out, std::string_view what);
   // A bin of exactly 16 bytes; a str that is not valid UTF-8 counts as bin.
-  bool read_uuid(std::array<std::uint8_t, 16>& out, std::string_view what);
+  [[nodiscard]] bool read_uuid(std::array<std::uint8_t, 16>& out, std::string_view what);
 
   // Enter an array or map, spending one unit of the nesting budget; leave() gives it back.
-  bool enter_array(std::uint32_t& count, std::string_view what) {
+  [[nodiscard]] bool enter_array(std::uint32_t& count, std::string_view what) {
     if (pos_ != end_ && (*pos_ & 0xf0) == 0x90 && budget_ > 1) {  // fixarray
       count = *pos_++ & 0x0f;
       --budget_;
@@ -138,7 +139,7 @@ class RmpReader {
     }
     return enter_array_slow(count, what);
   }
-  bool enter_map(std::uint32_t& count, std::string_view what);
+  [[nodiscard]] bool enter_map(std::uint32_t& count, std::string_view what);
   void leave() { ++budget_; }
   // The compact spelling of a union, read fast: a one-entry fixmap whose key is a positive
   // fixint below count. Consumes the map header and the key and returns true, entering the
@@ -171,13 +172,13 @@ class RmpReader {
     return true;
   }
   // Skips one value of any family but ext and the reserved byte, nesting included.
-  bool skip();
+  [[nodiscard]] bool skip();
 
  private:
-  bool read_integer_slow(Integer& out, std::string_view what);
-  bool enter_array_slow(std::uint32_t& count, std::string_view what);
-  bool need(std::size_t n);
-  bool read_length(std::uint8_t marker, std::uint32_t& out);
+  [[nodiscard]] bool read_integer_slow(Integer& out, std::string_view what);
+  [[nodiscard]] bool enter_array_slow(std::uint32_t& count, std::string_view what);
+  [[nodiscard]] bool need(std::size_t n);
+  [[nodiscard]] bool read_length(std::uint8_t marker, std::uint32_t& out);
 
   const std::uint8_t* begin_;
   const std::uint8_t* pos_;

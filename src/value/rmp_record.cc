@@ -86,7 +86,7 @@ bool read_variant_slow(RmpReader& reader, const UnionShape& shape, std::size_t& 
   const RmpFamily family = reader.peek();
   if (family == RmpFamily::Integer) {
     RmpReader::Integer id;
-    reader.read_integer(id, shape.name);
+    if (!reader.read_integer(id, shape.name)) return false;
     if (id.negative || id.bits >= shape.count) {
       return reader.fail_at(id_at,
                             "unknown variant index " +

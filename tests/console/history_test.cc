@@ -168,6 +168,13 @@ TEST_F(HistoryFileTest, FileThatIsNoHistoryIsRefusedEarly) {
     EXPECT_EQ(loaded.error().carried(),
               "the history file " + path() + " is not loaded: " + c.reason);
     EXPECT_TRUE(history.entries().empty());
+    // Not a file the console wrote: the run's entries never replace it.
+    const bool regular = std::filesystem::is_regular_file(path());
+    const auto size = regular ? std::filesystem::file_size(path()) : 0;
+    history.add("RETURN 1;");
+    EXPECT_TRUE(history.save());
+    EXPECT_EQ(std::filesystem::is_regular_file(path()), regular);
+    if (regular) EXPECT_EQ(std::filesystem::file_size(path()), size);
   }
 }
 

@@ -89,6 +89,24 @@ TEST_F(PagerTest, QuittingThePagerEndsOnlyThatStatementsOutput) {
   EXPECT_EQ(home_.read_file(".zembrova.history"), "#V2\nbig;\nsmall;\n");
 }
 
+TEST_F(PagerTest, CtrlCWhilePagingEndsThePagerNotTheConsole) {
+  // The pager reads nothing, so the console is blocked writing into the full pipe when the
+  // terminal sends SIGINT to both. (exec: a shell waiting for a child would catch the signal
+  // itself, and one arriving before the child starts would be lost.)
+  auto console = start_console("echo pager-is-waiting; exec sleep 60");
+  ASSERT_TRUE(console);
+  ASSERT_TRUE(console->wait_for(">> ", kWait)) << console->output();
+  console->type("big;\r");
+  ASSERT_TRUE(console->wait_for("pager-is-waiting", kWait)) << console->output();
+  console->type("\x03");
+  ASSERT_TRUE(console->wait_for("root@zembrova [1]> ", kWait)) << console->output();
+  console->type("quit\r");
+  const ProcessResult result = console->wait_exit(kWait);
+  EXPECT_EQ(result.signal, 0) << result.out;
+  EXPECT_EQ(result.exit_code, 0) << result.out;
+  EXPECT_LT(server_.requests("Query").size(), 50u);
+}
+
 TEST_F(PagerTest, PagerThatCannotStartLeavesTheOutputOnTheTerminal) {
   auto console = start_console("no-such-pager-here --flag");
   ASSERT_TRUE(console);

@@ -106,6 +106,16 @@ TEST(RmpRobustnessTest, HugeLengthsDoNotAllocate) {
   }
 }
 
+TEST(RmpRobustnessTest, TruncatedIntegerEndsAHugeListAtOnce) {
+  // Four billion values promised, the first an integer cut short: a read that fails must not
+  // count as a value read, or the list would go on without consuming input.
+  const std::string huge_row = hex("92 90 91 92 dd ff ff ff ff");
+  for (const std::string& value : {hex("cd 00"), var(7, hex("cd")), var(8, hex("cd 00")),
+                                   var(34, hex("cd")), var(34, hex("ca 00 00"))}) {
+    expect_decode_error(DataSet::new_from_rmp_msg(huge_row + value), "truncated integer");
+  }
+}
+
 TEST(RmpRobustnessTest, PayloadNested100000LevelsIsRejected) {
   const std::size_t depth = 100000;
   const std::string arrays = hex("92 90") + std::string(depth, '\x91');
