@@ -155,8 +155,16 @@ struct Failure {
 };
 
 // Whether a step of the walk succeeded. The failure itself is kept by the walker, so that a step
-// that succeeds (nearly every one) costs no more than a bool.
-using Check = bool;
+// that succeeds (nearly every one) costs no more than a bool. Not default-constructible: a step
+// says `return true;`, and `return {};` (success where failures are values) does not compile.
+class [[nodiscard]] Check {
+ public:
+  Check(bool passed) : passed_(passed) {}  // NOLINT(google-explicit-constructor): reads as bool
+  explicit operator bool() const { return passed_; }
+
+ private:
+  bool passed_;
+};
 
 // Walks the bytes of one top-level message against its descriptor. Every read is bounded by the
 // end of the whole input only; a nested message that reads past its own length is caught when
@@ -200,7 +208,7 @@ class Walker {
     const std::uint8_t* start = pos_;
     if (auto read = varint(value); !read) return read;
     if (pos_ - start > 5) return fail("invalid varint");
-    return {};
+    return true;
   }
 
   Check key(std::uint32_t& number, WireType& type) {
@@ -331,7 +339,7 @@ class Walker {
         const std::uint8_t* limit = nullptr;
         if (auto read = delimited(limit); !read) return read;
         pos_ = limit;
-        return {};
+        return true;
       }
       case WireType::kEndGroup:
         return fail("unexpected end group tag");
