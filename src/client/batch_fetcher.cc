@@ -59,6 +59,12 @@ tl::expected<const BatchFetcher::Batch*, FetchFailure> BatchFetcher::next() {
     batch_.timer = DurationTimer();
     stub_.start_query(request_);
   }
+  // The previous batch is done with: its rows go before the next batch arrives, keeping only the
+  // storage of their value lists for the next batch's rows.
+  if (data_set_) {
+    data_set_->recycle_rows(spare_rows_);
+    data_set_.reset();
+  }
   if (auto called = stub_.finish_query(answer_); !called) {
     // The server's own words are shown; the converted error keeps them for the caller.
     protocol::RpcStatus& status = called.error();
@@ -80,17 +86,12 @@ tl::expected<void, FetchFailure> BatchFetcher::accept() {
   batch_.data_set = nullptr;
   const protocol::ResponseView& response = answer_.response();
   if (response.has_result) {
-    data_set_.reset();
     label_row_pending_ = false;
     batch_.result = &response.result;
     batch_.rows = response.result.row_count();
     return {};
   }
-  // The previous batch is done with; the new one reuses the storage of its rows.
-  Result<value::DataSet> decoded = data_set_
-                                       ? value::DataSet::new_from_rmp_msg(response.data, *data_set_)
-                                       : value::DataSet::new_from_rmp_msg(response.data);
-  data_set_.reset();
+  Result<value::DataSet> decoded = value::DataSet::new_from_rmp_msg(response.data, spare_rows_);
   // The payload is not needed once decoded; the table rendered next can reuse its memory.
   answer_.clear();
   if (!decoded) return own_failure(std::move(decoded.error()));

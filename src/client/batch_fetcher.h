@@ -70,6 +70,7 @@ class BatchFetcher {
   // The current batch's response; a protocol result set is read from it in place.
   protocol::QueryAnswer answer_;
   std::optional<value::DataSet> data_set_;
+  value::SpareRows spare_rows_;  // the value lists of the batch before, for the next one's rows
   value::LabelMap labels_;
   bool label_row_pending_ = true;
   Batch batch_;

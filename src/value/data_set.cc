@@ -27,7 +27,7 @@ text::TextTable build_table(const DataSet& data, bool print_header, const LabelM
 
 namespace {
 
-Result<DataSet> decode(std::string_view bytes, std::vector<std::vector<Value>>* spare_rows) {
+Result<DataSet> decode(std::string_view bytes, SpareRows* spare_rows) {
   RmpReader reader(bytes);
   DataSet data;
   if (!read_data_set(reader, data, spare_rows)) {
@@ -40,15 +40,19 @@ Result<DataSet> decode(std::string_view bytes, std::vector<std::vector<Value>>* 
 
 Result<DataSet> DataSet::new_from_rmp_msg(std::string_view bytes) { return decode(bytes, nullptr); }
 
-Result<DataSet> DataSet::new_from_rmp_msg(std::string_view bytes, DataSet& done_with) {
-  std::vector<std::vector<Value>> spare_rows;
-  spare_rows.reserve(done_with.rows.size());
-  for (Row& row : done_with.rows) {
+Result<DataSet> DataSet::new_from_rmp_msg(std::string_view bytes, SpareRows& spare_rows) {
+  Result<DataSet> decoded = decode(bytes, &spare_rows);
+  SpareRows().swap(spare_rows);
+  return decoded;
+}
+
+void DataSet::recycle_rows(SpareRows& spare_rows) {
+  spare_rows.reserve(spare_rows.size() + rows.size());
+  for (Row& row : rows) {
     row.data.clear();
     spare_rows.push_back(std::move(row.data));
   }
-  done_with = DataSet();
-  return decode(bytes, &spare_rows);
+  *this = DataSet();
 }
 
 std::error_code DataSet::printstd(bool print_header, const LabelMap& labels) const {

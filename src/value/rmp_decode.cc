@@ -57,8 +57,7 @@ constexpr RecordShape kBlobLocator{"BlobLocator", kBlobLocatorFields, 1};
 // recorded a failure.
 class Decoder {
  public:
-  Decoder(RmpReader& reader, std::vector<std::vector<Value>>* spare_rows)
-      : r_(reader), spare_rows_(spare_rows) {}
+  Decoder(RmpReader& reader, SpareRows* spare_rows) : r_(reader), spare_rows_(spare_rows) {}
 
   bool data_set(DataSet& out) {
     return read_record(r_, kDataSet, [&](std::size_t field) {
@@ -416,12 +415,12 @@ class Decoder {
   }
 
   RmpReader& r_;
-  std::vector<std::vector<Value>>* spare_rows_;
+  SpareRows* spare_rows_;
 };
 
 }  // namespace
 
-bool read_data_set(RmpReader& reader, DataSet& out, std::vector<std::vector<Value>>* spare_rows) {
+bool read_data_set(RmpReader& reader, DataSet& out, SpareRows* spare_rows) {
   return Decoder(reader, spare_rows).data_set(out);
 }
 

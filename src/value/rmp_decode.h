@@ -1,8 +1,6 @@
 #pragma once
 // Reads a DataSet and the values in it from the MessagePack result form.
 
-#include <vector>
-
 #include "value/data_set.h"
 #include "value/rmp_reader.h"
 
@@ -11,7 +9,6 @@ namespace zembrova::value {
 // Reads one DataSet record into out; on failure the reader holds the description. Each row takes
 // the storage of an empty value list from spare_rows, while there are any, instead of allocating
 // its own.
-bool read_data_set(RmpReader& reader, DataSet& out,
-                   std::vector<std::vector<Value>>* spare_rows = nullptr);
+bool read_data_set(RmpReader& reader, DataSet& out, SpareRows* spare_rows = nullptr);
 
 }  // namespace zembrova::value
