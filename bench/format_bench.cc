@@ -1,5 +1,6 @@
 // Writing one 10,000-row by 5-column batch to /dev/null in each output format, beside the text
-// table of the same batch, for both result forms (protobuf DataSetMsg and MessagePack DataSet).
+// table of the same batch, for both result forms (protobuf DataSetMsg, read in place from its
+// bytes, and MessagePack DataSet).
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -28,8 +29,9 @@ std::FILE* dev_null() {
 std::string name_of(int r) { return "name_" + std::to_string(r * 7919 % 100000); }
 std::string city_of(int r) { return "city " + std::string(static_cast<std::size_t>(r % 12), 'x'); }
 
-const common::DataSetMsg& protocol_batch() {
-  static const common::DataSetMsg data = [] {
+// The protobuf batch as the console holds it: its encoded bytes, read in place.
+const zembrova::protocol::DataSetView& protocol_batch() {
+  static const std::string bytes = [] {
     common::DataSetMsg out;
     for (const char* name : {"id", "name", "score", "active", "city"}) out.add_header(name);
     for (int r = 0; r < kRows; ++r) {
@@ -40,9 +42,14 @@ const common::DataSetMsg& protocol_batch() {
       row->add_value()->set_valuebool(r % 3 == 0);
       row->add_value()->set_valuestr(city_of(r));
     }
+    return out.SerializeAsString();
+  }();
+  static const zembrova::protocol::DataSetView view = [] {
+    zembrova::protocol::DataSetView out;
+    out.add(bytes);
     return out;
   }();
-  return data;
+  return view;
 }
 
 const zembrova::value::DataSet& record_batch() {

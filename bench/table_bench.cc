@@ -107,10 +107,13 @@ void BM_DataSetMsgPrinter(benchmark::State& state) {
     row->add_value()->set_valuebool(r % 3 == 0);
     row->add_value()->set_valuestr("city " + std::string(static_cast<std::size_t>(r % 12), 'x'));
   }
+  const std::string bytes = data.SerializeAsString();
+  zembrova::protocol::DataSetView view;
+  view.add(bytes);
   std::string out;
   for (auto _ : state) {
     out.clear();
-    zembrova::protocol::render_data_set(data, true, out);
+    zembrova::protocol::render_data_set(view, true, out);
     std::fwrite(out.data(), 1, out.size(), dev_null());
     std::fflush(dev_null());
   }

@@ -1,6 +1,7 @@
 // The response check: raw response bytes as a server sends them. The decoder must agree with the
-// protobuf parser's verdict and round-trip what it accepts, and what it carries must print: the
-// result set, or else the MessagePack payload, as the console takes them.
+// protobuf parser's verdict and round-trip what it accepts, its bytes read in place must give the
+// parser's message, and what it carries must print: the result set, or else the MessagePack
+// payload, as the console takes them.
 #include <cstdint>
 #include <string>
 
@@ -16,8 +17,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string violation = protocol::testing::decode_contract_violation(bytes, response);
   if (!violation.empty()) fuzz::finding(violation);
   if (response.has_result()) {
+    protocol::ResponseView view;
+    view.read(bytes);
     std::string table;
-    protocol::render_data_set(response.result(), /*print_header=*/true, table);
+    protocol::render_data_set(view.result, /*print_header=*/true, table);
   } else if (auto data_set = value::DataSet::new_from_rmp_msg(response.data())) {
     (void)data_set->render_table(/*print_header=*/true, {});
   }

@@ -8,18 +8,6 @@
 namespace zembrova {
 namespace {
 
-// Arena blocks for the responses: a protobuf batch of 10,000 rows takes a few MiB of messages, so
-// large blocks keep the number of allocations per batch small.
-constexpr std::size_t kArenaStartBlock = 64 * 1024;
-constexpr std::size_t kArenaMaxBlock = 1024 * 1024;
-
-google::protobuf::ArenaOptions response_arena_options() {
-  google::protobuf::ArenaOptions options;
-  options.start_block_size = kArenaStartBlock;
-  options.max_block_size = kArenaMaxBlock;
-  return options;
-}
-
 // Moves the pairs of the label row (a list of type ids and a list of names) into the map. A row of
 // another form is rejected rather than guessed at.
 Status take_label_row(const value::Row& row, value::LabelMap& labels) {
@@ -59,7 +47,7 @@ tl::unexpected<FetchFailure> own_failure(ErrorCode error) {
 }  // namespace
 
 BatchFetcher::BatchFetcher(protocol::QueryServiceClient& stub, query::ClientRequest request)
-    : stub_(stub), request_(std::move(request)), arena_(response_arena_options()) {}
+    : stub_(stub), request_(std::move(request)) {}
 
 BatchFetcher::~BatchFetcher() { stub_.cancel_query(); }
 
@@ -71,19 +59,21 @@ tl::expected<const BatchFetcher::Batch*, FetchFailure> BatchFetcher::next() {
     batch_.timer = DurationTimer();
     stub_.start_query(request_);
   }
-  // The previous batch is done with: its messages and rows can go before the next is decoded.
-  data_set_.reset();
-  arena_.Reset();
-  response_ = google::protobuf::Arena::CreateMessage<query::ClientResponse>(&arena_);
-  if (auto called = stub_.finish_query(*response_); !called) {
+  // The previous batch is done with: its rows go before the next batch arrives, keeping only the
+  // storage of their value lists for the next batch's rows.
+  if (data_set_) {
+    data_set_->recycle_rows(spare_rows_);
+    data_set_.reset();
+  }
+  if (auto called = stub_.finish_query(answer_); !called) {
     // The server's own words are shown; the converted error keeps them for the caller.
     protocol::RpcStatus& status = called.error();
     ErrorCode error = ErrorCode::from_grpc_status(status.code, status.message);
     return tl::unexpected(FetchFailure{std::move(status.message), std::move(error)});
   }
+  batch_.state = answer_.response().state;
   if (auto accepted = accept(); !accepted) return tl::unexpected(std::move(accepted.error()));
 
-  batch_.state = response_->state();
   if (batch_.state != kStateFailed && batch_.state != kStateFinished) {
     next_requested_.emplace();
     stub_.start_query(request_);
@@ -94,15 +84,16 @@ tl::expected<const BatchFetcher::Batch*, FetchFailure> BatchFetcher::next() {
 tl::expected<void, FetchFailure> BatchFetcher::accept() {
   batch_.result = nullptr;
   batch_.data_set = nullptr;
-  if (response_->has_result()) {
+  const protocol::ResponseView& response = answer_.response();
+  if (response.has_result) {
     label_row_pending_ = false;
-    batch_.result = &response_->result();
-    batch_.rows = static_cast<std::uint64_t>(batch_.result->row_size());
+    batch_.result = &response.result;
+    batch_.rows = response.result.row_count();
     return {};
   }
-  Result<value::DataSet> decoded = value::DataSet::new_from_rmp_msg(response_->data());
+  Result<value::DataSet> decoded = value::DataSet::new_from_rmp_msg(response.data, spare_rows_);
   // The payload is not needed once decoded; the table rendered next can reuse its memory.
-  std::string().swap(*response_->mutable_data());
+  answer_.clear();
   if (!decoded) return own_failure(std::move(decoded.error()));
   data_set_ = std::move(*decoded);
   if (label_row_pending_ && !data_set_->rows.empty()) {

@@ -6,8 +6,6 @@
 // requests that fetching strictly one after another would send, and at most one batch is asked
 // for ahead.
 
-#include <google/protobuf/arena.h>
-
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -33,7 +31,7 @@ class BatchFetcher {
   // row.
   struct Batch {
     std::int32_t state = 0;
-    const common::DataSetMsg* result = nullptr;
+    const protocol::DataSetView* result = nullptr;
     const value::DataSet* data_set = nullptr;
     std::uint64_t rows = 0;  // the rows to print
     DurationTimer timer;     // started when the batch was asked for
@@ -63,17 +61,16 @@ class BatchFetcher {
   const value::LabelMap& labels() const { return labels_; }
 
  private:
-  // Decodes the received response into batch_ and takes the label row when it is due.
+  // Takes the received answer into batch_: decodes a MessagePack payload and takes the label row
+  // when it is due.
   tl::expected<void, FetchFailure> accept();
 
   protocol::QueryServiceClient& stub_;
   const query::ClientRequest request_;
-  // Each batch's response lives on this arena, emptied before the next batch is decoded: a
-  // protobuf result set is tens of thousands of small messages, which would otherwise each be
-  // allocated and freed.
-  google::protobuf::Arena arena_;
-  query::ClientResponse* response_ = nullptr;
+  // The current batch's response; a protocol result set is read from it in place.
+  protocol::QueryAnswer answer_;
   std::optional<value::DataSet> data_set_;
+  value::SpareRows spare_rows_;  // the value lists of the batch before, for the next one's rows
   value::LabelMap labels_;
   bool label_row_pending_ = true;
   Batch batch_;

@@ -2,31 +2,26 @@
 
 #include "output/value_json.h"
 #include "protocol/dataset_printer.h"
-#include "protocol/value_text.h"
 #include "value/value_text.h"
 
 namespace zembrova::output {
 
-std::size_t ProtocolBatch::column_count() const {
-  return static_cast<std::size_t>(data_.header_size());
-}
+std::size_t ProtocolBatch::column_count() const { return data_.column_count(); }
 
 std::string_view ProtocolBatch::column_name(std::size_t column) const {
-  return data_.header(static_cast<int>(column));
+  return data_.column_name(column);
 }
 
-std::size_t ProtocolBatch::row_count() const { return static_cast<std::size_t>(data_.row_size()); }
+std::size_t ProtocolBatch::row_count() const { return data_.row_count(); }
 
-std::size_t ProtocolBatch::cell_count(std::size_t row) const {
-  return static_cast<std::size_t>(data_.row(static_cast<int>(row)).value_size());
-}
+std::size_t ProtocolBatch::cell_count(std::size_t row) const { return data_.cell_count(row); }
 
 const common::ValueMsg& ProtocolBatch::cell(std::size_t row, std::size_t cell) const {
-  return data_.row(static_cast<int>(row)).value(static_cast<int>(cell));
+  return cells_.read(data_.cell(row, cell), cell);
 }
 
 void ProtocolBatch::append_text(std::size_t row, std::size_t cell, std::string& out) const {
-  protocol::append_value_text(out, this->cell(row, cell));
+  cells_.append_text(out, data_.cell(row, cell), cell);
 }
 
 void ProtocolBatch::append_json(std::size_t row, std::size_t cell, std::string& out) const {

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <system_error>
 
-#include "common.pb.h"
+#include "protocol/result_view.h"
 #include "value/data_set.h"
 
 namespace zembrova::output {
@@ -30,10 +30,10 @@ class Batch {
   virtual std::error_code print_table() const = 0;
 };
 
-// A batch of the protocol form.
+// A batch of the protocol form, read in place from its response.
 class ProtocolBatch final : public Batch {
  public:
-  explicit ProtocolBatch(const common::DataSetMsg& data) : data_(data) {}
+  explicit ProtocolBatch(const protocol::DataSetView& data) : data_(data) {}
 
   std::size_t column_count() const override;
   std::string_view column_name(std::size_t column) const override;
@@ -46,7 +46,8 @@ class ProtocolBatch final : public Batch {
  private:
   const common::ValueMsg& cell(std::size_t row, std::size_t cell) const;
 
-  const common::DataSetMsg& data_;
+  const protocol::DataSetView& data_;
+  mutable protocol::CellReader cells_;  // reused from cell to cell
 };
 
 // A batch of the MessagePack form, its label row already taken; cells use the labelled texts.

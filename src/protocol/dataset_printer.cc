@@ -1,25 +1,30 @@
 #include "protocol/dataset_printer.h"
 
 #include <cstdio>
+#include <utility>
 #include <vector>
 
-#include "protocol/value_text.h"
 #include "text/text_table.h"
 
 namespace zembrova::protocol {
 namespace {
 
-text::TextTable make_table(const common::DataSetMsg& data_set, bool print_header) {
+text::TextTable make_table(const DataSetView& data_set, bool print_header) {
   text::TextTable table;
   if (print_header) {
-    table.set_title(std::vector<std::string>(data_set.header().begin(), data_set.header().end()));
+    std::vector<std::string> title;
+    title.reserve(data_set.column_count());
+    for (std::size_t column = 0; column < data_set.column_count(); ++column)
+      title.emplace_back(data_set.column_name(column));
+    table.set_title(std::move(title));
   }
-  const auto rows = static_cast<std::size_t>(data_set.row_size());
-  table.reserve(rows, rows * static_cast<std::size_t>(data_set.header_size()));
-  for (const auto& row : data_set.row()) {
+  const std::size_t rows = data_set.row_count();
+  table.reserve(rows, rows * data_set.column_count());
+  CellReader cells;
+  for (std::size_t row = 0; row < rows; ++row) {
     table.begin_row();
-    for (const auto& value : row.value()) {
-      append_value_text(table.cell_text(), value);
+    for (std::size_t cell = 0; cell < data_set.cell_count(row); ++cell) {
+      cells.append_text(table.cell_text(), data_set.cell(row, cell), cell);
       table.end_cell();
     }
   }
@@ -28,11 +33,11 @@ text::TextTable make_table(const common::DataSetMsg& data_set, bool print_header
 
 }  // namespace
 
-void render_data_set(const common::DataSetMsg& data_set, bool print_header, std::string& out) {
+void render_data_set(const DataSetView& data_set, bool print_header, std::string& out) {
   make_table(data_set, print_header).render(out);
 }
 
-std::error_code printstd(const common::DataSetMsg& data_set, bool print_header) {
+std::error_code printstd(const DataSetView& data_set, bool print_header) {
   return make_table(data_set, print_header).print(stdout);
 }
 

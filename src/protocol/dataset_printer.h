@@ -4,16 +4,16 @@
 #include <string>
 #include <system_error>
 
-#include "common.pb.h"
+#include "protocol/result_view.h"
 
 namespace zembrova::protocol {
 
 // Appends the batch as a text table to out: the header names as the title row when print_header
-// is true, then one row per entry of data_set.row with the value_text of each value.
-void render_data_set(const common::DataSetMsg& data_set, bool print_header, std::string& out);
+// is true, then one row per row of data_set with the value_text of each value.
+void render_data_set(const DataSetView& data_set, bool print_header, std::string& out);
 
 // Prints the batch as render_data_set lays it out to standard output, and flushes. Returns an
 // empty code, or the error of the write that failed.
-std::error_code printstd(const common::DataSetMsg& data_set, bool print_header);
+std::error_code printstd(const DataSetView& data_set, bool print_header);
 
 }  // namespace zembrova::protocol

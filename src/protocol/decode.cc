@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "protocol/wire_reader.h"
 #include "text/unicode.h"
 
 namespace zembrova::protocol {
@@ -22,14 +23,7 @@ using google::protobuf::FieldDescriptor;
 
 constexpr std::string_view kPrefix = "failed to decode Protobuf message: ";
 
-enum class WireType : std::uint8_t {
-  kVarint = 0,
-  kSixtyFourBit = 1,
-  kLengthDelimited = 2,
-  kStartGroup = 3,
-  kEndGroup = 4,
-  kThirtyTwoBit = 5,
-};
+using wire::WireType;
 
 std::string_view wire_type_name(WireType type) {
   switch (type) {
@@ -160,11 +154,17 @@ struct Failure {
   }
 };
 
-using Check = tl::expected<void, Failure>;
+// Whether a step of the walk succeeded. The failure itself is kept by the walker, so that a step
+// that succeeds (nearly every one) costs no more than a bool. Not default-constructible: a step
+// says `return true;`, and `return {};` (success where failures are values) does not compile.
+class [[nodiscard]] Check {
+ public:
+  Check(bool passed) : passed_(passed) {}  // NOLINT(google-explicit-constructor): reads as bool
+  explicit operator bool() const { return passed_; }
 
-tl::unexpected<Failure> fail(std::string description) {
-  return tl::unexpected(Failure{{}, std::move(description)});
-}
+ private:
+  bool passed_;
+};
 
 // Walks the bytes of one top-level message against its descriptor. Every read is bounded by the
 // end of the whole input only; a nested message that reads past its own length is caught when
@@ -174,31 +174,32 @@ class Walker {
  public:
   Walker(const std::uint8_t* begin, const std::uint8_t* end) : pos_(begin), end_(end) {}
 
-  Check walk(const MessageRules& rules) { return fields(rules, end_, kDecodeRecursionLimit); }
+  tl::expected<void, Failure> walk(const MessageRules& rules) {
+    if (fields(rules, end_, kDecodeRecursionLimit)) return {};
+    return tl::unexpected(std::move(failure_));
+  }
 
  private:
+  Check fail(std::string description) {
+    failure_.description = std::move(description);
+    return false;
+  }
+
   std::size_t remaining() const { return static_cast<std::size_t>(end_ - pos_); }
 
   // A varint of at most ten bytes whose tenth byte holds only the 64th bit.
   // Keys, lengths and most numbers fit in one byte: that case is kept inline.
-  Check varint(std::uint64_t& value) {
+  [[gnu::always_inline]] Check varint(std::uint64_t& value) {
     if (pos_ != end_ && *pos_ < 0x80) {
       value = *pos_++;
-      return {};
+      return true;
     }
     return varint_slow(value);
   }
 
-  Check varint_slow(std::uint64_t& value) {
-    value = 0;
-    for (int i = 0; i < 10; ++i) {
-      if (pos_ == end_) return fail("invalid varint");
-      const std::uint8_t byte = *pos_++;
-      if (i == 9 && byte >= 0x02) return fail("invalid varint");
-      value |= static_cast<std::uint64_t>(byte & 0x7f) << (7 * i);
-      if (byte < 0x80) return {};
-    }
-    return fail("invalid varint");
+  [[gnu::noinline]] Check varint_slow(std::uint64_t& value) {
+    if (!wire::read_varint(pos_, end_, value)) return fail("invalid varint");
+    return true;
   }
 
   // Keys and lengths: the protobuf parser reads them as 32-bit varints and refuses one of more
@@ -207,7 +208,7 @@ class Walker {
     const std::uint8_t* start = pos_;
     if (auto read = varint(value); !read) return read;
     if (pos_ - start > 5) return fail("invalid varint");
-    return {};
+    return true;
   }
 
   Check key(std::uint32_t& number, WireType& type) {
@@ -219,13 +220,13 @@ class Walker {
     type = static_cast<WireType>(wire);
     number = static_cast<std::uint32_t>(key) >> 3;
     if (number == 0) return fail("invalid tag value: 0");
-    return {};
+    return true;
   }
 
   Check advance(std::uint64_t length) {
     if (length > remaining()) return fail("buffer underflow");
     pos_ += length;
-    return {};
+    return true;
   }
 
   // Reads a length and returns where the delimited bytes end.
@@ -234,12 +235,12 @@ class Walker {
     if (auto read = varint32(length); !read) return read;
     if (length > remaining()) return fail("buffer underflow");
     limit = pos_ + length;
-    return {};
+    return true;
   }
 
-  Check ended_at(const std::uint8_t* limit) const {
+  Check ended_at(const std::uint8_t* limit) {
     if (pos_ != limit) return fail("delimited length exceeded");
-    return {};
+    return true;
   }
 
   // The fields of one message until limit; budget is how many message levels may still open.
@@ -257,12 +258,12 @@ class Walker {
         // A variant of a oneof is named by the oneof ("ValueMsg.object").
         const FieldDescriptor& field = *rule->field;
         const auto* oneof = field.real_containing_oneof();
-        checked.error().path.emplace_back(rules.descriptor->name(),
-                                          oneof != nullptr ? oneof->name() : field.name());
+        failure_.path.emplace_back(rules.descriptor->name(),
+                                   oneof != nullptr ? oneof->name() : field.name());
         return checked;
       }
     }
-    return {};
+    return true;
   }
 
   Check value(const FieldRule& rule, WireType type, int budget) {
@@ -302,7 +303,7 @@ class Walker {
                                                      static_cast<std::size_t>(limit - payload)))) {
       return fail("invalid string value: data is not UTF-8 encoded");
     }
-    return {};
+    return true;
   }
 
   // A packed block of numbers, each of the element wire type.
@@ -310,7 +311,7 @@ class Walker {
     const std::uint8_t* limit = nullptr;
     if (auto read = delimited(limit); !read) return read;
     while (pos_ < limit) {
-      Check item;
+      Check item = false;
       if (element == WireType::kVarint) {
         std::uint64_t ignored = 0;
         item = varint(ignored);
@@ -338,7 +339,7 @@ class Walker {
         const std::uint8_t* limit = nullptr;
         if (auto read = delimited(limit); !read) return read;
         pos_ = limit;
-        return {};
+        return true;
       }
       case WireType::kEndGroup:
         return fail("unexpected end group tag");
@@ -352,7 +353,7 @@ class Walker {
       if (auto read = key(inner_number, inner_type); !read) return read;
       if (inner_type == WireType::kEndGroup) {
         if (inner_number != number) return fail("unexpected end group tag");
-        return {};
+        return true;
       }
       if (auto skipped = skip(inner_type, inner_number, budget - 1); !skipped) return skipped;
     }
@@ -360,6 +361,7 @@ class Walker {
 
   const std::uint8_t* pos_;
   const std::uint8_t* end_;
+  Failure failure_;
 };
 
 // The parser logs invalid UTF-8 to standard error; the walk has already reported it.
@@ -370,18 +372,25 @@ void silence_protobuf_log() {
 
 }  // namespace
 
-tl::expected<void, std::string> decode_message(std::string_view bytes,
-                                               google::protobuf::Message& message) {
-  silence_protobuf_log();
-  message.Clear();
+tl::expected<void, std::string> check_message(std::string_view bytes,
+                                              const google::protobuf::Descriptor& type) {
   if (bytes.size() > static_cast<std::size_t>(INT32_MAX)) {  // beyond any gRPC message
     return tl::unexpected(std::string(kPrefix) + "message too large");
   }
   const auto* begin = reinterpret_cast<const std::uint8_t*>(bytes.data());
   Walker walker(begin, begin + bytes.size());
-  if (auto walked = walker.walk(rules_for(*message.GetDescriptor())); !walked) {
+  if (auto walked = walker.walk(rules_for(type)); !walked) {
     return tl::unexpected(walked.error().text());
   }
+  return {};
+}
+
+tl::expected<void, std::string> decode_message(std::string_view bytes,
+                                               google::protobuf::Message& message) {
+  silence_protobuf_log();
+  message.Clear();
+  if (auto checked = check_message(bytes, *message.GetDescriptor()); !checked) return checked;
+  const auto* begin = reinterpret_cast<const std::uint8_t*>(bytes.data());
   google::protobuf::io::CodedInputStream input(begin, static_cast<int>(bytes.size()));
   // The walk has bounded the nesting already; unknown groups count against the parser's
   // budget as well, hence the headroom.

@@ -15,6 +15,11 @@ namespace zembrova::protocol {
 // Fields may nest this many message levels below the decoded message.
 inline constexpr int kDecodeRecursionLimit = 100;
 
+// The checks of decode_message alone, of bytes encoding a message of the given type: for readers
+// that take the checked bytes in place (protocol/result_view.h) instead of parsing them.
+tl::expected<void, std::string> check_message(std::string_view bytes,
+                                              const google::protobuf::Descriptor& type);
+
 // Decodes bytes into message, which is cleared first. Checks: every known field has the wire
 // type of its type (repeated numbers also packed), string fields hold UTF-8 (bytes fields are
 // not checked), varints, keys and lengths are well-formed, and messages nest at most

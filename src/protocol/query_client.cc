@@ -80,7 +80,7 @@ void QueryServiceClient::start(const std::string& method, const google::protobuf
   open_->reader->Finish(&open_->response_bytes, &open_->status, open_.get());
 }
 
-RpcResult<void> QueryServiceClient::finish(google::protobuf::Message& response) {
+RpcResult<grpc::Slice> QueryServiceClient::receive() {
   const std::unique_ptr<OpenCall> call = std::move(open_);
   if (call == nullptr) {
     return tl::unexpected(RpcStatus{grpc::StatusCode::INTERNAL, "no call was started"});
@@ -103,12 +103,21 @@ RpcResult<void> QueryServiceClient::finish(google::protobuf::Message& response) 
       !call->response_bytes.DumpToSingleSlice(&response_slice).ok()) {
     return tl::unexpected(RpcStatus{grpc::StatusCode::INTERNAL, "Missing response message."});
   }
-  // The bytes now live in the one slice; the received pieces can go before decoding.
-  call->response_bytes.Clear();
-  auto decoded =
-      decode_message(std::string_view(reinterpret_cast<const char*>(response_slice.begin()),
-                                      response_slice.size()),
-                     response);
+  return response_slice;
+}
+
+namespace {
+
+std::string_view bytes_of(const grpc::Slice& slice) {
+  return {reinterpret_cast<const char*>(slice.begin()), slice.size()};
+}
+
+}  // namespace
+
+RpcResult<void> QueryServiceClient::finish(google::protobuf::Message& response) {
+  auto received = receive();
+  if (!received) return tl::unexpected(std::move(received.error()));
+  auto decoded = decode_message(bytes_of(*received), response);
   if (!decoded) return tl::unexpected(RpcStatus{grpc::StatusCode::INTERNAL, decoded.error()});
   return {};
 }
@@ -150,8 +159,16 @@ void QueryServiceClient::start_query(const query::ClientRequest& request) {
   start(kQueryMethod, request, std::nullopt);
 }
 
-RpcResult<void> QueryServiceClient::finish_query(query::ClientResponse& response) {
-  return finish(response);
+RpcResult<void> QueryServiceClient::finish_query(QueryAnswer& answer) {
+  answer.clear();
+  auto received = receive();
+  if (!received) return tl::unexpected(std::move(received.error()));
+  const std::string_view bytes = bytes_of(*received);
+  auto checked = check_message(bytes, *query::ClientResponse::descriptor());
+  if (!checked) return tl::unexpected(RpcStatus{grpc::StatusCode::INTERNAL, checked.error()});
+  answer.bytes_ = std::move(*received);
+  answer.response_.read(bytes_of(answer.bytes_));
+  return {};
 }
 
 }  // namespace zembrova::protocol

@@ -5,12 +5,15 @@
 // the client; a Query call can also be started and finished in two steps, so that the caller
 // works while the server answers.
 
+#include <grpcpp/support/slice.h>
+
 #include <chrono>
 #include <memory>
 #include <optional>
 #include <string>
 #include <tl/expected.hpp>
 
+#include "protocol/result_view.h"
 #include "query.pb.h"
 
 namespace grpc {
@@ -31,6 +34,23 @@ using RpcResult = tl::expected<T, RpcStatus>;
 // When a call gives up waiting: it then fails with DEADLINE_EXCEEDED. Nothing: it waits for the
 // answer however long it takes.
 using CallDeadline = std::optional<std::chrono::system_clock::time_point>;
+
+// The answer to a Query call, checked and read in place (protocol/result_view.h) from the received
+// bytes, which it holds.
+class QueryAnswer {
+ public:
+  const ResponseView& response() const { return response_; }
+  // Drops the bytes and what was read from them, e.g. once a MessagePack payload is decoded.
+  void clear() {
+    response_.read({});
+    bytes_ = grpc::Slice();
+  }
+
+ private:
+  friend class QueryServiceClient;
+  grpc::Slice bytes_;
+  ResponseView response_;
+};
 
 class QueryServiceClient {
  public:
@@ -55,12 +75,11 @@ class QueryServiceClient {
   std::chrono::seconds connect_timeout() const { return connect_timeout_; }
 
   // query in two steps: start_query sends the request (after the readiness wait) and returns
-  // without waiting for the answer; finish_query waits for it and decodes it into response
-  // (cleared first, and which may live on an arena that the caller reuses from call to call),
-  // with the results of query. One call is open at a time: starting another call first cancels an
-  // open one.
+  // without waiting for the answer; finish_query waits for it, checks it as query decodes it, and
+  // reads it in place into answer (cleared first), with the results of query. One call is open at a
+  // time: starting another call first cancels an open one.
   void start_query(const query::ClientRequest& request);
-  RpcResult<void> finish_query(query::ClientResponse& response);
+  RpcResult<void> finish_query(QueryAnswer& answer);
   // Whether a started call awaits finish_query.
   bool query_open() const { return open_ != nullptr; }
   // Cancels the open call, if any, and waits until it has ended; its answer is dropped.
@@ -72,6 +91,8 @@ class QueryServiceClient {
 
   void start(const std::string& method, const google::protobuf::Message& request,
              CallDeadline deadline);
+  // Waits for the open call and returns its response bytes in one slice.
+  RpcResult<grpc::Slice> receive();
   RpcResult<void> finish(google::protobuf::Message& response);
   template <typename Response>
   RpcResult<Response> call(const std::string& method, const google::protobuf::Message& request,

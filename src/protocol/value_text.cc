@@ -1,5 +1,7 @@
 #include "protocol/value_text.h"
 
+#include <charconv>
+
 #include "protocol/structured_text.h"
 #include "text/float_text.h"
 #include "text/unicode.h"
@@ -10,12 +12,18 @@ namespace {
 using common::ValueMsg;
 
 // Byte strings are expected to hold UTF-8; anything else is shown with replacement characters.
-void append_bytes_text(std::string& out, const std::string& bytes) {
+void append_bytes_text(std::string& out, std::string_view bytes) {
   if (text::is_utf8(bytes)) {
     out += bytes;
   } else {
     out += text::lossy_utf8(bytes);
   }
+}
+
+template <typename Int>
+void append_integer(std::string& out, Int value) {
+  char buffer[24];
+  out.append(buffer, std::to_chars(buffer, buffer + sizeof buffer, value).ptr);
 }
 
 void append_value(std::string& out, const ValueMsg& value);
@@ -97,16 +105,16 @@ void append_value(std::string& out, const ValueMsg& value) {
       text::append_float_text(out, value.valuedouble());
       return;
     case ValueMsg::kValueI32:
-      out += std::to_string(value.valuei32());
+      append_integer(out, value.valuei32());
       return;
     case ValueMsg::kValueI64:
-      out += std::to_string(value.valuei64());
+      append_integer(out, value.valuei64());
       return;
     case ValueMsg::kValueU64:
-      out += std::to_string(value.valueu64());
+      append_integer(out, value.valueu64());
       return;
     case ValueMsg::kValueU32:
-      out += std::to_string(value.valueu32());
+      append_integer(out, value.valueu32());
       return;
     case ValueMsg::kValueArray:
       append_values(out, value.valuearray().value());
@@ -172,6 +180,37 @@ void append_value(std::string& out, const ValueMsg& value) {
 }
 
 }  // namespace
+
+void append_scalar_text(std::string& out, const ScalarValue& value) {
+  switch (value.variant) {
+    case ValueMsg::kValueBool:
+      out += value.boolean() ? "true" : "false";
+      return;
+    case ValueMsg::kValueStr:
+      append_bytes_text(out, value.bytes);
+      return;
+    case ValueMsg::kValueFloat:
+      text::append_float_text(out, value.float32());
+      return;
+    case ValueMsg::kValueDouble:
+      text::append_float_text(out, value.float64());
+      return;
+    case ValueMsg::kValueI32:
+      append_integer(out, value.int32());
+      return;
+    case ValueMsg::kValueI64:
+      append_integer(out, value.int64());
+      return;
+    case ValueMsg::kValueU64:
+      append_integer(out, value.number);
+      return;
+    case ValueMsg::kValueU32:
+      append_integer(out, value.uint32());
+      return;
+    default:
+      return;
+  }
+}
 
 std::string value_text(const ValueMsg& value) {
   std::string out;

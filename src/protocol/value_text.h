@@ -5,6 +5,7 @@
 #include <string>
 
 #include "common.pb.h"
+#include "protocol/result_view.h"
 
 namespace zembrova::protocol {
 
@@ -16,6 +17,9 @@ namespace zembrova::protocol {
 std::string value_text(const common::ValueMsg& value);
 // value_text appended to out.
 void append_value_text(std::string& out, const common::ValueMsg& value);
+
+// The text value_text gives the same scalar as a message.
+void append_scalar_text(std::string& out, const ScalarValue& value);
 
 // The values' texts separated by ", "; "" for none.
 std::string fmt_value_vec(const google::protobuf::RepeatedPtrField<common::ValueMsg>& values);

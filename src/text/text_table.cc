@@ -111,7 +111,7 @@ CellShape measure(std::string_view text) {
 // Everything a render needs to know about the sizes of the table.
 struct Layout {
   std::vector<std::size_t> widths;  // per column
-  std::vector<CellShape> shapes;    // per cell, row by row, title first
+  std::vector<CellShape> shapes;    // per cell, row by row, title first; only when not plain ASCII
 };
 
 // A separator line: "+", each column's width plus two of fill, "+" between columns, "+".
@@ -221,7 +221,8 @@ std::string_view only_line(std::string_view cell) {
 }
 
 // Writes the row's lines, each through its own room in the sink; shapes are the row's measured
-// cells and line_length the length of a separator line.
+// cells, or null when every cell is printable ASCII (one line as wide as its length), and
+// line_length is the length of a separator line.
 template <typename Sink>
 void write_row(Sink& sink, const std::string_view* cells, std::size_t count,
                const CellShape* shapes, const std::vector<std::size_t>& widths,
@@ -231,7 +232,7 @@ void write_row(Sink& sink, const std::string_view* cells, std::size_t count,
   std::size_t height = 1;
   std::size_t bound = line_length;
   for (std::size_t c = 0; c < count; ++c) {
-    height = std::max(height, shapes[c].lines);
+    if (shapes != nullptr) height = std::max(height, shapes[c].lines);
     bound += cells[c].size();
   }
 
@@ -240,7 +241,7 @@ void write_row(Sink& sink, const std::string_view* cells, std::size_t count,
     write_row_line(out, widths, [&](std::size_t c, Cursor& line_out) -> std::size_t {
       if (c >= count) return 0;
       line_out.put(only_line(cells[c]));
-      return shapes[c].width;
+      return shapes != nullptr ? shapes[c].width : cells[c].size();
     });
     sink.take(out);
     return;
@@ -306,51 +307,62 @@ void TextTable::reserve(std::size_t rows, std::size_t cells) {
 
 template <typename Sink>
 void TextTable::lay_out(Sink& sink) const {
-  // Every cell as a view, the title's first; row r spans rows[r] up to rows[r + 1].
-  const std::size_t title_cells = has_title_ ? title_.size() : 0;
-  std::vector<std::string_view> cells;
-  cells.reserve(title_cells + cell_ends_.size());
-  cells.insert(cells.end(), title_.begin(), title_.begin() + static_cast<long>(title_cells));
-  std::size_t cell_start = 0;
-  for (const std::size_t end : cell_ends_) {
-    cells.emplace_back(text_.data() + cell_start, end - cell_start);
-    cell_start = end;
-  }
-  std::vector<std::size_t> rows;
-  rows.reserve(row_starts_.size() + 2);
-  if (has_title_) rows.push_back(0);
-  for (const std::size_t start : row_starts_) rows.push_back(title_cells + start);
-  rows.push_back(cells.size());
-  const std::size_t row_count = rows.size() - 1;
-
-  std::size_t columns = 0;
-  for (std::size_t r = 0; r < row_count; ++r) columns = std::max(columns, rows[r + 1] - rows[r]);
+  const std::size_t row_count = (has_title_ ? 1 : 0) + row_starts_.size();
+  // Calls visit(column, cell) for each cell of row r, a view into the title or the data text.
+  // Rows are cut when they are needed: a view and a shape kept for every cell of a batch would
+  // take more memory than its texts.
+  const auto each_cell = [this](std::size_t r, auto&& visit) {
+    if (has_title_ && r == 0) {
+      for (std::size_t i = 0; i < title_.size(); ++i) visit(i, std::string_view(title_[i]));
+      return;
+    }
+    const std::size_t d = has_title_ ? r - 1 : r;
+    const std::size_t first = row_starts_[d];
+    const std::size_t last = d + 1 < row_starts_.size() ? row_starts_[d + 1] : cell_ends_.size();
+    std::size_t start = first == 0 ? 0 : cell_ends_[first - 1];
+    for (std::size_t k = first; k < last; ++k) {
+      visit(k - first, std::string_view(text_.data() + start, cell_ends_[k] - start));
+      start = cell_ends_[k];
+    }
+  };
 
   // In the common case of data cells that are all printable ASCII one pass over their texts
-  // replaces measuring each of them.
+  // replaces measuring each of them, and their shapes need not be kept between the passes.
   const bool plain_data = is_printable_ascii(text_);
+  const auto shape_of = [](std::string_view cell, bool plain) {
+    return plain ? CellShape{cell.size(), cell.empty() ? 0u : 1u} : measure(cell);
+  };
   Layout layout;
-  layout.widths.assign(columns, 0);
-  layout.shapes.reserve(cells.size());
   for (std::size_t r = 0; r < row_count; ++r) {
     const bool plain_row = plain_data && !(has_title_ && r == 0);
-    for (std::size_t i = rows[r]; i < rows[r + 1]; ++i) {
-      const std::string_view cell = cells[i];
-      const CellShape shape =
-          plain_row ? CellShape{cell.size(), cell.empty() ? 0u : 1u} : measure(cell);
-      std::size_t& width = layout.widths[i - rows[r]];
-      width = std::max(width, shape.width);
-      layout.shapes.push_back(shape);
-    }
+    each_cell(r, [&](std::size_t column, std::string_view cell) {
+      if (column == layout.widths.size()) layout.widths.push_back(0);
+      const CellShape shape = shape_of(cell, plain_row);
+      layout.widths[column] = std::max(layout.widths[column], shape.width);
+      if (!plain_data) layout.shapes.push_back(shape);
+    });
   }
 
   const std::string line = separator(layout.widths, '-');
   put_line(sink, line);
+  std::vector<std::string_view> cells;  // the row's, reused from row to row
+  std::vector<CellShape> title_shapes;
+  std::size_t kept_shapes = 0;  // the shapes of the rows before r in layout.shapes
   for (std::size_t r = 0; r < row_count && sink.ok(); ++r) {
     const bool is_title = has_title_ && r == 0;
     if (r > 0 && !(has_title_ && r == 1)) put_line(sink, line);
-    write_row(sink, cells.data() + rows[r], rows[r + 1] - rows[r], layout.shapes.data() + rows[r],
-              layout.widths, line.size());
+    cells.clear();
+    each_cell(r, [&](std::size_t, std::string_view cell) { cells.push_back(cell); });
+    const CellShape* shapes = nullptr;
+    if (is_title && plain_data) {
+      title_shapes.clear();
+      for (const std::string_view cell : cells) title_shapes.push_back(measure(cell));
+      shapes = title_shapes.data();
+    } else if (!plain_data) {
+      shapes = layout.shapes.data() + kept_shapes;
+      kept_shapes += cells.size();
+    }
+    write_row(sink, cells.data(), cells.size(), shapes, layout.widths, line.size());
     if (is_title) put_line(sink, separator(layout.widths, '='));
   }
   put_line(sink, line);

@@ -24,6 +24,9 @@ struct Row {
   friend bool operator==(const Row&, const Row&) = default;
 };
 
+// Emptied value lists of the rows of a batch no longer needed, for the next batch's rows.
+using SpareRows = std::vector<std::vector<Value>>;
+
 struct DataSet {
   std::vector<std::string> column_names;
   std::vector<Row> rows;
@@ -32,6 +35,12 @@ struct DataSet {
   // DataSet. Any malformed or unexpected input fails with DecodeFail, whose message starts with
   // "invalid MessagePack result: " and describes the condition and where it was found.
   static Result<DataSet> new_from_rmp_msg(std::string_view bytes);
+  // new_from_rmp_msg, the rows taking the storage of the emptied value lists in spare_rows
+  // (see recycle_rows) before allocating their own: a batch is tens of thousands of rows, each a
+  // list of values of its own. The lists not taken are freed.
+  static Result<DataSet> new_from_rmp_msg(std::string_view bytes, SpareRows& spare_rows);
+  // Empties the data set, keeping the storage of its rows' value lists in spare_rows.
+  void recycle_rows(SpareRows& spare_rows);
 
   // Prints the batch as a text table to standard output: the column names as the title row
   // when print_header is true, then one row per Row with the labelled text of each value.

@@ -22,7 +22,9 @@ constexpr std::string_view kValueVariants[] = {
 constexpr std::string_view kIdVariants[] = {"IntId", "FixedStringId"};
 constexpr std::string_view kBlobVariants[] = {"Inline", "Locator"};
 
-constexpr UnionShape kValueUnion{"Value", kValueVariants, std::size(kValueVariants)};
+constexpr NameIndex kValueVariantIndex(kValueVariants);
+constexpr UnionShape kValueUnion{"Value", kValueVariants, std::size(kValueVariants),
+                                 &kValueVariantIndex};
 constexpr UnionShape kIdUnion{"Id", kIdVariants, std::size(kIdVariants)};
 constexpr UnionShape kBlobUnion{"BlobValue", kBlobVariants, std::size(kBlobVariants)};
 
@@ -55,7 +57,7 @@ constexpr RecordShape kBlobLocator{"BlobLocator", kBlobLocatorFields, 1};
 // recorded a failure.
 class Decoder {
  public:
-  explicit Decoder(RmpReader& reader) : r_(reader) {}
+  Decoder(RmpReader& reader, SpareRows* spare_rows) : r_(reader), spare_rows_(spare_rows) {}
 
   bool data_set(DataSet& out) {
     return read_record(r_, kDataSet, [&](std::size_t field) {
@@ -102,6 +104,10 @@ class Decoder {
   }
 
   bool row(Row& out) {
+    if (spare_rows_ != nullptr && !spare_rows_->empty()) {
+      out.data = std::move(spare_rows_->back());
+      spare_rows_->pop_back();
+    }
     return read_record(r_, kRow, [&](std::size_t field) {
       return field == 0 ? values(out.data, "Row.data") : sized_signed(out.count, "Row.count");
     });
@@ -409,10 +415,13 @@ class Decoder {
   }
 
   RmpReader& r_;
+  SpareRows* spare_rows_;
 };
 
 }  // namespace
 
-bool read_data_set(RmpReader& reader, DataSet& out) { return Decoder(reader).data_set(out); }
+bool read_data_set(RmpReader& reader, DataSet& out, SpareRows* spare_rows) {
+  return Decoder(reader, spare_rows).data_set(out);
+}
 
 }  // namespace zembrova::value

@@ -6,7 +6,9 @@
 
 namespace zembrova::value {
 
-// Reads one DataSet record into out; on failure the reader holds the description.
-bool read_data_set(RmpReader& reader, DataSet& out);
+// Reads one DataSet record into out; on failure the reader holds the description. Each row takes
+// the storage of an empty value list from spare_rows, while there are any, instead of allocating
+// its own.
+bool read_data_set(RmpReader& reader, DataSet& out, SpareRows* spare_rows = nullptr);
 
 }  // namespace zembrova::value

@@ -18,6 +18,12 @@ std::size_t find_name(std::string_view name, const std::string_view* names, std:
   return count;
 }
 
+// The index of the variant with this name; shape.count when there is none.
+std::size_t variant_named(const UnionShape& shape, std::string_view name) {
+  if (shape.index != nullptr) return shape.index->find(name, shape.count);
+  return find_name(name, shape.variants, shape.count);
+}
+
 }  // namespace
 
 int read_field_key(RmpReader& reader, const RecordShape& shape) {
@@ -57,7 +63,7 @@ bool fail_arity(RmpReader& reader, const RecordShape& shape, std::uint32_t found
 bool read_variant_slow(RmpReader& reader, const UnionShape& shape, std::size_t& index, bool& bare) {
   // The usual spelling in results, {"Name": payload}, skips the general reads below.
   const auto known_name = [&](std::string_view name) -> std::optional<std::size_t> {
-    const std::size_t found = find_name(name, shape.variants, shape.count);
+    const std::size_t found = variant_named(shape, name);
     if (found == shape.count) return std::nullopt;
     return found;
   };
@@ -94,7 +100,7 @@ bool read_variant_slow(RmpReader& reader, const UnionShape& shape, std::size_t& 
   if (family == RmpFamily::Str || family == RmpFamily::Bin) {
     std::string_view name;
     if (!reader.read_raw(name, shape.name)) return false;
-    index = find_name(name, shape.variants, shape.count);
+    index = variant_named(shape, name);
     if (index == shape.count) {
       const std::string shown = text::lossy_utf8(name.substr(0, 64));
       return reader.fail_at(

@@ -22,10 +22,49 @@ struct RecordShape {
   std::uint64_t optional_mask = 0;  // bit i: field i may be missing from the map form
 };
 
+// The names of a long list found by a hash of their length and end bytes, built at compile time:
+// a result names the variant of nearly every value it holds, and a search through the list of
+// value variants took several times as long as reading the value itself.
+class NameIndex {
+ public:
+  // names: at most kSlots / 2 names, which must outlive the index.
+  template <std::size_t N>
+  constexpr explicit NameIndex(const std::string_view (&names)[N]) : names_(names) {
+    static_assert(N <= kSlots / 2);
+    for (std::size_t i = 0; i < N; ++i) {
+      std::size_t slot = hash(names[i]);
+      while (slots_[slot] != 0) slot = (slot + 1) % kSlots;
+      slots_[slot] = static_cast<std::uint8_t>(i + 1);
+    }
+  }
+
+  // The position of name in the list, or count (the list's length) when absent.
+  std::size_t find(std::string_view name, std::size_t count) const {
+    for (std::size_t slot = hash(name); slots_[slot] != 0; slot = (slot + 1) % kSlots) {
+      const std::size_t index = slots_[slot] - 1u;
+      if (names_[index] == name) return index;
+    }
+    return count;
+  }
+
+ private:
+  static constexpr std::size_t kSlots = 128;
+  static constexpr std::size_t hash(std::string_view name) {
+    if (name.empty()) return 0;
+    return (name.size() * 31 + static_cast<unsigned char>(name.front()) * 7 +
+            static_cast<unsigned char>(name.back())) %
+           kSlots;
+  }
+
+  const std::string_view* names_;
+  std::uint8_t slots_[kSlots] = {};  // position + 1 of the name in each slot, 0 when free
+};
+
 struct UnionShape {
   std::string_view name;
   const std::string_view* variants;  // in index order
   std::size_t count;
+  const NameIndex* index = nullptr;  // finds variants by name; without it they are searched
 };
 
 // Reads the key of a map-form record entry: the field index, or -1 when the key names no field

@@ -152,8 +152,11 @@ TEST(ResultWriterTest, ProtocolBatchCellsAreTheirTableTexts) {
   row->add_value()->mutable_valuevid()->set_id_int(4);
   row->mutable_value(0)->mutable_valuevid()->set_label("city");
   row->add_value()->mutable_valuepath()->mutable_src_vid()->set_id_int(1);
+  const std::string bytes = data.SerializeAsString();
+  protocol::DataSetView view;
+  view.add(bytes);
   MemoryStream stream;
-  EXPECT_FALSE(make_result_writer(Format::kCsv, stream.get())->write_batch(ProtocolBatch(data)));
+  EXPECT_FALSE(make_result_writer(Format::kCsv, stream.get())->write_batch(ProtocolBatch(view)));
   EXPECT_EQ(stream.text(),
             "v,p\n\"id: 4, label: city\",\"Path: [\n    Vertex id: 1, label: \n]\"\n");
 }

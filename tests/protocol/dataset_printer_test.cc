@@ -19,9 +19,13 @@ common::DataSetMsg id_name_table() {
   return data;
 }
 
+// The table of the batch as it arrives: encoded, and read in place.
 std::string render(const common::DataSetMsg& data, bool print_header) {
+  const std::string bytes = data.SerializeAsString();
+  DataSetView view;
+  view.add(bytes);
   std::string out;
-  render_data_set(data, print_header, out);
+  render_data_set(view, print_header, out);
   return out;
 }
 

@@ -193,9 +193,9 @@ TEST_F(QueryClientTest, StartedCallsAreFinishedOrCancelled) {
   request.set_statement("s");
   client_.start_query(request);
   EXPECT_TRUE(client_.query_open());
-  query::ClientResponse response;
+  QueryAnswer response;
   ASSERT_TRUE(client_.finish_query(response));
-  EXPECT_EQ(response.state(), 3);
+  EXPECT_EQ(response.response().state, 3);
   EXPECT_FALSE(client_.query_open());
 
   client_.start_query(request);
@@ -210,6 +210,25 @@ TEST_F(QueryClientTest, StartedCallsAreFinishedOrCancelled) {
       grpc::CreateChannel(server_.address(), grpc::InsecureChannelCredentials()),
       std::chrono::seconds(10));
   leaving.start_query(request);
+}
+
+// A started call checks its answer as query decodes it: the same verdict and the same text.
+TEST_F(QueryClientTest, StartedCallsRefuseWhatQueryRefuses) {
+  query::ClientRequest request;
+  for (const std::string& bad :
+       {delimited(1, "x"), delimited(3, delimited(2, delimited(1, "\x0a"))),
+        std::string("\x1a\x05")}) {
+    server_.set_reply({bad, grpc::Status::OK});
+    auto decoded = client_.query(request);
+    ASSERT_FALSE(decoded);
+    client_.start_query(request);
+    QueryAnswer answer;
+    auto finished = client_.finish_query(answer);
+    ASSERT_FALSE(finished);
+    EXPECT_EQ(finished.error().code, grpc::StatusCode::INTERNAL);
+    EXPECT_EQ(finished.error().message, decoded.error().message);
+    EXPECT_FALSE(answer.response().has_result);
+  }
 }
 
 // A local port with nothing listening on it.

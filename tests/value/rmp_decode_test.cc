@@ -76,6 +76,43 @@ TEST(RmpDecodeTest, RowsWithNamedAndNumberedVariants) {
   EXPECT_EQ(*decoded, expected);
 }
 
+// A batch decoded on the row storage of the one before gives what it gives alone, whatever the
+// rows before held; recycling leaves the one before empty.
+TEST(RmpDecodeTest, ReusingTheRowsOfTheBatchBefore) {
+  // Rows [data, count]; values {index: payload} (3: Int64, 9: String).
+  const std::string wide = hex("92 91") + str("a") + arr(2) + arr(2) + arr(3) +
+                           var(9, str("a long text, not kept inline")) + var(3, hex("01")) +
+                           var(3, hex("02")) + hex("07") + arr(2) + arr(1) + var(3, hex("03")) +
+                           hex("00");
+  const std::string row_in_map_form = hex("92 90 91") + map(2) + str("count") + hex("04") +
+                                      str("data") + arr(1) + var(3, hex("05"));
+  const std::string batches[] = {hex("92 90 90"), one_row({var(3, hex("05")), var(9, str("x"))}),
+                                 wide, row_in_map_form, one_row({})};
+  for (const std::string& before : batches) {
+    for (const std::string& bytes : batches) {
+      auto previous = DataSet::new_from_rmp_msg(before);
+      ASSERT_TRUE(previous.has_value());
+      SpareRows spare_rows;
+      previous->recycle_rows(spare_rows);
+      EXPECT_EQ(*previous, DataSet{});
+      auto alone = DataSet::new_from_rmp_msg(bytes);
+      auto reusing = DataSet::new_from_rmp_msg(bytes, spare_rows);
+      ASSERT_TRUE(alone.has_value() && reusing.has_value())
+          << (alone ? "" : alone.error().carried());
+      EXPECT_EQ(*reusing, *alone);
+      EXPECT_TRUE(spare_rows.empty());
+    }
+  }
+  auto previous = DataSet::new_from_rmp_msg(wide);
+  ASSERT_TRUE(previous.has_value());
+  SpareRows spare_rows;
+  previous->recycle_rows(spare_rows);
+  auto refused = DataSet::new_from_rmp_msg(hex("92 90 91 c1"), spare_rows);
+  ASSERT_FALSE(refused.has_value());
+  EXPECT_EQ(refused.error().carried(),
+            DataSet::new_from_rmp_msg(hex("92 90 91 c1")).error().carried());
+}
+
 TEST(RmpDecodeTest, Scalars) {
   struct Case {
     const char* name;

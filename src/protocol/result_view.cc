@@ -1,0 +1,171 @@
+#include "protocol/result_view.h"
+
+#include <cstring>
+
+#include "protocol/value_text.h"
+#include "protocol/wire_reader.h"
+#include "query.pb.h"
+
+namespace zembrova::protocol {
+namespace {
+
+using common::ValueMsg;
+using wire::Field;
+using wire::FieldReader;
+using wire::WireType;
+
+static_assert(std::endian::native == std::endian::little, "fixed-size numbers are read as stored");
+
+// Sets value to the scalar, as the parser would.
+void set_scalar(ValueMsg& value, const ScalarValue& scalar) {
+  switch (scalar.variant) {
+    case ValueMsg::kValueBool:
+      return value.set_valuebool(scalar.boolean());
+    case ValueMsg::kValueStr:
+      return value.set_valuestr(scalar.bytes.data(), scalar.bytes.size());
+    case ValueMsg::kValueFloat:
+      return value.set_valuefloat(scalar.float32());
+    case ValueMsg::kValueDouble:
+      return value.set_valuedouble(scalar.float64());
+    case ValueMsg::kValueI32:
+      return value.set_valuei32(scalar.int32());
+    case ValueMsg::kValueI64:
+      return value.set_valuei64(scalar.int64());
+    case ValueMsg::kValueU64:
+      return value.set_valueu64(scalar.number);
+    case ValueMsg::kValueU32:
+      return value.set_valueu32(scalar.uint32());
+    default:
+      return;
+  }
+}
+
+// Whether a scalar variant's field arrives with this wire type.
+bool scalar_wire(ValueMsg::ObjectCase variant, WireType type) {
+  switch (variant) {
+    case ValueMsg::kValueStr:
+      return type == WireType::kLengthDelimited;
+    case ValueMsg::kValueFloat:
+      return type == WireType::kThirtyTwoBit;
+    case ValueMsg::kValueDouble:
+      return type == WireType::kSixtyFourBit;
+    case ValueMsg::kValueBool:
+    case ValueMsg::kValueI32:
+    case ValueMsg::kValueI64:
+    case ValueMsg::kValueU64:
+    case ValueMsg::kValueU32:
+      return type == WireType::kVarint;
+    default:
+      return false;
+  }
+}
+
+template <typename T>
+std::uint64_t fixed_bits(std::string_view bytes) {
+  T bits;
+  std::memcpy(&bits, bytes.data(), sizeof bits);
+  return bits;
+}
+
+}  // namespace
+
+void DataSetView::add(std::string_view data_set_bytes) {
+  FieldReader reader(data_set_bytes);
+  Field field;
+  while (reader.next(field)) {
+    if (field.type != WireType::kLengthDelimited) continue;
+    if (field.number == common::DataSetMsg::kHeaderFieldNumber) {
+      headers_.push_back(field.bytes);
+    } else if (field.number == common::DataSetMsg::kRowFieldNumber) {
+      FieldReader row(field.bytes);
+      Field value;
+      while (row.next(value)) {
+        if (value.number == common::ArrayMsg::kValueFieldNumber &&
+            value.type == WireType::kLengthDelimited) {
+          cells_.push_back(value.bytes);
+        }
+      }
+      row_ends_.push_back(cells_.size());
+    }
+  }
+}
+
+void DataSetView::clear() {
+  headers_.clear();
+  cells_.clear();
+  row_ends_.clear();
+}
+
+bool read_scalar(std::string_view value_bytes, ScalarValue& value) {
+  FieldReader reader(value_bytes);
+  Field field;
+  if (!reader.next(field) || !reader.done()) return false;
+  if (field.number > ValueMsg::kValueU32FieldNumber) return false;  // no variant's number
+  const auto variant = static_cast<ValueMsg::ObjectCase>(field.number);
+  if (!scalar_wire(variant, field.type)) return false;
+  value.variant = variant;
+  switch (field.type) {
+    case WireType::kVarint:
+      value.number = field.varint;
+      break;
+    case WireType::kThirtyTwoBit:
+      value.number = fixed_bits<std::uint32_t>(field.bytes);
+      break;
+    case WireType::kSixtyFourBit:
+      value.number = fixed_bits<std::uint64_t>(field.bytes);
+      break;
+    default:
+      value.bytes = field.bytes;
+      break;
+  }
+  return true;
+}
+
+const ValueMsg& CellReader::read(std::string_view value_bytes, std::size_t column) {
+  if (column >= by_column_.size()) by_column_.resize(column + 1);
+  ValueMsg& value = by_column_[column];
+  if (ScalarValue scalar; read_scalar(value_bytes, scalar)) {
+    set_scalar(value, scalar);
+    return value;
+  }
+  value.Clear();
+  // Checked bytes, which the parser accepts.
+  (void)value.ParsePartialFromArray(value_bytes.data(), static_cast<int>(value_bytes.size()));
+  return value;
+}
+
+void CellReader::append_text(std::string& out, std::string_view value_bytes, std::size_t column) {
+  if (ScalarValue scalar; read_scalar(value_bytes, scalar)) {
+    append_scalar_text(out, scalar);
+  } else {
+    append_value_text(out, read(value_bytes, column));
+  }
+}
+
+void ResponseView::read(std::string_view response_bytes) {
+  state = 0;
+  has_result = false;
+  result.clear();
+  data = {};
+  FieldReader reader(response_bytes);
+  Field field;
+  while (reader.next(field)) {
+    switch (field.number) {
+      case query::ClientResponse::kStateFieldNumber:
+        if (field.type == WireType::kVarint) state = static_cast<std::int32_t>(field.varint);
+        break;
+      case query::ClientResponse::kResultFieldNumber:
+        if (field.type != WireType::kLengthDelimited) break;
+        has_result = true;
+        result.add(field.bytes);
+        break;
+      case query::ClientResponse::kDataFieldNumber:
+        if (field.type == WireType::kLengthDelimited) data = field.bytes;
+        break;
+      default:
+        break;
+    }
+  }
+}
+
+}  // namespace zembrova::protocol
