@@ -124,11 +124,12 @@ bool read_scalar(std::string_view value_bytes, ScalarValue& value) {
 const ValueMsg& CellReader::read(std::string_view value_bytes, std::size_t column) {
   if (column >= by_column_.size()) by_column_.resize(column + 1);
   ValueMsg& value = by_column_[column];
+  // Cleared either way: unknown fields of the column's previous cell must not carry over.
+  value.Clear();
   if (ScalarValue scalar; read_scalar(value_bytes, scalar)) {
     set_scalar(value, scalar);
     return value;
   }
-  value.Clear();
   // Checked bytes, which the parser accepts.
   (void)value.ParsePartialFromArray(value_bytes.data(), static_cast<int>(value_bytes.size()));
   return value;

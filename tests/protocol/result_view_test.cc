@@ -56,6 +56,9 @@ TEST(ResultView, AgreesWithTheParser) {
        one_row({number(6, 3) + number(6, 4), delimited(2, "a") + delimited(2, "b")})},
       {"an empty value and one of an unknown field only",
        one_row({"", number(30, 1), delimited(31, "x") + number(6, 8)})},
+      {"a scalar after a value with unknown fields in the same column",
+       delimited(3, delimited(1, "c") + delimited(2, delimited(1, number(6, 1) + number(30, 2))) +
+                        delimited(2, delimited(1, number(6, 3))))},
       {"a variant of a message type", one_row({delimited(12, eid), delimited(8, "")})},
       {"a message variant sent twice is merged",
        one_row({delimited(9, number(2, 1)) + delimited(9, delimited(5, "l"))})},
