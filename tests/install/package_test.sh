@@ -40,7 +40,10 @@ depends=" $(dpkg-deb -f "$deb" Depends | sed 's/ *([^)]*)//g; s/,/ /g') "
 libraries=$(readelf -d "$console" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p')
 [[ -n $libraries ]] || fail "no shared library found in the packaged console"
 for soname in $libraries; do
-  path=$(ldd "$console" | awk -v lib="$soname" '$1 == lib {print $3}')
+  # ldd names the dynamic loader by its path alone ("/lib64/ld-linux-x86-64.so.2 (0x...)").
+  path=$(ldd "$console" | awk -v lib="$soname" '$1 == lib {print $3} $1 ~ ("/" lib "$") {print $1}')
+  # An empty path would match every file dpkg knows.
+  [[ $path == /* ]] || { fail "ldd does not resolve $soname"; continue; }
   # With /lib a link to /usr/lib, dpkg knows each file under one of its two names.
   owner=$(dpkg -S "$path" 2>/dev/null || dpkg -S "/usr$path" 2>/dev/null ||
     dpkg -S "${path#/usr}" 2>/dev/null || true)
