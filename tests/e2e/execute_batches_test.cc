@@ -35,6 +35,17 @@ json vertex_rows(const std::vector<int>& type_ids, const json& label_ids, const 
   return rows;
 }
 
+// Runs `-q q` against a server answering `batches`, and checks that it succeeds and prints the
+// welcome lines, the statement's echo, `body` (timings masked) and the time line.
+void expect_q_prints(const json& batches, const std::string& body) {
+  const StandinServer server(scenario_for_q(batches));
+  ASSERT_TRUE(server.ok()) << server.failure();
+  const ProcessResult run = run_console_on(server, {"-q", "q"});
+  EXPECT_EQ(mask_variable(run.out), welcome_lines(server) + "start executing statement: q\n" +
+                                        body + "SystemTime { tv_sec: S, tv_nsec: NS }\n\n");
+  EXPECT_EQ(run.exit_code, 0) << run.describe();
+}
+
 json strings(const std::vector<std::string>& texts) {
   json list = json::array();
   for (const std::string& text : texts) list.push_back({{"String", text}});
@@ -42,24 +53,18 @@ json strings(const std::vector<std::string>& texts) {
 }
 
 TEST(ExecuteBatchesTest, ProtocolResultFinishedInTheFirstBatch) {
-  const StandinServer server(scenario_for_q(json::parse(R"([{"state": 3, "result": {
+  expect_q_prints(json::parse(R"([{"state": 3, "result": {
       "header": ["name", "age"],
       "row": [{"value": [{"ValueStr": {"$text": "Ann"}}, {"ValueI32": 31}]},
-              {"value": [{"ValueStr": {"$text": "Bob"}}, {"ValueI32": 7}]}]}}])")));
-  ASSERT_TRUE(server.ok()) << server.failure();
-  const ProcessResult run = run_console_on(server, {"-q", "q"});
-  EXPECT_EQ(mask_variable(run.out), welcome_lines(server) +
-                                        "start executing statement: q\n"
-                                        "+------+-----+\n"
-                                        "| name | age |\n"
-                                        "+======+=====+\n"
-                                        "| Ann  | 31  |\n"
-                                        "+------+-----+\n"
-                                        "| Bob  | 7   |\n"
-                                        "+------+-----+\n"
-                                        "total rows 2 spends: Nms\n"
-                                        "SystemTime { tv_sec: S, tv_nsec: NS }\n\n");
-  EXPECT_EQ(run.exit_code, 0) << run.describe();
+              {"value": [{"ValueStr": {"$text": "Bob"}}, {"ValueI32": 7}]}]}}])"),
+                  "+------+-----+\n"
+                  "| name | age |\n"
+                  "+======+=====+\n"
+                  "| Ann  | 31  |\n"
+                  "+------+-----+\n"
+                  "| Bob  | 7   |\n"
+                  "+------+-----+\n"
+                  "total rows 2 spends: Nms\n");
 }
 
 TEST(ExecuteBatchesTest, LabelRowOfTheFirstBatchWithRowsNamesTheTypes) {
@@ -72,31 +77,25 @@ TEST(ExecuteBatchesTest, LabelRowOfTheFirstBatchWithRowsNamesTheTypes) {
         {{"v"}, vertex_rows({1, 2, 3}, {1, 2, 1, 3}, strings({"person", "city", "human"}))}}},
       {{"state", 3}, {"data", {{"v"}, vertex_rows({2}, nullptr, nullptr)}}},
   };
-  const StandinServer server(scenario_for_q(batches));
-  ASSERT_TRUE(server.ok()) << server.failure();
-  const ProcessResult run = run_console_on(server, {"-q", "q"});
-  EXPECT_EQ(mask_variable(run.out), welcome_lines(server) +
-                                        "start executing statement: q\n"
-                                        "+---+\n| v |\n+===+\n+---+\n"
-                                        "batch@0 rows:0 spends: Nms\n"
-                                        "+---------------------+\n"
-                                        "| v                   |\n"
-                                        "+=====================+\n"
-                                        "| id: 1, label: human |\n"
-                                        "+---------------------+\n"
-                                        "| id: 2, label: city  |\n"
-                                        "+---------------------+\n"
-                                        "| id: 3, label: None  |\n"
-                                        "+---------------------+\n"
-                                        "batch@1 rows:3 spends: Nms\n"
-                                        "+--------------------+\n"
-                                        "| v                  |\n"
-                                        "+====================+\n"
-                                        "| id: 1, label: city |\n"
-                                        "+--------------------+\n"
-                                        "total rows 4 spends: Nms\n"
-                                        "SystemTime { tv_sec: S, tv_nsec: NS }\n\n");
-  EXPECT_EQ(run.exit_code, 0) << run.describe();
+  expect_q_prints(batches,
+                  "+---+\n| v |\n+===+\n+---+\n"
+                  "batch@0 rows:0 spends: Nms\n"
+                  "+---------------------+\n"
+                  "| v                   |\n"
+                  "+=====================+\n"
+                  "| id: 1, label: human |\n"
+                  "+---------------------+\n"
+                  "| id: 2, label: city  |\n"
+                  "+---------------------+\n"
+                  "| id: 3, label: None  |\n"
+                  "+---------------------+\n"
+                  "batch@1 rows:3 spends: Nms\n"
+                  "+--------------------+\n"
+                  "| v                  |\n"
+                  "+====================+\n"
+                  "| id: 1, label: city |\n"
+                  "+--------------------+\n"
+                  "total rows 4 spends: Nms\n");
 }
 
 TEST(ExecuteBatchesTest, LineFeedEndingOneLineCellsInBothResultForms) {
@@ -108,15 +107,9 @@ TEST(ExecuteBatchesTest, LineFeedEndingOneLineCellsInBothResultForms) {
   };
   for (const json& batch : batches) {
     SCOPED_TRACE(batch.dump());
-    const StandinServer server(scenario_for_q(json::array({batch})));
-    ASSERT_TRUE(server.ok()) << server.failure();
-    const ProcessResult run = run_console_on(server, {"-q", "q"});
-    EXPECT_EQ(mask_variable(run.out), welcome_lines(server) +
-                                          "start executing statement: q\n"
-                                          "+---+\n| x |\n+===+\n| a |\n+---+\n"
-                                          "total rows 1 spends: Nms\n"
-                                          "SystemTime { tv_sec: S, tv_nsec: NS }\n\n");
-    EXPECT_EQ(run.exit_code, 0) << run.describe();
+    expect_q_prints(json::array({batch}),
+                    "+---+\n| x |\n+===+\n| a |\n+---+\n"
+                    "total rows 1 spends: Nms\n");
   }
 }
 
@@ -138,14 +131,7 @@ TEST(ExecuteBatchesTest, SingleRowFirstBatch) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.column);
     const json batches = {{{"state", 3}, {"data", {{c.column}, {c.row}}}}};
-    const StandinServer server(scenario_for_q(batches));
-    ASSERT_TRUE(server.ok()) << server.failure();
-    const ProcessResult run = run_console_on(server, {"-q", "q"});
-    EXPECT_EQ(mask_variable(run.out),
-              welcome_lines(server) + "start executing statement: q\n" + c.table + "total rows " +
-                  std::to_string(c.rows) +
-                  " spends: Nms\nSystemTime { tv_sec: S, tv_nsec: NS }\n\n");
-    EXPECT_EQ(run.exit_code, 0) << run.describe();
+    expect_q_prints(batches, c.table + "total rows " + std::to_string(c.rows) + " spends: Nms\n");
   }
 }
 
