@@ -7,4 +7,7 @@ int main(int argc, char** argv) { return zembrova::run_console(argc, argv); }
 // as the process ends is reported now and then as a leak; it is neither the console's memory nor
 // its to free.
 extern "C" const char* __lsan_default_suppressions() { return "leak:libcrypto.so\n"; }
+// Without this, a run that used the suppression lists it on standard error, after the console's
+// own output.
+extern "C" const char* __lsan_default_options() { return "print_suppressions=0"; }
 #endif
