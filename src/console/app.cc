@@ -11,6 +11,10 @@
 #include <string_view>
 #include <vector>
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
+
 #include "client/execute.h"
 #include "client/options.h"
 #include "client/session.h"
@@ -78,7 +82,7 @@ constexpr int kUnreadableFileStatus = 1;
   session = Session{};
   std::fflush(stdout);
   std::fprintf(stderr, "could not read file: %s\n", reason.c_str());
-  std::exit(kUnreadableFileStatus);
+  end_process(kUnreadableFileStatus);
 }
 
 // Logs in and runs the chosen run mode: the statement text (which wins over a file), the
@@ -121,6 +125,15 @@ int run_console(int argc, char** argv) {
   if (is_write_failure(outcome.error())) return report_write_failure(outcome.error());
   std::fprintf(stderr, "Error: %s\n", outcome.error().debug().c_str());
   return with_output_checked(1);
+}
+
+void end_process(int status) {
+  std::fflush(stdout);
+  std::fflush(stderr);
+#if defined(__SANITIZE_ADDRESS__)
+  __lsan_do_leak_check();  // otherwise done at exit, which _Exit skips
+#endif
+  std::_Exit(status);
 }
 
 }  // namespace zembrova

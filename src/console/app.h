@@ -12,4 +12,10 @@ namespace zembrova {
 // that are closed at the start are first opened on /dev/null, read-only.
 int run_console(int argc, char** argv);
 
+// Ends the process with the status once standard output and error are flushed, without the
+// clean-up at exit of the libraries' static state: gRPC's threads may still be at work then (a
+// failed connection is retried in the background), and OpenSSL's state freed under them crashed
+// a run now and then after its last line.
+[[noreturn]] void end_process(int status);
+
 }  // namespace zembrova

@@ -1,6 +1,6 @@
 #include "console/app.h"
 
-int main(int argc, char** argv) { return zembrova::run_console(argc, argv); }
+int main(int argc, char** argv) { zembrova::end_process(zembrova::run_console(argc, argv)); }
 
 #if defined(__SANITIZE_ADDRESS__)
 // Sanitizer builds only. When a TLS handshake fails, OpenSSL state that gRPC's threads still hold
