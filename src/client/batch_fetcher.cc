@@ -59,8 +59,8 @@ tl::expected<const BatchFetcher::Batch*, FetchFailure> BatchFetcher::next() {
     batch_.timer = DurationTimer();
     stub_.start_query(request_);
   }
-  // The previous batch is done with: its rows go before the next batch arrives, keeping only the
-  // storage of their value lists for the next batch's rows.
+  // The previous batch is done with: its rows' value lists are kept for the next batch's rows to
+  // be read over.
   if (data_set_) {
     data_set_->recycle_rows(spare_rows_);
     data_set_.reset();

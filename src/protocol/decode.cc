@@ -204,39 +204,57 @@ class Walker {
 
   // Keys and lengths: the protobuf parser reads them as 32-bit varints and refuses one of more
   // than five bytes, even when the value would fit.
-  Check varint32(std::uint64_t& value) {
+  [[gnu::always_inline]] Check varint32(std::uint64_t& value) {
+    if (pos_ != end_ && *pos_ < 0x80) {
+      value = *pos_++;
+      return true;
+    }
+    return varint32_slow(value);
+  }
+
+  [[gnu::noinline]] Check varint32_slow(std::uint64_t& value) {
     const std::uint8_t* start = pos_;
-    if (auto read = varint(value); !read) return read;
-    if (pos_ - start > 5) return fail("invalid varint");
+    if (!wire::read_varint(pos_, end_, value) || pos_ - start > 5) return fail("invalid varint");
     return true;
   }
 
-  Check key(std::uint32_t& number, WireType& type) {
+  // Inline, with its failures worded out of line: a key is read for every field.
+  [[gnu::always_inline]] Check key(std::uint32_t& number, WireType& type) {
     std::uint64_t key = 0;
     if (auto read = varint32(key); !read) return read;
+    const auto wire = static_cast<std::uint32_t>(key & 0x07);
+    if (key > UINT32_MAX || wire > 5 || key < 8) [[unlikely]]
+      return bad_key(key);
+    type = static_cast<WireType>(wire);
+    number = static_cast<std::uint32_t>(key) >> 3;
+    return true;
+  }
+
+  [[gnu::noinline, gnu::cold]] Check bad_key(std::uint64_t key) {
     if (key > UINT32_MAX) return fail("invalid key value: " + std::to_string(key));
     const auto wire = static_cast<std::uint32_t>(key & 0x07);
     if (wire > 5) return fail("invalid wire type value: " + std::to_string(wire));
-    type = static_cast<WireType>(wire);
-    number = static_cast<std::uint32_t>(key) >> 3;
-    if (number == 0) return fail("invalid tag value: 0");
-    return true;
+    return fail("invalid tag value: 0");
   }
 
   Check advance(std::uint64_t length) {
-    if (length > remaining()) return fail("buffer underflow");
+    if (length > remaining()) [[unlikely]]
+      return underflow();
     pos_ += length;
     return true;
   }
 
   // Reads a length and returns where the delimited bytes end.
-  Check delimited(const std::uint8_t*& limit) {
+  [[gnu::always_inline]] Check delimited(const std::uint8_t*& limit) {
     std::uint64_t length = 0;
     if (auto read = varint32(length); !read) return read;
-    if (length > remaining()) return fail("buffer underflow");
+    if (length > remaining()) [[unlikely]]
+      return underflow();
     limit = pos_ + length;
     return true;
   }
+
+  [[gnu::noinline, gnu::cold]] Check underflow() { return fail("buffer underflow"); }
 
   Check ended_at(const std::uint8_t* limit) {
     if (pos_ != limit) return fail("delimited length exceeded");

@@ -62,15 +62,20 @@ std::size_t colour_sequence_length(std::string_view text, std::size_t i) {
 bool is_printable_ascii(std::string_view text) {
   constexpr std::uint64_t kOnes = 0x0101010101010101;
   constexpr std::uint64_t kHigh = 0x8080808080808080;
-  std::size_t i = 0;
-  for (; i + 8 <= text.size(); i += 8) {
+  const auto word_fails = [&text](std::size_t at) {
     std::uint64_t word;
-    std::memcpy(&word, text.data() + i, 8);
+    std::memcpy(&word, text.data() + at, 8);
     const std::uint64_t below_space = (word - kOnes * 0x20) & ~word;
     const std::uint64_t del = word ^ (kOnes * 0x7f);
     const std::uint64_t is_del = (del - kOnes) & ~del;
-    if ((word | below_space | is_del) & kHigh) return false;
+    return ((word | below_space | is_del) & kHigh) != 0;
+  };
+  std::size_t i = 0;
+  for (; i + 8 <= text.size(); i += 8) {
+    if (word_fails(i)) return false;
   }
+  // The last bytes of a text of eight or more: the last eight, some of them tested already.
+  if (i < text.size() && text.size() >= 8) return !word_fails(text.size() - 8);
   for (; i < text.size(); ++i) {
     const auto byte = static_cast<unsigned char>(text[i]);
     if (byte < 0x20 || byte >= 0x7f) return false;
@@ -108,10 +113,14 @@ CellShape measure(std::string_view text) {
   return shape;
 }
 
-// Everything a render needs to know about the sizes of the table.
+// Everything a render needs to know about the sizes of the table. A row of printable ASCII, the
+// common case, is one line and each cell as wide as its length; only the other rows' cells are
+// measured, and only their shapes are kept between the passes.
 struct Layout {
-  std::vector<std::size_t> widths;  // per column
-  std::vector<CellShape> shapes;    // per cell, row by row, title first; only when not plain ASCII
+  std::vector<std::size_t> widths;       // per column
+  std::vector<CellShape> title_shapes;   // per title cell
+  std::vector<std::size_t> shaped_rows;  // the data rows not all printable ASCII, in order
+  std::vector<CellShape> shapes;         // their cells' shapes, row by row
 };
 
 // A separator line: "+", each column's width plus two of fill, "+" between columns, "+".
@@ -307,63 +316,74 @@ void TextTable::reserve(std::size_t rows, std::size_t cells) {
 
 template <typename Sink>
 void TextTable::lay_out(Sink& sink) const {
-  const std::size_t row_count = (has_title_ ? 1 : 0) + row_starts_.size();
-  // Calls visit(column, cell) for each cell of row r, a view into the title or the data text.
-  // Rows are cut when they are needed: a view and a shape kept for every cell of a batch would
-  // take more memory than its texts.
-  const auto each_cell = [this](std::size_t r, auto&& visit) {
-    if (has_title_ && r == 0) {
-      for (std::size_t i = 0; i < title_.size(); ++i) visit(i, std::string_view(title_[i]));
-      return;
-    }
-    const std::size_t d = has_title_ ? r - 1 : r;
+  // Cells are cut from the text when they are needed: a view kept for every cell of a batch would
+  // take more memory than its texts. Data row d holds the cells from first to last, whose texts
+  // lie back to back from start.
+  struct DataRow {
+    std::size_t first, last, start;
+  };
+  const auto data_row = [this](std::size_t d) {
     const std::size_t first = row_starts_[d];
     const std::size_t last = d + 1 < row_starts_.size() ? row_starts_[d + 1] : cell_ends_.size();
-    std::size_t start = first == 0 ? 0 : cell_ends_[first - 1];
-    for (std::size_t k = first; k < last; ++k) {
-      visit(k - first, std::string_view(text_.data() + start, cell_ends_[k] - start));
+    return DataRow{first, last, first == 0 ? 0 : cell_ends_[first - 1]};
+  };
+  // Calls visit(column, cell) for each cell of the data row.
+  const auto each_cell = [this](const DataRow& row, auto&& visit) {
+    std::size_t start = row.start;
+    for (std::size_t k = row.first; k < row.last; ++k) {
+      visit(k - row.first, std::string_view(text_.data() + start, cell_ends_[k] - start));
       start = cell_ends_[k];
     }
   };
-
-  // In the common case of data cells that are all printable ASCII one pass over their texts
-  // replaces measuring each of them, and their shapes need not be kept between the passes.
-  const bool plain_data = is_printable_ascii(text_);
-  const auto shape_of = [](std::string_view cell, bool plain) {
-    return plain ? CellShape{cell.size(), cell.empty() ? 0u : 1u} : measure(cell);
-  };
   Layout layout;
-  for (std::size_t r = 0; r < row_count; ++r) {
-    const bool plain_row = plain_data && !(has_title_ && r == 0);
-    each_cell(r, [&](std::size_t column, std::string_view cell) {
-      if (column == layout.widths.size()) layout.widths.push_back(0);
-      const CellShape shape = shape_of(cell, plain_row);
-      layout.widths[column] = std::max(layout.widths[column], shape.width);
-      if (!plain_data) layout.shapes.push_back(shape);
+  const auto widen = [&layout](std::size_t column, std::size_t width) {
+    if (column == layout.widths.size()) layout.widths.push_back(0);
+    layout.widths[column] = std::max(layout.widths[column], width);
+  };
+
+  if (has_title_) {
+    for (std::size_t i = 0; i < title_.size(); ++i) {
+      layout.title_shapes.push_back(measure(title_[i]));
+      widen(i, layout.title_shapes.back().width);
+    }
+  }
+  for (std::size_t d = 0; d < row_starts_.size(); ++d) {
+    const DataRow row = data_row(d);
+    const std::size_t end = row.last > row.first ? cell_ends_[row.last - 1] : row.start;
+    if (is_printable_ascii(std::string_view(text_.data() + row.start, end - row.start))) {
+      each_cell(row, [&](std::size_t column, std::string_view cell) { widen(column, cell.size()); });
+      continue;
+    }
+    layout.shaped_rows.push_back(d);
+    each_cell(row, [&](std::size_t column, std::string_view cell) {
+      layout.shapes.push_back(measure(cell));
+      widen(column, layout.shapes.back().width);
     });
   }
 
   const std::string line = separator(layout.widths, '-');
   put_line(sink, line);
   std::vector<std::string_view> cells;  // the row's, reused from row to row
-  std::vector<CellShape> title_shapes;
-  std::size_t kept_shapes = 0;  // the shapes of the rows before r in layout.shapes
-  for (std::size_t r = 0; r < row_count && sink.ok(); ++r) {
-    const bool is_title = has_title_ && r == 0;
-    if (r > 0 && !(has_title_ && r == 1)) put_line(sink, line);
+  if (has_title_) {
+    for (const std::string& cell : title_) cells.emplace_back(cell);
+    write_row(sink, cells.data(), cells.size(), layout.title_shapes.data(), layout.widths,
+              line.size());
+    put_line(sink, separator(layout.widths, '='));
+  }
+  std::size_t next_shaped = 0;  // in layout.shaped_rows
+  const CellShape* shapes = layout.shapes.data();
+  for (std::size_t d = 0; d < row_starts_.size() && sink.ok(); ++d) {
+    if (d > 0) put_line(sink, line);
+    const DataRow row = data_row(d);
     cells.clear();
-    each_cell(r, [&](std::size_t, std::string_view cell) { cells.push_back(cell); });
-    const CellShape* shapes = nullptr;
-    if (is_title && plain_data) {
-      title_shapes.clear();
-      for (const std::string_view cell : cells) title_shapes.push_back(measure(cell));
-      shapes = title_shapes.data();
-    } else if (!plain_data) {
-      shapes = layout.shapes.data() + kept_shapes;
-      kept_shapes += cells.size();
+    each_cell(row, [&](std::size_t, std::string_view cell) { cells.push_back(cell); });
+    const CellShape* row_shapes = nullptr;
+    if (next_shaped < layout.shaped_rows.size() && layout.shaped_rows[next_shaped] == d) {
+      row_shapes = shapes;
+      shapes += cells.size();
+      ++next_shaped;
     }
-    write_row(sink, cells.data(), cells.size(), shapes, layout.widths, line.size());
-    if (is_title) put_line(sink, separator(layout.widths, '='));
+    write_row(sink, cells.data(), cells.size(), row_shapes, layout.widths, line.size());
   }
   put_line(sink, line);
 }

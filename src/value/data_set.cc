@@ -48,10 +48,7 @@ Result<DataSet> DataSet::new_from_rmp_msg(std::string_view bytes, SpareRows& spa
 
 void DataSet::recycle_rows(SpareRows& spare_rows) {
   spare_rows.reserve(spare_rows.size() + rows.size());
-  for (Row& row : rows) {
-    row.data.clear();
-    spare_rows.push_back(std::move(row.data));
-  }
+  for (Row& row : rows) spare_rows.push_back(std::move(row.data));
   *this = DataSet();
 }
 

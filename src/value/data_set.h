@@ -24,7 +24,8 @@ struct Row {
   friend bool operator==(const Row&, const Row&) = default;
 };
 
-// Emptied value lists of the rows of a batch no longer needed, for the next batch's rows.
+// The value lists of the rows of a batch no longer needed, for the next batch's rows to be read
+// over (their values' storage is reused where the kinds match).
 using SpareRows = std::vector<std::vector<Value>>;
 
 struct DataSet {
@@ -35,11 +36,11 @@ struct DataSet {
   // DataSet. Any malformed or unexpected input fails with DecodeFail, whose message starts with
   // "invalid MessagePack result: " and describes the condition and where it was found.
   static Result<DataSet> new_from_rmp_msg(std::string_view bytes);
-  // new_from_rmp_msg, the rows taking the storage of the emptied value lists in spare_rows
-  // (see recycle_rows) before allocating their own: a batch is tens of thousands of rows, each a
-  // list of values of its own. The lists not taken are freed.
+  // new_from_rmp_msg, the rows being read over the value lists in spare_rows (see recycle_rows)
+  // before allocating their own: a batch is tens of thousands of rows, each a list of values of
+  // its own, and a text read over a text keeps its storage. The lists not taken are freed.
   static Result<DataSet> new_from_rmp_msg(std::string_view bytes, SpareRows& spare_rows);
-  // Empties the data set, keeping the storage of its rows' value lists in spare_rows.
+  // Empties the data set, moving its rows' value lists to spare_rows.
   void recycle_rows(SpareRows& spare_rows);
 
   // Prints the batch as a text table to standard output: the column names as the title row

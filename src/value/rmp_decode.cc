@@ -84,8 +84,18 @@ class Decoder {
     return true;
   }
 
+  // A list of values read over the ones out already holds (a recycled row of the batch before):
+  // a text read over a text takes over its storage instead of allocating its own.
   bool values(std::vector<Value>& out, std::string_view what) {
-    return list(out, what, [&](Value& v) { return value(v); });
+    std::uint32_t count;
+    if (!r_.enter_array(count, what)) return false;
+    if (out.size() > count) out.resize(count);
+    out.reserve(std::min<std::size_t>(count, r_.remaining()));
+    for (std::uint32_t i = 0; i < count; ++i) {
+      if (!value(i < out.size() ? out[i] : out.emplace_back())) return false;
+    }
+    r_.leave();
+    return true;
   }
 
   template <typename T>
@@ -277,6 +287,14 @@ class Decoder {
     return read(out.get<K>());
   }
 
+  // A text value, read into the text out holds when it holds one of the same variant: the read
+  // replaces the whole text.
+  template <ValueKind K>
+  bool text(Value& out) {
+    if (out.kind() != K) out = Value::make<K>(std::string());
+    return r_.read_text(out.get<K>(), kValueVariants[static_cast<int>(K)]);
+  }
+
   template <ValueKind K>
   bool schema(Value& out) {
     return boxed<K>(out, [&](Payload<K>& m) { return read_message(r_, m); });
@@ -348,10 +366,9 @@ class Decoder {
         return true;
       }
       case ValueKind::String:
-        return boxed<ValueKind::String>(out,
-                                        [&](std::string& s) { return r_.read_text(s, "String"); });
+        return text<ValueKind::String>(out);
       case ValueKind::Text:
-        return boxed<ValueKind::Text>(out, [&](std::string& s) { return r_.read_text(s, "Text"); });
+        return text<ValueKind::Text>(out);
       case ValueKind::Vector:
         return boxed<ValueKind::Vector>(out, [&](auto& v) { return values(v, "Vector"); });
       case ValueKind::VertexKey:

@@ -119,6 +119,19 @@ TEST(TextTable, Layouts) {
        "+-------+\n"
        "| green |\n"
        "+-------+\n"},
+      {"plain rows between measured ones; a line feed in the last eight bytes of a row",
+       std::nullopt,
+       {{"plain", "row"}, {"中文", "x"}, {"abcdefgh\n9", "z"}, {"last", "y"}},
+       "+----------+-----+\n"
+       "| plain    | row |\n"
+       "+----------+-----+\n"
+       "| 中文     | x   |\n"
+       "+----------+-----+\n"
+       "| abcdefgh | z   |\n"
+       "| 9        |     |\n"
+       "+----------+-----+\n"
+       "| last     | y   |\n"
+       "+----------+-----+\n"},
       {"no title, no rows", std::nullopt, {}, "++\n++\n"},
       {"wide title over plain rows",
        Cells{"名前"},

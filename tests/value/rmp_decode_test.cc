@@ -86,8 +86,18 @@ TEST(RmpDecodeTest, ReusingTheRowsOfTheBatchBefore) {
                            hex("00");
   const std::string row_in_map_form = hex("92 90 91") + map(2) + str("count") + hex("04") +
                                       str("data") + arr(1) + var(3, hex("05"));
-  const std::string batches[] = {hex("92 90 90"), one_row({var(3, hex("05")), var(9, str("x"))}),
-                                 wide, row_in_map_form, one_row({})};
+  // Texts read over texts of the other variant, over shorter and longer ones, and over None.
+  const std::string texts = one_row({var(9, str("a text too long to be kept inline")),
+                                     var(17, str("t")), var(0, hex("c0"))});
+  const std::string other_texts =
+      one_row({var(17, str("u")), var(9, str("")), var(17, str("another text, not inline"))});
+  const std::string batches[] = {hex("92 90 90"),
+                                 one_row({var(3, hex("05")), var(9, str("x"))}),
+                                 wide,
+                                 row_in_map_form,
+                                 one_row({}),
+                                 texts,
+                                 other_texts};
   for (const std::string& before : batches) {
     for (const std::string& bytes : batches) {
       auto previous = DataSet::new_from_rmp_msg(before);
