@@ -2,7 +2,8 @@
 // The main of the in-process benchmarks: runs them under the console's memory settings.
 
 #include <benchmark/benchmark.h>
-#include <malloc.h>
+
+#include "client/memory_settings.h"
 
 namespace zembrova::bench {
 
@@ -10,8 +11,7 @@ namespace zembrova::bench {
 // kernel after every batch, so that page faults do not dominate the figures. Then runs the
 // benchmarks named on the command line.
 inline int run_with_console_memory_settings(int argc, char** argv) {
-  mallopt(M_TRIM_THRESHOLD, 256 << 20);
-  mallopt(M_MMAP_THRESHOLD, 64 << 20);
+  keep_freed_memory();
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();

@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <system_error>
 #include <utility>
 
 namespace zembrova {
@@ -49,64 +50,110 @@ tl::unexpected<FetchFailure> own_failure(ErrorCode error) {
 BatchFetcher::BatchFetcher(protocol::QueryServiceClient& stub, query::ClientRequest request)
     : stub_(stub), request_(std::move(request)) {}
 
-BatchFetcher::~BatchFetcher() { stub_.cancel_query(); }
+BatchFetcher::~BatchFetcher() {
+  // A batch being received ahead is not waited for: its call is cancelled, then its thread ends.
+  if (ahead_.valid()) {
+    stub_.interrupt_query();
+    ahead_.wait();
+  }
+  stub_.cancel_query();
+}
 
 tl::expected<const BatchFetcher::Batch*, FetchFailure> BatchFetcher::next() {
-  if (next_requested_) {
-    batch_.timer = *next_requested_;
-    next_requested_.reset();
+  Slot& previous = slots_[current_];
+  current_ ^= 1;
+  Slot& slot = slots_[current_];
+  tl::expected<void, FetchFailure> taken;
+  if (ahead_.valid()) {
+    taken = ahead_.get();  // received and accepted while the previous batch was printed
   } else {
-    batch_.timer = DurationTimer();
+    if (requested_ahead_) {
+      requested_ahead_ = false;
+    } else {
+      slot.batch.timer = DurationTimer();
+      stub_.start_query(request_);
+    }
+    // The previous batch is done with: it goes before the next batch arrives.
+    retire(previous);
+    taken = receive(slot);
+  }
+  if (!taken) return tl::unexpected(std::move(taken.error()));
+
+  const std::int32_t state = slot.batch.state;
+  if (state != kStateFailed && state != kStateFinished) {
+    // The coming batch goes into the slot of the batch before this one, which has been printed.
+    previous.batch.timer = DurationTimer();
     stub_.start_query(request_);
+    receive_ahead(slot, previous);
   }
-  // The previous batch is done with: its rows' value lists are kept for the next batch's rows to
-  // be read over.
-  if (data_set_) {
-    data_set_->recycle_rows(spare_rows_);
-    data_set_.reset();
+  return &slot.batch;
+}
+
+void BatchFetcher::receive_ahead(const Slot& current, Slot& coming) {
+  // Only a large protocol result set is worth a thread. A MessagePack batch is not received
+  // ahead: its decoded rows held beside those being printed would cost more memory than the
+  // overlap saves time (and the label map, which the printing reads, is settled only by the
+  // first such batch with rows).
+  if (current.batch.result == nullptr || current.received_bytes < kAheadBytes) {
+    requested_ahead_ = true;
+    return;
   }
-  if (auto called = stub_.finish_query(answer_); !called) {
+  retire(coming);
+  try {
+    ahead_ = std::async(std::launch::async, [this, &coming] { return receive(coming); });
+  } catch (const std::system_error&) {
+    requested_ahead_ = true;  // no thread to be had: the batch is received when it is asked for
+  }
+}
+
+void BatchFetcher::retire(Slot& slot) {
+  if (slot.data_set) {
+    slot.data_set->recycle_rows(spare_rows_);
+    slot.data_set.reset();
+  }
+  slot.answer.clear();
+}
+
+tl::expected<void, FetchFailure> BatchFetcher::receive(Slot& slot) {
+  if (auto called = stub_.finish_query(slot.answer); !called) {
     // The server's own words are shown; the converted error keeps them for the caller.
     protocol::RpcStatus& status = called.error();
     ErrorCode error = ErrorCode::from_grpc_status(status.code, status.message);
     return tl::unexpected(FetchFailure{std::move(status.message), std::move(error)});
   }
-  batch_.state = answer_.response().state;
-  if (auto accepted = accept(); !accepted) return tl::unexpected(std::move(accepted.error()));
-
-  if (batch_.state != kStateFailed && batch_.state != kStateFinished) {
-    next_requested_.emplace();
-    stub_.start_query(request_);
-  }
-  return &batch_;
+  slot.received_bytes = slot.answer.size();
+  slot.batch.state = slot.answer.response().state;
+  return accept(slot);
 }
 
-tl::expected<void, FetchFailure> BatchFetcher::accept() {
-  batch_.result = nullptr;
-  batch_.data_set = nullptr;
-  const protocol::ResponseView& response = answer_.response();
+tl::expected<void, FetchFailure> BatchFetcher::accept(Slot& slot) {
+  Batch& batch = slot.batch;
+  batch.result = nullptr;
+  batch.data_set = nullptr;
+  const protocol::ResponseView& response = slot.answer.response();
   if (response.has_result) {
     label_row_pending_ = false;
-    batch_.result = &response.result;
-    batch_.rows = response.result.row_count();
+    batch.result = &response.result;
+    batch.rows = response.result.row_count();
     return {};
   }
   Result<value::DataSet> decoded = value::DataSet::new_from_rmp_msg(response.data, spare_rows_);
   // The payload is not needed once decoded; the table rendered next can reuse its memory.
-  answer_.clear();
+  slot.answer.clear();
   if (!decoded) return own_failure(std::move(decoded.error()));
-  data_set_ = std::move(*decoded);
-  if (label_row_pending_ && !data_set_->rows.empty()) {
+  std::optional<value::DataSet>& data_set = slot.data_set;
+  data_set = std::move(*decoded);
+  if (label_row_pending_ && !data_set->rows.empty()) {
     label_row_pending_ = false;
-    if (!is_error_report(*data_set_)) {
-      if (const Status taken = take_label_row(data_set_->rows.back(), labels_); !taken) {
+    if (!is_error_report(*data_set)) {
+      if (const Status taken = take_label_row(data_set->rows.back(), labels_); !taken) {
         return own_failure(taken.error());
       }
-      data_set_->rows.pop_back();
+      data_set->rows.pop_back();
     }
   }
-  batch_.data_set = &*data_set_;
-  batch_.rows = data_set_->rows.size();
+  batch.data_set = &*data_set;
+  batch.rows = data_set->rows.size();
   return {};
 }
 

@@ -4,9 +4,14 @@
 // been received, decoded and accepted and is neither the last nor a failed one, so that the
 // server answers while the caller prints the current batch: the server receives exactly the
 // requests that fetching strictly one after another would send, and at most one batch is asked
-// for ahead.
+// for ahead. After a large protocol result set, the coming batch is also received, checked and
+// read on a thread of its own meanwhile; its request still goes out from the caller's thread,
+// after the batch before it has been printed.
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
+#include <future>
 #include <optional>
 #include <string>
 #include <tl/expected.hpp>
@@ -61,21 +66,43 @@ class BatchFetcher {
   const value::LabelMap& labels() const { return labels_; }
 
  private:
-  // Takes the received answer into batch_: decodes a MessagePack payload and takes the label row
-  // when it is due.
-  tl::expected<void, FetchFailure> accept();
+  // One batch: its response (a protocol result set is read from it in place), its decoded
+  // MessagePack rows, and what next() hands out.
+  struct Slot {
+    protocol::QueryAnswer answer;
+    std::optional<value::DataSet> data_set;
+    std::size_t received_bytes = 0;
+    Batch batch;
+  };
+
+  // After a protocol result set of at least this many bytes, the coming batch is received,
+  // checked and read on a thread of its own while the one before it is printed; smaller ones are
+  // not worth a thread.
+  static constexpr std::size_t kAheadBytes = 64 * 1024;
+
+  // With the request of the coming batch sent: receives that batch into coming on a thread of its
+  // own when current is large enough, or else leaves it to the next call.
+  void receive_ahead(const Slot& current, Slot& coming);
+  // Drops a batch that has been printed, keeping its rows' value lists for the next batch.
+  void retire(Slot& slot);
+  // Waits for the open call's answer and accepts it into the slot.
+  tl::expected<void, FetchFailure> receive(Slot& slot);
+  // Takes the received answer into the slot's batch: decodes a MessagePack payload and takes the
+  // label row when it is due.
+  tl::expected<void, FetchFailure> accept(Slot& slot);
 
   protocol::QueryServiceClient& stub_;
   const query::ClientRequest request_;
-  // The current batch's response; a protocol result set is read from it in place.
-  protocol::QueryAnswer answer_;
-  std::optional<value::DataSet> data_set_;
-  value::SpareRows spare_rows_;  // the value lists of the batch before, for the next one's rows
+  // The batch handed out last is in slots_[current_]; the coming one goes to the other slot.
+  std::array<Slot, 2> slots_;
+  std::size_t current_ = 1;
+  value::SpareRows spare_rows_;  // the value lists of a printed batch, for a coming one's rows
   value::LabelMap labels_;
   bool label_row_pending_ = true;
-  Batch batch_;
-  // When the request of the coming batch went out, if it did.
-  std::optional<DurationTimer> next_requested_;
+  // Whether the coming batch was asked for without a thread receiving it.
+  bool requested_ahead_ = false;
+  // The thread receiving the coming batch, if one does.
+  std::future<tl::expected<void, FetchFailure>> ahead_;
 };
 
 }  // namespace zembrova

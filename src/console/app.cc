@@ -1,7 +1,6 @@
 #include "console/app.h"
 
 #include <fcntl.h>
-#include <malloc.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -16,6 +15,7 @@
 #endif
 
 #include "client/execute.h"
+#include "client/memory_settings.h"
 #include "client/options.h"
 #include "client/session.h"
 #include "console/interactive.h"
@@ -60,15 +60,6 @@ int with_output_checked(int status) {
   const std::error_code failed = text::flush(stdout);
   if (!failed && !std::ferror(stdout)) return status;
   return report_write_failure(write_failure(failed ? failed.message() : kOutputLost));
-}
-
-// glibc gives large freed blocks back to the kernel, and every result batch is large: without
-// this, each batch pays the page faults of its buffers again (about 10 µs each on these machines).
-// Keeping freed memory (no trimming below 256 MiB, heap instead of mmap below 64 MiB) turns that
-// into reuse.
-void keep_freed_memory() {
-  mallopt(M_TRIM_THRESHOLD, 256 << 20);
-  mallopt(M_MMAP_THRESHOLD, 64 << 20);
 }
 
 // Exit status after a statement file that cannot be read; its message replaces the usual

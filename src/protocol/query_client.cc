@@ -81,14 +81,21 @@ void QueryServiceClient::start(const std::string& method, const google::protobuf
 }
 
 RpcResult<grpc::Slice> QueryServiceClient::receive() {
-  const std::unique_ptr<OpenCall> call = std::move(open_);
-  if (call == nullptr) {
+  if (open_ == nullptr) {
     return tl::unexpected(RpcStatus{grpc::StatusCode::INTERNAL, "no call was started"});
   }
+  if (open_->pending()) {
+    // The call stays in open_ while it is waited for, where interrupt_query can reach it.
+    void* tag = nullptr;
+    bool ok = false;
+    machinery_->queue.Next(&tag, &ok);  // the only operation on the queue is this call's Finish
+  }
+  std::unique_ptr<OpenCall> call;
+  {
+    const std::lock_guard lock(open_mutex_);
+    call = std::move(open_);
+  }
   if (call->not_sent) return tl::unexpected(std::move(*call->not_sent));
-  void* tag = nullptr;
-  bool ok = false;
-  machinery_->queue.Next(&tag, &ok);  // the only operation on the queue is this call's Finish
 
   const grpc::Status& status = call->status;
   if (!status.ok()) {
@@ -120,6 +127,11 @@ RpcResult<void> QueryServiceClient::finish(google::protobuf::Message& response) 
   auto decoded = decode_message(bytes_of(*received), response);
   if (!decoded) return tl::unexpected(RpcStatus{grpc::StatusCode::INTERNAL, decoded.error()});
   return {};
+}
+
+void QueryServiceClient::interrupt_query() {
+  const std::lock_guard lock(open_mutex_);
+  if (open_ != nullptr && open_->pending()) open_->context.TryCancel();
 }
 
 void QueryServiceClient::cancel_query() {

@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <tl/expected.hpp>
@@ -45,6 +46,8 @@ class QueryAnswer {
     response_.read({});
     bytes_ = grpc::Slice();
   }
+  // The size of the bytes held.
+  std::size_t size() const { return bytes_.size(); }
 
  private:
   friend class QueryServiceClient;
@@ -84,6 +87,9 @@ class QueryServiceClient {
   bool query_open() const { return open_ != nullptr; }
   // Cancels the open call, if any, and waits until it has ended; its answer is dropped.
   void cancel_query();
+  // Asks for the open call to be cancelled without waiting: the one call that may come from
+  // another thread while finish_query waits for the answer, which then fails with CANCELLED.
+  void interrupt_query();
 
  private:
   struct Machinery;
@@ -99,6 +105,8 @@ class QueryServiceClient {
                            CallDeadline deadline);
 
   std::unique_ptr<Machinery> machinery_;  // the channel, a stub and a completion queue
+  // Guards open_ between finish_query and interrupt_query on different threads.
+  std::mutex open_mutex_;
   std::unique_ptr<OpenCall> open_;
   std::chrono::seconds connect_timeout_;
 };

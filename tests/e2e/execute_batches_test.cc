@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <ctime>
 #include <nlohmann/json.hpp>
 #include <regex>
@@ -248,13 +249,31 @@ TEST(ExecuteBatchesTest, UnusableMessagePackEndsTheStatementWithItsReason) {
   }
 }
 
+// A protocol result set of one row holding a text too long for its batch to be received on the
+// console's main thread (the coming batch is then received while this one is printed).
+json large_result(int state, char fill) {
+  return {{"state", state},
+          {"result",
+           {{"header", {"c"}},
+            {"row", {{{"value", {{{"ValueStr", {{"$text", std::string(70000, fill)}}}}}}}}}}}};
+}
+
 // The next batch is asked for while the current one is printed, but only once the current one is
 // received, decoded and accepted and is neither the last nor a failed one: a batch that stops the
-// statement is the last one the server is asked for, wherever it comes.
+// statement is the last one the server is asked for, wherever it comes, and whether it is
+// received on the main thread or (after a large batch) on a thread of its own.
 TEST(ExecuteBatchesTest, NoRequestFollowsABatchThatStopsTheStatement) {
   const json label_row = {{{{"Vector", json::array()}}, {{"Vector", json::array()}}}, 0};
   const json good = {{"state", 1}, {"data", {{"c"}, {{{{{"Int64", 1}}}, 0}, label_row}}}};
   const json never_asked_for = {{"state", 3}, {"data", {{"c"}, json::array()}}};
+  struct First {
+    std::string name;
+    json batch;
+    std::string cell;  // the text of its one cell
+  };
+  const std::vector<First> firsts = {{"small MessagePack batch", good, "1"},
+                                     {"large protocol result set", large_result(1, 'x'),
+                                      std::string(70000, 'x')}};
   struct Case {
     std::string name;
     json stopping;      // comes after one good batch, and announces more batches to come
@@ -271,18 +290,22 @@ TEST(ExecuteBatchesTest, NoRequestFollowsABatchThatStopsTheStatement) {
        "error: DECODE_FAIL: invalid MessagePack result: "},
       {"state 0", {{"state", 0}, {"data", {{"c"}, json::array()}}}, "+---+\n| c |\n+===+\n+---+\n"},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    const StandinServer server(scenario_for_q({good, c.stopping, never_asked_for}));
-    ASSERT_TRUE(server.ok()) << server.failure();
-    const ProcessResult run = run_console_on(server, {"-q", "q;never"});
-    EXPECT_EQ(run.exit_code, 1) << run.describe();
-    const std::string out = mask_variable(run.out);
-    const std::string first = "| 1 |\n+---+\nbatch@0 rows:1 spends: Nms\n";
-    const std::size_t after_first = out.find(first);
-    ASSERT_NE(after_first, std::string::npos) << out;
-    EXPECT_TRUE(out.substr(after_first + first.size()).starts_with(c.shown)) << out;
-    EXPECT_EQ(server.requests("Query").size(), 2u);
+  for (const First& f : firsts) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(f.name + ", then " + c.name);
+      const StandinServer server(scenario_for_q({f.batch, c.stopping, never_asked_for}));
+      ASSERT_TRUE(server.ok()) << server.failure();
+      const ProcessResult run = run_console_on(server, {"-q", "q;never"});
+      EXPECT_EQ(run.exit_code, 1) << run.describe();
+      const std::string out = mask_variable(run.out);
+      const std::string first = "| " + f.cell + " |\n+" + std::string(f.cell.size() + 2, '-') +
+                                "+\nbatch@0 rows:1 spends: Nms\n";
+      const std::size_t after_first = out.find(first);
+      ASSERT_NE(after_first, std::string::npos) << out.substr(0, 300);
+      EXPECT_TRUE(out.substr(after_first + first.size()).starts_with(c.shown))
+          << out.substr(after_first + first.size());
+      EXPECT_EQ(server.requests("Query").size(), 2u);
+    }
   }
   // The label row is taken when the first batch with rows is accepted: a bad one stops the
   // statement at its batch.
@@ -293,6 +316,57 @@ TEST(ExecuteBatchesTest, NoRequestFollowsABatchThatStopsTheStatement) {
   const ProcessResult run = run_console_on(server, {"-q", "q"});
   EXPECT_EQ(run.exit_code, 1) << run.describe();
   EXPECT_EQ(server.requests("Query").size(), 1u);
+}
+
+// Batches received on a thread of their own (after a large one) are printed in the order they
+// come, among batches received on the main thread.
+TEST(ExecuteBatchesTest, LargeProtocolBatchesArePrintedInOrder) {
+  const json small = json::parse(R"({"state": 2, "result": {"header": ["c"],
+      "row": [{"value": [{"ValueStr": {"$text": "small"}}]}]}})");
+  const StandinServer server(scenario_for_q(
+      {large_result(1, 'a'), large_result(1, 'b'), small, large_result(2, 'd'), small,
+       large_result(3, 'f')}));
+  ASSERT_TRUE(server.ok()) << server.failure();
+  const ProcessResult run = run_console_on(server, {"-q", "q"});
+  EXPECT_EQ(run.exit_code, 0) << run.describe();
+  const std::string out = mask_variable(run.out);
+  std::size_t at = 0;
+  for (const std::string& cell :
+       {std::string(70000, 'a'), std::string(70000, 'b'), std::string("small"),
+        std::string(70000, 'd'), std::string("small"), std::string(70000, 'f')}) {
+    at = out.find("| " + cell + " |\n", at);
+    ASSERT_NE(at, std::string::npos) << cell.substr(0, 10);
+  }
+  for (int batch = 0; batch < 5; ++batch) {
+    EXPECT_NE(out.find("batch@" + std::to_string(batch) + " rows:1 spends: Nms\n"),
+              std::string::npos);
+  }
+  EXPECT_NE(out.find("total rows 6 spends: Nms\n", at), std::string::npos);
+  EXPECT_EQ(server.requests("Query").size(), 6u);
+}
+
+// A statement given up while its coming batch is being received on a thread of its own (here
+// because standard output cannot be written) does not wait for that batch: its call is
+// cancelled, and the run ends at once.
+TEST(ExecuteBatchesTest, GivingUpDoesNotWaitForTheBatchReceivedAhead) {
+  json stalled = {{"state", 3}, {"data", {{"c"}, json::array()}}, {"delay_ms", 120000}};
+  const StandinServer server(scenario_for_q({large_result(1, 'x'), stalled}));
+  ASSERT_TRUE(server.ok()) << server.failure();
+  const TempDir dir;
+  ProcessOptions options;
+  options.working_directory = dir.path().string();
+  // Only the data goes to standard output in csv, so nothing fails before the first batch.
+  options.env["ZEMBROVA_OUTPUT_FORMAT"] = "csv";
+  options.timeout = std::chrono::seconds(30);
+  const ProcessResult run = run_process(
+      "/bin/sh",
+      {"-c", "exec \"$0\" \"$@\" >/dev/full", ZEMBROVA_CLIENT_BINARY, "-u", "root", "-p", "pw",
+       "-e", server.endpoint(), "-q", "q"},
+      options);
+  EXPECT_FALSE(run.timed_out);
+  EXPECT_EQ(run.exit_code, 1) << run.describe();
+  EXPECT_TRUE(run.err.ends_with("write error: No space left on device\n")) << run.err;
+  EXPECT_EQ(server.requests("Query").size(), 2u);
 }
 
 TEST(ExecuteBatchesTest, EveryBatchOfAStatementSendsTheSameRequest) {
