@@ -8,6 +8,7 @@
 #include <system_error>
 
 #include "protocol/result_view.h"
+#include "text/text_table.h"
 #include "value/data_set.h"
 
 namespace zembrova::output {
@@ -26,8 +27,8 @@ class Batch {
   // Appends the cell's value as JSON (output/value_json.h).
   virtual void append_json(std::size_t row, std::size_t cell, std::string& out) const = 0;
   // Prints the batch as the console's text table, with its column names as title, to standard
-  // output.
-  virtual std::error_code print_table() const = 0;
+  // output. The table is emptied and filled with the batch, keeping its buffers for the next one.
+  virtual std::error_code print_table(text::TextTable& table) const = 0;
 };
 
 // A batch of the protocol form, read in place from its response.
@@ -41,7 +42,7 @@ class ProtocolBatch final : public Batch {
   std::size_t cell_count(std::size_t row) const override;
   void append_text(std::size_t row, std::size_t cell, std::string& out) const override;
   void append_json(std::size_t row, std::size_t cell, std::string& out) const override;
-  std::error_code print_table() const override;
+  std::error_code print_table(text::TextTable& table) const override;
 
  private:
   const common::ValueMsg& cell(std::size_t row, std::size_t cell) const;
@@ -62,7 +63,7 @@ class RecordBatch final : public Batch {
   std::size_t cell_count(std::size_t row) const override;
   void append_text(std::size_t row, std::size_t cell, std::string& out) const override;
   void append_json(std::size_t row, std::size_t cell, std::string& out) const override;
-  std::error_code print_table() const override;
+  std::error_code print_table(text::TextTable& table) const override;
 
  private:
   const value::DataSet& data_;

@@ -23,7 +23,10 @@ std::error_code flush_text(std::FILE* stream, const std::string& text) {
 
 class TableWriter final : public ResultWriter {
  public:
-  std::error_code write_batch(const Batch& batch) override { return batch.print_table(); }
+  std::error_code write_batch(const Batch& batch) override { return batch.print_table(table_); }
+
+ private:
+  text::TextTable table_;  // refilled by every batch of the statement
 };
 
 // csv and tsv: the same lines, apart from the separator and how a field keeps it out.

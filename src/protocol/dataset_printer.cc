@@ -9,8 +9,8 @@
 namespace zembrova::protocol {
 namespace {
 
-text::TextTable make_table(const DataSetView& data_set, bool print_header) {
-  text::TextTable table;
+void fill_table(const DataSetView& data_set, bool print_header, text::TextTable& table) {
+  table.clear();
   if (print_header) {
     std::vector<std::string> title;
     title.reserve(data_set.column_count());
@@ -28,17 +28,19 @@ text::TextTable make_table(const DataSetView& data_set, bool print_header) {
       table.end_cell();
     }
   }
-  return table;
 }
 
 }  // namespace
 
 void render_data_set(const DataSetView& data_set, bool print_header, std::string& out) {
-  make_table(data_set, print_header).render(out);
+  text::TextTable table;
+  fill_table(data_set, print_header, table);
+  table.render(out);
 }
 
-std::error_code printstd(const DataSetView& data_set, bool print_header) {
-  return make_table(data_set, print_header).print(stdout);
+std::error_code printstd(const DataSetView& data_set, bool print_header, text::TextTable& table) {
+  fill_table(data_set, print_header, table);
+  return table.print(stdout);
 }
 
 }  // namespace zembrova::protocol

@@ -5,6 +5,7 @@
 #include <system_error>
 
 #include "protocol/result_view.h"
+#include "text/text_table.h"
 
 namespace zembrova::protocol {
 
@@ -12,8 +13,9 @@ namespace zembrova::protocol {
 // is true, then one row per row of data_set with the value_text of each value.
 void render_data_set(const DataSetView& data_set, bool print_header, std::string& out);
 
-// Prints the batch as render_data_set lays it out to standard output, and flushes. Returns an
-// empty code, or the error of the write that failed.
-std::error_code printstd(const DataSetView& data_set, bool print_header);
+// Prints the batch as render_data_set lays it out to standard output, and flushes. The table is
+// emptied and filled with the batch, keeping its buffers for the next one. Returns an empty code,
+// or the error of the write that failed.
+std::error_code printstd(const DataSetView& data_set, bool print_header, text::TextTable& table);
 
 }  // namespace zembrova::protocol

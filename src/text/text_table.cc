@@ -307,6 +307,14 @@ void TextTable::add_row(std::vector<std::string> cells) {
   }
 }
 
+void TextTable::clear() {
+  has_title_ = false;
+  title_.clear();
+  text_.clear();
+  cell_ends_.clear();
+  row_starts_.clear();
+}
+
 void TextTable::begin_row() { row_starts_.push_back(cell_ends_.size()); }
 
 void TextTable::reserve(std::size_t rows, std::size_t cells) {

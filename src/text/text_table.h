@@ -34,6 +34,8 @@ class TextTable {
   void end_cell() { cell_ends_.push_back(text_.size()); }
   // Makes room for rows more data rows of cells more cells in all.
   void reserve(std::size_t rows, std::size_t cells);
+  // Empties the table, keeping its buffers: a table filled batch after batch grows them once.
+  void clear();
 
   // Appends the laid-out table to out.
   void render(std::string& out) const;

@@ -9,8 +9,9 @@
 namespace zembrova::value {
 namespace {
 
-text::TextTable build_table(const DataSet& data, bool print_header, const LabelMap& labels) {
-  text::TextTable table;
+void fill_table(const DataSet& data, bool print_header, const LabelMap& labels,
+                text::TextTable& table) {
+  table.clear();
   if (print_header) table.set_title(data.column_names);
   table.reserve(data.rows.size(), data.rows.size() * data.column_names.size());
   for (const Row& row : data.rows) {
@@ -20,7 +21,6 @@ text::TextTable build_table(const DataSet& data, bool print_header, const LabelM
       table.end_cell();
     }
   }
-  return table;
 }
 
 }  // namespace
@@ -52,13 +52,17 @@ void DataSet::recycle_rows(SpareRows& spare_rows) {
   *this = DataSet();
 }
 
-std::error_code DataSet::printstd(bool print_header, const LabelMap& labels) const {
-  return build_table(*this, print_header, labels).print(stdout);
+std::error_code DataSet::printstd(bool print_header, const LabelMap& labels,
+                                  text::TextTable& table) const {
+  fill_table(*this, print_header, labels, table);
+  return table.print(stdout);
 }
 
 std::string DataSet::render_table(bool print_header, const LabelMap& labels) const {
+  text::TextTable table;
+  fill_table(*this, print_header, labels, table);
   std::string out;
-  build_table(*this, print_header, labels).render(out);
+  table.render(out);
   return out;
 }
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "error/error_code.h"
+#include "text/text_table.h"
 #include "value/value.h"
 
 namespace zembrova::value {
@@ -44,9 +45,11 @@ struct DataSet {
   void recycle_rows(SpareRows& spare_rows);
 
   // Prints the batch as a text table to standard output: the column names as the title row
-  // when print_header is true, then one row per Row with the labelled text of each value.
-  // Returns an empty code, or the error of the write that failed.
-  std::error_code printstd(bool print_header, const LabelMap& labels) const;
+  // when print_header is true, then one row per Row with the labelled text of each value. The
+  // table is emptied and filled with the batch, keeping its buffers for the next one. Returns an
+  // empty code, or the error of the write that failed.
+  std::error_code printstd(bool print_header, const LabelMap& labels,
+                           text::TextTable& table) const;
   // The table printstd would print.
   std::string render_table(bool print_header, const LabelMap& labels) const;
 

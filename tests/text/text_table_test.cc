@@ -18,10 +18,13 @@ namespace {
 
 using Cells = std::vector<std::string>;
 
-// Renders the table, its rows added whole or written cell by cell into the table's buffer.
+// Renders the table, its rows added whole or written cell by cell into the table's buffer; into
+// `reused` after clearing it when given.
 std::string render(const std::optional<Cells>& title, const std::vector<Cells>& rows,
-                   bool cell_by_cell = false) {
-  TextTable table;
+                   bool cell_by_cell = false, TextTable* reused = nullptr) {
+  TextTable fresh;
+  TextTable& table = reused != nullptr ? *reused : fresh;
+  table.clear();
   if (title) table.set_title(*title);
   for (const auto& row : rows) {
     if (!cell_by_cell) {
@@ -144,9 +147,12 @@ TEST(TextTable, Layouts) {
        "|      |\n"
        "+------+\n"},
   };
+  // One table reused from case to case lays each out as a new one would.
+  TextTable reused;
   for (const auto& c : cases) {
     EXPECT_EQ(render(c.title, c.rows), c.expected) << c.name;
     EXPECT_EQ(render(c.title, c.rows, /*cell_by_cell=*/true), c.expected) << c.name;
+    EXPECT_EQ(render(c.title, c.rows, /*cell_by_cell=*/true, &reused), c.expected) << c.name;
   }
 }
 
