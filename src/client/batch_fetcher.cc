@@ -54,12 +54,14 @@ BatchFetcher::~BatchFetcher() {
   // A batch being received ahead is not waited for: its call is cancelled, then its thread ends.
   if (ahead_.valid()) {
     stub_.interrupt_query();
+    release_rows();
     ahead_.wait();
   }
   stub_.cancel_query();
 }
 
 tl::expected<const BatchFetcher::Batch*, FetchFailure> BatchFetcher::next() {
+  release_rows();  // if printing did not
   Slot& previous = slots_[current_];
   current_ ^= 1;
   Slot& slot = slots_[current_];
@@ -90,20 +92,36 @@ tl::expected<const BatchFetcher::Batch*, FetchFailure> BatchFetcher::next() {
 }
 
 void BatchFetcher::receive_ahead(const Slot& current, Slot& coming) {
-  // Only a large protocol result set is worth a thread. A MessagePack batch is not received
-  // ahead: its decoded rows held beside those being printed would cost more memory than the
-  // overlap saves time (and the label map, which the printing reads, is settled only by the
-  // first such batch with rows).
-  if (current.batch.result == nullptr || current.received_bytes < kAheadBytes) {
+  // Only a large batch is worth a thread; the label map must be settled, since the printing
+  // reads it meanwhile.
+  if (label_row_pending_ || current.received_bytes < kAheadBytes) {
     requested_ahead_ = true;
     return;
   }
   retire(coming);
+  // A MessagePack batch is decoded once the current one's rows are released: into their storage,
+  // so that two batches of decoded rows are never held at once.
+  std::future<void> released;
+  if (current.data_set) {
+    rows_released_ = std::promise<void>();
+    released = rows_released_.get_future();
+    release_pending_ = true;
+  }
   try {
-    ahead_ = std::async(std::launch::async, [this, &coming] { return receive(coming); });
+    ahead_ = std::async(std::launch::async, [this, &coming, released = std::move(released)] {
+      return receive(coming, &released);
+    });
   } catch (const std::system_error&) {
+    release_pending_ = false;
     requested_ahead_ = true;  // no thread to be had: the batch is received when it is asked for
   }
+}
+
+void BatchFetcher::release_rows() {
+  if (!release_pending_) return;
+  release_pending_ = false;
+  retire(slots_[current_]);
+  rows_released_.set_value();
 }
 
 void BatchFetcher::retire(Slot& slot) {
@@ -114,7 +132,8 @@ void BatchFetcher::retire(Slot& slot) {
   slot.answer.clear();
 }
 
-tl::expected<void, FetchFailure> BatchFetcher::receive(Slot& slot) {
+tl::expected<void, FetchFailure> BatchFetcher::receive(Slot& slot,
+                                                       const std::future<void>* rows_released) {
   if (auto called = stub_.finish_query(slot.answer); !called) {
     // The server's own words are shown; the converted error keeps them for the caller.
     protocol::RpcStatus& status = called.error();
@@ -123,6 +142,7 @@ tl::expected<void, FetchFailure> BatchFetcher::receive(Slot& slot) {
   }
   slot.received_bytes = slot.answer.size();
   slot.batch.state = slot.answer.response().state;
+  if (rows_released != nullptr && rows_released->valid()) rows_released->wait();
   return accept(slot);
 }
 

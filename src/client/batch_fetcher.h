@@ -4,9 +4,10 @@
 // been received, decoded and accepted and is neither the last nor a failed one, so that the
 // server answers while the caller prints the current batch: the server receives exactly the
 // requests that fetching strictly one after another would send, and at most one batch is asked
-// for ahead. After a large protocol result set, the coming batch is also received, checked and
-// read on a thread of its own meanwhile; its request still goes out from the caller's thread,
-// after the batch before it has been printed.
+// for ahead. After a large batch, the coming batch is also received, checked and read on a thread
+// of its own meanwhile; its request still goes out from the caller's thread, after the batch
+// before it has been printed, and a MessagePack batch is decoded only once the rows before it
+// are released (release_rows).
 
 #include <array>
 #include <cstddef>
@@ -65,6 +66,11 @@ class BatchFetcher {
   // The label map taken from the label row; empty until then.
   const value::LabelMap& labels() const { return labels_; }
 
+  // Says that the rows of the MessagePack batch handed out last are no longer read (its table is
+  // filled), so that the coming batch, being received meanwhile, can be decoded into their
+  // storage; the batch's data_set is gone after it. Called by next() if not before.
+  void release_rows();
+
  private:
   // One batch: its response (a protocol result set is read from it in place), its decoded
   // MessagePack rows, and what next() hands out.
@@ -75,9 +81,8 @@ class BatchFetcher {
     Batch batch;
   };
 
-  // After a protocol result set of at least this many bytes, the coming batch is received,
-  // checked and read on a thread of its own while the one before it is printed; smaller ones are
-  // not worth a thread.
+  // After a batch of at least this many bytes, the coming batch is received, checked and read on
+  // a thread of its own while the one before it is printed; smaller ones are not worth a thread.
   static constexpr std::size_t kAheadBytes = 64 * 1024;
 
   // With the request of the coming batch sent: receives that batch into coming on a thread of its
@@ -85,8 +90,10 @@ class BatchFetcher {
   void receive_ahead(const Slot& current, Slot& coming);
   // Drops a batch that has been printed, keeping its rows' value lists for the next batch.
   void retire(Slot& slot);
-  // Waits for the open call's answer and accepts it into the slot.
-  tl::expected<void, FetchFailure> receive(Slot& slot);
+  // Waits for the open call's answer and accepts it into the slot; a MessagePack payload is
+  // decoded only once rows_released, when given, is ready.
+  tl::expected<void, FetchFailure> receive(Slot& slot,
+                                           const std::future<void>* rows_released = nullptr);
   // Takes the received answer into the slot's batch: decodes a MessagePack payload and takes the
   // label row when it is due.
   tl::expected<void, FetchFailure> accept(Slot& slot);
@@ -103,6 +110,9 @@ class BatchFetcher {
   bool requested_ahead_ = false;
   // The thread receiving the coming batch, if one does.
   std::future<tl::expected<void, FetchFailure>> ahead_;
+  // Set by release_rows when that thread waits for the current batch's rows.
+  std::promise<void> rows_released_;
+  bool release_pending_ = false;
 };
 
 }  // namespace zembrova

@@ -101,7 +101,8 @@ Status execute_query(protocol::QueryServiceClient& stub, std::uint32_t graph_id,
     const std::error_code written =
         batch.result != nullptr
             ? writer->write_batch(output::ProtocolBatch(*batch.result))
-            : writer->write_batch(output::RecordBatch(*batch.data_set, fetcher.labels()));
+            : writer->write_batch(output::RecordBatch(*batch.data_set, fetcher.labels(),
+                                                      [&fetcher] { fetcher.release_rows(); }));
     if (written) return stop_writing(written);
     total_rows += batch.rows;
 

@@ -359,7 +359,8 @@ void TextTable::lay_out(Sink& sink) const {
     const DataRow row = data_row(d);
     const std::size_t end = row.last > row.first ? cell_ends_[row.last - 1] : row.start;
     if (is_printable_ascii(std::string_view(text_.data() + row.start, end - row.start))) {
-      each_cell(row, [&](std::size_t column, std::string_view cell) { widen(column, cell.size()); });
+      each_cell(row,
+                [&](std::size_t column, std::string_view cell) { widen(column, cell.size()); });
       continue;
     }
     layout.shaped_rows.push_back(d);

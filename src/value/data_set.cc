@@ -52,9 +52,10 @@ void DataSet::recycle_rows(SpareRows& spare_rows) {
   *this = DataSet();
 }
 
-std::error_code DataSet::printstd(bool print_header, const LabelMap& labels,
-                                  text::TextTable& table) const {
+std::error_code DataSet::printstd(bool print_header, const LabelMap& labels, text::TextTable& table,
+                                  const std::function<void()>& filled) const {
   fill_table(*this, print_header, labels, table);
+  if (filled) filled();
   return table.print(stdout);
 }
 

@@ -249,13 +249,19 @@ TEST(ExecuteBatchesTest, UnusableMessagePackEndsTheStatementWithItsReason) {
   }
 }
 
-// A protocol result set of one row holding a text too long for its batch to be received on the
-// console's main thread (the coming batch is then received while this one is printed).
+// A batch of one row holding a text too long for its batch to be received on the console's main
+// thread (the coming batch is then received while this one is printed): a protocol result set,
+// or a MessagePack batch, which carries the label row when it is the first.
 json large_result(int state, char fill) {
   return {{"state", state},
           {"result",
            {{"header", {"c"}},
             {"row", {{{"value", {{{"ValueStr", {{"$text", std::string(70000, fill)}}}}}}}}}}}};
+}
+json large_data(int state, char fill, bool first = false) {
+  json rows = {{{{{"String", std::string(70000, fill)}}}, 0}};
+  if (first) rows.push_back({{{{"Vector", json::array()}}, {{"Vector", json::array()}}}, 0});
+  return {{"state", state}, {"data", {{"c"}, rows}}};
 }
 
 // The next batch is asked for while the current one is printed, but only once the current one is
@@ -271,9 +277,10 @@ TEST(ExecuteBatchesTest, NoRequestFollowsABatchThatStopsTheStatement) {
     json batch;
     std::string cell;  // the text of its one cell
   };
-  const std::vector<First> firsts = {{"small MessagePack batch", good, "1"},
-                                     {"large protocol result set", large_result(1, 'x'),
-                                      std::string(70000, 'x')}};
+  const std::vector<First> firsts = {
+      {"small MessagePack batch", good, "1"},
+      {"large protocol result set", large_result(1, 'x'), std::string(70000, 'x')},
+      {"large MessagePack batch", large_data(1, 'x', /*first=*/true), std::string(70000, 'x')}};
   struct Case {
     std::string name;
     json stopping;      // comes after one good batch, and announces more batches to come
@@ -319,30 +326,59 @@ TEST(ExecuteBatchesTest, NoRequestFollowsABatchThatStopsTheStatement) {
 }
 
 // Batches received on a thread of their own (after a large one) are printed in the order they
-// come, among batches received on the main thread.
-TEST(ExecuteBatchesTest, LargeProtocolBatchesArePrintedInOrder) {
-  const json small = json::parse(R"({"state": 2, "result": {"header": ["c"],
-      "row": [{"value": [{"ValueStr": {"$text": "small"}}]}]}})");
-  const StandinServer server(scenario_for_q(
-      {large_result(1, 'a'), large_result(1, 'b'), small, large_result(2, 'd'), small,
-       large_result(3, 'f')}));
-  ASSERT_TRUE(server.ok()) << server.failure();
-  const ProcessResult run = run_console_on(server, {"-q", "q"});
-  EXPECT_EQ(run.exit_code, 0) << run.describe();
-  const std::string out = mask_variable(run.out);
-  std::size_t at = 0;
-  for (const std::string& cell :
-       {std::string(70000, 'a'), std::string(70000, 'b'), std::string("small"),
-        std::string(70000, 'd'), std::string("small"), std::string(70000, 'f')}) {
-    at = out.find("| " + cell + " |\n", at);
-    ASSERT_NE(at, std::string::npos) << cell.substr(0, 10);
+// come, among batches received on the main thread; in the table, whose filling releases a
+// MessagePack batch's rows for the coming one, and in csv, which does not.
+TEST(ExecuteBatchesTest, LargeBatchesArePrintedInOrder) {
+  const auto small = [](bool protocol, int state) -> json {
+    if (protocol) {
+      return {
+          {"state", state},
+          {"result",
+           {{"header", {"c"}}, {"row", {{{"value", {{{"ValueStr", {{"$text", "small"}}}}}}}}}}}};
+    }
+    return {{"state", state}, {"data", {{"c"}, {{{{{"String", "small"}}}, 0}}}}};
+  };
+  const std::vector<std::string> cells = {
+      std::string(70000, 'a'), std::string(70000, 'b'), "small", std::string(70000, 'd'), "small",
+      std::string(70000, 'f')};
+  for (const bool protocol : {true, false}) {
+    const auto large = [protocol](int state, char fill, bool first = false) {
+      return protocol ? large_result(state, fill) : large_data(state, fill, first);
+    };
+    const json batches = {large(1, 'a', true), large(1, 'b'),      small(protocol, 2),
+                          large(2, 'd'),       small(protocol, 2), large(3, 'f')};
+    for (const bool csv : {false, true}) {
+      SCOPED_TRACE(std::string(protocol ? "protocol" : "MessagePack") + (csv ? ", csv" : ""));
+      const StandinServer server(scenario_for_q(batches));
+      ASSERT_TRUE(server.ok()) << server.failure();
+      const TempDir dir;
+      ProcessOptions options;
+      options.working_directory = dir.path().string();
+      if (csv) options.env["ZEMBROVA_OUTPUT_FORMAT"] = "csv";
+      const ProcessResult run =
+          run_process(ZEMBROVA_CLIENT_BINARY,
+                      {"-u", "root", "-p", "pw", "-e", server.endpoint(), "-q", "q"}, options);
+      EXPECT_EQ(run.exit_code, 0) << run.describe();
+      if (csv) {
+        std::string expected = "c\n";
+        for (const std::string& cell : cells) expected += cell + "\n";
+        EXPECT_TRUE(run.out == expected) << run.out.substr(0, 200);
+      } else {
+        const std::string out = mask_variable(run.out);
+        std::size_t at = 0;
+        for (const std::string& cell : cells) {
+          at = out.find("| " + cell + " |\n", at);
+          ASSERT_NE(at, std::string::npos) << cell.substr(0, 10);
+        }
+        for (int batch = 0; batch < 5; ++batch) {
+          EXPECT_NE(out.find("batch@" + std::to_string(batch) + " rows:1 spends: Nms\n"),
+                    std::string::npos);
+        }
+        EXPECT_NE(out.find("total rows 6 spends: Nms\n", at), std::string::npos);
+      }
+      EXPECT_EQ(server.requests("Query").size(), 6u);
+    }
   }
-  for (int batch = 0; batch < 5; ++batch) {
-    EXPECT_NE(out.find("batch@" + std::to_string(batch) + " rows:1 spends: Nms\n"),
-              std::string::npos);
-  }
-  EXPECT_NE(out.find("total rows 6 spends: Nms\n", at), std::string::npos);
-  EXPECT_EQ(server.requests("Query").size(), 6u);
 }
 
 // A statement given up while its coming batch is being received on a thread of its own (here
@@ -350,23 +386,27 @@ TEST(ExecuteBatchesTest, LargeProtocolBatchesArePrintedInOrder) {
 // cancelled, and the run ends at once.
 TEST(ExecuteBatchesTest, GivingUpDoesNotWaitForTheBatchReceivedAhead) {
   json stalled = {{"state", 3}, {"data", {{"c"}, json::array()}}, {"delay_ms", 120000}};
-  const StandinServer server(scenario_for_q({large_result(1, 'x'), stalled}));
-  ASSERT_TRUE(server.ok()) << server.failure();
-  const TempDir dir;
-  ProcessOptions options;
-  options.working_directory = dir.path().string();
-  // Only the data goes to standard output in csv, so nothing fails before the first batch.
-  options.env["ZEMBROVA_OUTPUT_FORMAT"] = "csv";
-  options.timeout = std::chrono::seconds(30);
-  const ProcessResult run = run_process(
-      "/bin/sh",
-      {"-c", "exec \"$0\" \"$@\" >/dev/full", ZEMBROVA_CLIENT_BINARY, "-u", "root", "-p", "pw",
-       "-e", server.endpoint(), "-q", "q"},
-      options);
-  EXPECT_FALSE(run.timed_out);
-  EXPECT_EQ(run.exit_code, 1) << run.describe();
-  EXPECT_TRUE(run.err.ends_with("write error: No space left on device\n")) << run.err;
-  EXPECT_EQ(server.requests("Query").size(), 2u);
+  for (const json& first : {large_result(1, 'x'), large_data(1, 'x', /*first=*/true)}) {
+    SCOPED_TRACE(first.contains("result") ? "protocol" : "MessagePack");
+    const StandinServer server(scenario_for_q({first, stalled}));
+    ASSERT_TRUE(server.ok()) << server.failure();
+    const TempDir dir;
+    ProcessOptions options;
+    options.working_directory = dir.path().string();
+    // Only the data goes to standard output in csv, so nothing fails before the first batch.
+    options.env["ZEMBROVA_OUTPUT_FORMAT"] = "csv";
+    options.timeout = std::chrono::seconds(30);
+    const ProcessResult run =
+        run_process("/bin/sh",
+                    {"-c", "exec \"$0\" \"$@\" >/dev/full", ZEMBROVA_CLIENT_BINARY, "-u", "root",
+                     "-p", "pw", "-e", server.endpoint(), "-q", "q"},
+                    options);
+    EXPECT_FALSE(run.timed_out);
+    EXPECT_EQ(run.exit_code, 1) << run.describe();
+    EXPECT_TRUE(run.err.ends_with("write error: No space left on device\n")) << run.err;
+    // The request sent ahead may be cancelled before the server has taken it.
+    EXPECT_LE(server.requests("Query").size(), 2u);
+  }
 }
 
 TEST(ExecuteBatchesTest, EveryBatchOfAStatementSendsTheSameRequest) {
