@@ -264,7 +264,10 @@ bool RmpReader::read_text(std::string& out, std::string_view what) {
   if (!text::is_utf8(raw)) {
     return fail_at(at, "text for " + std::string(what) + " is not valid UTF-8");
   }
-  out.assign(raw);
+  // Emptied and appended to: assign's general path (which allows for overlapping bytes) costs
+  // about twice as much, for a text read into each text cell of a batch.
+  out.clear();
+  out.append(raw.data(), raw.size());
   return true;
 }
 
