@@ -5,6 +5,7 @@
 #include <google/protobuf/stubs/logging.h>
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -187,36 +188,27 @@ class Walker {
 
   std::size_t remaining() const { return static_cast<std::size_t>(end_ - pos_); }
 
-  // A varint of at most ten bytes whose tenth byte holds only the 64th bit.
-  // Keys, lengths and most numbers fit in one byte: that case is kept inline.
-  [[gnu::always_inline]] Check varint(std::uint64_t& value) {
+  // A varint of at most ten bytes whose tenth byte holds only the 64th bit, and of at most
+  // max_bytes bytes. Keys, lengths and most numbers fit in one byte: that case is kept inline.
+  [[gnu::always_inline]] Check varint(std::uint64_t& value, std::ptrdiff_t max_bytes = 10) {
     if (pos_ != end_ && *pos_ < 0x80) {
       value = *pos_++;
       return true;
     }
-    return varint_slow(value);
+    return varint_slow(value, max_bytes);
   }
 
-  [[gnu::noinline]] Check varint_slow(std::uint64_t& value) {
-    if (!wire::read_varint(pos_, end_, value)) return fail("invalid varint");
+  [[gnu::noinline]] Check varint_slow(std::uint64_t& value, std::ptrdiff_t max_bytes) {
+    const std::uint8_t* start = pos_;
+    if (!wire::read_varint(pos_, end_, value) || pos_ - start > max_bytes) {
+      return fail("invalid varint");
+    }
     return true;
   }
 
   // Keys and lengths: the protobuf parser reads them as 32-bit varints and refuses one of more
   // than five bytes, even when the value would fit.
-  [[gnu::always_inline]] Check varint32(std::uint64_t& value) {
-    if (pos_ != end_ && *pos_ < 0x80) {
-      value = *pos_++;
-      return true;
-    }
-    return varint32_slow(value);
-  }
-
-  [[gnu::noinline]] Check varint32_slow(std::uint64_t& value) {
-    const std::uint8_t* start = pos_;
-    if (!wire::read_varint(pos_, end_, value) || pos_ - start > 5) return fail("invalid varint");
-    return true;
-  }
+  [[gnu::always_inline]] Check varint32(std::uint64_t& value) { return varint(value, 5); }
 
   // Inline, with its failures worded out of line: a key is read for every field.
   [[gnu::always_inline]] Check key(std::uint32_t& number, WireType& type) {

@@ -53,9 +53,9 @@ void DataSet::recycle_rows(SpareRows& spare_rows) {
 }
 
 std::error_code DataSet::printstd(bool print_header, const LabelMap& labels, text::TextTable& table,
-                                  const std::function<void()>& filled) const {
+                                  const std::function<void()>& rows_read) const {
   fill_table(*this, print_header, labels, table);
-  if (filled) filled();
+  if (rows_read) rows_read();
   return table.print(stdout);
 }
 

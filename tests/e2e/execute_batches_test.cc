@@ -249,20 +249,23 @@ TEST(ExecuteBatchesTest, UnusableMessagePackEndsTheStatementWithItsReason) {
   }
 }
 
-// A batch of one row holding a text too long for its batch to be received on the console's main
-// thread (the coming batch is then received while this one is printed): a protocol result set,
-// or a MessagePack batch, which carries the label row when it is the first.
-json large_result(int state, char fill) {
-  return {{"state", state},
-          {"result",
-           {{"header", {"c"}},
-            {"row", {{{"value", {{{"ValueStr", {{"$text", std::string(70000, fill)}}}}}}}}}}}};
-}
-json large_data(int state, char fill, bool first = false) {
-  json rows = {{{{{"String", std::string(70000, fill)}}}, 0}};
-  if (first) rows.push_back({{{{"Vector", json::array()}}, {{"Vector", json::array()}}}, 0});
+// A batch of one row whose one cell, in column "c", holds the text: a protocol result set, or a
+// MessagePack batch, which carries an empty label row when label_row is set (the first batch with
+// rows must).
+json text_batch(bool protocol, int state, const std::string& text, bool label_row = false) {
+  if (protocol) {
+    return {{"state", state},
+            {"result",
+             {{"header", {"c"}}, {"row", {{{"value", {{{"ValueStr", {{"$text", text}}}}}}}}}}}};
+  }
+  json rows = {{{{{"String", text}}}, 0}};
+  if (label_row) rows.push_back({{{{"Vector", json::array()}}, {{"Vector", json::array()}}}, 0});
   return {{"state", state}, {"data", {{"c"}, rows}}};
 }
+
+// A text that makes its batch large enough for the coming batch to be received on a thread of its
+// own while it is printed.
+std::string large_text(char fill) { return std::string(70000, fill); }
 
 // The next batch is asked for while the current one is printed, but only once the current one is
 // received, decoded and accepted and is neither the last nor a failed one: a batch that stops the
@@ -279,8 +282,9 @@ TEST(ExecuteBatchesTest, NoRequestFollowsABatchThatStopsTheStatement) {
   };
   const std::vector<First> firsts = {
       {"small MessagePack batch", good, "1"},
-      {"large protocol result set", large_result(1, 'x'), std::string(70000, 'x')},
-      {"large MessagePack batch", large_data(1, 'x', /*first=*/true), std::string(70000, 'x')}};
+      {"large protocol result set", text_batch(true, 1, large_text('x')), large_text('x')},
+      {"large MessagePack batch", text_batch(false, 1, large_text('x'), /*label_row=*/true),
+       large_text('x')}};
   struct Case {
     std::string name;
     json stopping;      // comes after one good batch, and announces more batches to come
@@ -329,24 +333,14 @@ TEST(ExecuteBatchesTest, NoRequestFollowsABatchThatStopsTheStatement) {
 // come, among batches received on the main thread; in the table, whose filling releases a
 // MessagePack batch's rows for the coming one, and in csv, which does not.
 TEST(ExecuteBatchesTest, LargeBatchesArePrintedInOrder) {
-  const auto small = [](bool protocol, int state) -> json {
-    if (protocol) {
-      return {
-          {"state", state},
-          {"result",
-           {{"header", {"c"}}, {"row", {{{"value", {{{"ValueStr", {{"$text", "small"}}}}}}}}}}}};
-    }
-    return {{"state", state}, {"data", {{"c"}, {{{{{"String", "small"}}}, 0}}}}};
-  };
-  const std::vector<std::string> cells = {
-      std::string(70000, 'a'), std::string(70000, 'b'), "small", std::string(70000, 'd'), "small",
-      std::string(70000, 'f')};
+  const std::vector<std::string> cells = {large_text('a'), large_text('b'), "small",
+                                          large_text('d'), "small",         large_text('f')};
+  const int states[] = {1, 1, 2, 2, 2, 3};
   for (const bool protocol : {true, false}) {
-    const auto large = [protocol](int state, char fill, bool first = false) {
-      return protocol ? large_result(state, fill) : large_data(state, fill, first);
-    };
-    const json batches = {large(1, 'a', true), large(1, 'b'),      small(protocol, 2),
-                          large(2, 'd'),       small(protocol, 2), large(3, 'f')};
+    json batches = json::array();
+    for (std::size_t i = 0; i < cells.size(); ++i) {
+      batches.push_back(text_batch(protocol, states[i], cells[i], /*label_row=*/i == 0));
+    }
     for (const bool csv : {false, true}) {
       SCOPED_TRACE(std::string(protocol ? "protocol" : "MessagePack") + (csv ? ", csv" : ""));
       const StandinServer server(scenario_for_q(batches));
@@ -386,7 +380,8 @@ TEST(ExecuteBatchesTest, LargeBatchesArePrintedInOrder) {
 // cancelled, and the run ends at once.
 TEST(ExecuteBatchesTest, GivingUpDoesNotWaitForTheBatchReceivedAhead) {
   json stalled = {{"state", 3}, {"data", {{"c"}, json::array()}}, {"delay_ms", 120000}};
-  for (const json& first : {large_result(1, 'x'), large_data(1, 'x', /*first=*/true)}) {
+  for (const json& first : {text_batch(true, 1, large_text('x')),
+                            text_batch(false, 1, large_text('x'), /*label_row=*/true)}) {
     SCOPED_TRACE(first.contains("result") ? "protocol" : "MessagePack");
     const StandinServer server(scenario_for_q({first, stalled}));
     ASSERT_TRUE(server.ok()) << server.failure();
