@@ -4,6 +4,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -198,10 +199,12 @@ pid_t spawn(const std::string& program, const std::vector<std::string>& args,
 void wait_for(pid_t pid, Clock::time_point deadline, ProcessResult& result) {
   int status = 0;
   for (;;) {
-    pid_t done = ::waitpid(pid, &status, WNOHANG);
+    rusage usage{};
+    pid_t done = ::wait4(pid, &status, WNOHANG, &usage);
+    if (done == pid) result.peak_rss_kib = usage.ru_maxrss;
     if (done == pid) break;
     if (done < 0 && errno != EINTR) {
-      result.failure = errno_text("waitpid", errno);
+      result.failure = errno_text("wait4", errno);
       return;
     }
     if (!result.timed_out && Clock::now() >= deadline) {

@@ -32,6 +32,8 @@ struct ProcessResult {
   int exit_code = -1;
   // The signal that ended the program, else 0.
   int signal = 0;
+  // The program's peak resident memory in KiB (its own, not its children's), once it has ended.
+  long peak_rss_kib = 0;
   // True when the timeout ran out and the program was killed.
   bool timed_out = false;
   // Why the program could not be started (empty when it was started).
