@@ -10,7 +10,7 @@ class Channel;
 namespace zembrova::protocol {
 
 // Brings the channel to READY, giving up at `deadline`. A ready channel returns at once, without
-// further cost. Otherwise the channel's reconnect backoff is reset first, so that it connects
+// further cost; with the deadline already passed, nothing else is tried. Otherwise the channel's reconnect backoff is reset first, so that it connects
 // now rather than when its backoff ends (seconds after a server restart), and the connection
 // attempt is followed: true once the channel is READY; false as soon as an attempt is seen to
 // fail (the channel turns to TRANSIENT_FAILURE), when the channel is shut down, or when the
