@@ -156,7 +156,8 @@ ConfigFileRead ClientConfig::read_file(const std::optional<std::string>& path) {
   if (chosen.find('\0') != std::string::npos || !has_toml_extension(chosen)) {
     return {config_file_error(), std::nullopt};
   }
-  tl::expected<std::string, std::string> text = read_file_text(chosen, kMaxConfigBytes);
+  tl::expected<std::string, FileTextError> text =
+      read_file_text(chosen, kMaxConfigBytes, FileKinds::kRegular);
   if (!text || !text::is_utf8(*text)) return {config_file_error(), std::nullopt};
   toml::table table;
   try {

@@ -148,10 +148,11 @@ TEST_F(InitConfigTest, EveryFailureIsTheSameConfigFileError) {
     EXPECT_EQ(ClientConfig::init_config(write(c.name, c.content)), tl::unexpected(kFileError))
         << c.name;
   }
-  // Paths that name nothing readable.
+  // Paths that name nothing readable; a FIFO without a writer is refused without waiting for one.
   std::filesystem::create_directory(dir_.path() / "dir.toml");
   for (const std::string& path :
        {(dir_.path() / "missing.toml").string(), (dir_.path() / "dir.toml").string(),
+        dir_.make_fifo("fifo.toml").string(),
         write("ok.toml", kRequired) + std::string("\0.toml", 6)}) {
     EXPECT_EQ(ClientConfig::init_config(path), tl::unexpected(kFileError)) << path;
   }
