@@ -150,7 +150,8 @@ Result<ClientConfig> ClientConfig::init_config(const std::optional<std::string>&
   return read_file(path).config;
 }
 
-ConfigFileRead ClientConfig::read_file(const std::optional<std::string>& path) {
+ConfigFileRead ClientConfig::read_file(const std::optional<std::string>& path,
+                                       const std::optional<std::string>& missing_password) {
   const std::string& chosen = path ? *path : std::string(kDefaultConfigPath);
   // A path with a NUL byte would open a different, shorter path.
   if (chosen.find('\0') != std::string::npos || !has_toml_extension(chosen)) {
@@ -165,6 +166,7 @@ ConfigFileRead ClientConfig::read_file(const std::optional<std::string>& path) {
   } catch (const toml::parse_error&) {
     return {config_file_error(), std::nullopt};
   }
+  if (missing_password) table.insert("password", *missing_password);
   tl::expected<TlsSettings, std::string> tls = read_tls(table);
   if (!tls) return {config_file_error(), tl::unexpected(chosen + ": " + tls.error())};
   Result<ClientConfig> config = from_table(table);
