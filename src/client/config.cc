@@ -3,7 +3,6 @@
 #include <fmt/format.h>
 #include <toml++/toml.h>
 
-#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -31,12 +30,7 @@ tl::unexpected<ErrorCode> config_file_error() {
 // Whether the last extension of the path's last component is "toml", ignoring ASCII case. No
 // other letters can lower-case to these four, so ASCII folding is the whole comparison.
 bool has_toml_extension(const std::string& path) {
-  std::string extension = std::filesystem::path(path).extension().string();
-  if (extension.size() != 5) return false;  // "." and four letters
-  std::transform(extension.begin(), extension.end(), extension.begin(), [](unsigned char c) {
-    return static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
-  });
-  return extension == ".toml";
+  return text::equal_ignoring_ascii_case(std::filesystem::path(path).extension().string(), ".toml");
 }
 
 // Reads an optional string key into `out`; false when the key holds anything but a string.

@@ -233,8 +233,13 @@ TEST(OutputSettingsTest, EnvironmentOverKeysAndNamedFailures) {
       {"vertical", "more", "csv", "less", "1/less"},
       // An empty variable counts as unset.
       {"tsv", "more", "", "", "2/more"},
-      {"Table", std::nullopt, nullptr, nullptr, "invalid output_format \"Table\"" + accepted},
+      // Names are read regardless of the case of their letters; a wrong one is shown as given.
+      {"Table", std::nullopt, nullptr, nullptr, "0/"},
+      {"tsv", std::nullopt, "CSV", nullptr, "1/"},
+      {"VerTical", std::nullopt, nullptr, nullptr, "4/"},
+      {"Tables", std::nullopt, nullptr, nullptr, "invalid output_format \"Tables\"" + accepted},
       {"csv", std::nullopt, "json", nullptr, "invalid ZEMBROVA_OUTPUT_FORMAT \"json\"" + accepted},
+      {"csv", std::nullopt, "JSON", nullptr, "invalid ZEMBROVA_OUTPUT_FORMAT \"JSON\"" + accepted},
       {"csv ", std::nullopt, nullptr, nullptr, "invalid output_format \"csv \"" + accepted},
   };
   for (const Case& c : cases) {
