@@ -39,9 +39,10 @@ using FileTextCheck = std::function<std::optional<std::string>(std::string_view 
 
 // The whole content of the file at `path`, of at most `max_bytes` bytes, or why it cannot be
 // had. A regular file larger than the bound is refused by its size, unread; any other input as
-// soon as it passes the bound, so that an endless one ends there. While reading, the text holds
-// no more than the bound: even the copy of its growth does not hold twice the text, since the
-// capacity goes from at most half the bound to the whole bound in one step.
+// soon as it passes the bound, so that an endless one ends there. Reading holds no more than
+// the bound (and one read): the text never grows past it, and when its buffer grows, the old and
+// the new copy together stay within it, since the capacity goes from at most half the bound to
+// the whole bound in one step.
 tl::expected<std::string, FileTextError> read_file_text(const std::string& path,
                                                         std::size_t max_bytes, FileKinds kinds,
                                                         const FileTextCheck& check = {});
