@@ -3,7 +3,6 @@
 #include <fmt/format.h>
 #include <toml++/toml.h>
 
-#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -31,12 +30,7 @@ tl::unexpected<ErrorCode> config_file_error() {
 // Whether the last extension of the path's last component is "toml", ignoring ASCII case. No
 // other letters can lower-case to these four, so ASCII folding is the whole comparison.
 bool has_toml_extension(const std::string& path) {
-  std::string extension = std::filesystem::path(path).extension().string();
-  if (extension.size() != 5) return false;  // "." and four letters
-  std::transform(extension.begin(), extension.end(), extension.begin(), [](unsigned char c) {
-    return static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
-  });
-  return extension == ".toml";
+  return text::equal_ignoring_ascii_case(std::filesystem::path(path).extension().string(), ".toml");
 }
 
 // Reads an optional string key into `out`; false when the key holds anything but a string.
@@ -150,13 +144,15 @@ Result<ClientConfig> ClientConfig::init_config(const std::optional<std::string>&
   return read_file(path).config;
 }
 
-ConfigFileRead ClientConfig::read_file(const std::optional<std::string>& path) {
+ConfigFileRead ClientConfig::read_file(const std::optional<std::string>& path,
+                                       const std::optional<std::string>& missing_password) {
   const std::string& chosen = path ? *path : std::string(kDefaultConfigPath);
   // A path with a NUL byte would open a different, shorter path.
   if (chosen.find('\0') != std::string::npos || !has_toml_extension(chosen)) {
     return {config_file_error(), std::nullopt};
   }
-  tl::expected<std::string, std::string> text = read_file_text(chosen, kMaxConfigBytes);
+  tl::expected<std::string, FileTextError> text =
+      read_file_text(chosen, kMaxConfigBytes, FileKinds::kRegular);
   if (!text || !text::is_utf8(*text)) return {config_file_error(), std::nullopt};
   toml::table table;
   try {
@@ -164,6 +160,7 @@ ConfigFileRead ClientConfig::read_file(const std::optional<std::string>& path) {
   } catch (const toml::parse_error&) {
     return {config_file_error(), std::nullopt};
   }
+  if (missing_password) table.insert("password", *missing_password);
   tl::expected<TlsSettings, std::string> tls = read_tls(table);
   if (!tls) return {config_file_error(), tl::unexpected(chosen + ": " + tls.error())};
   Result<ClientConfig> config = from_table(table);

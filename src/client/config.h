@@ -45,8 +45,11 @@ struct ClientConfig {
   // ConfigFileError "Failed to read configuration file". Stores nothing.
   static Result<ClientConfig> init_config(const std::optional<std::string>& path);
 
-  // Reads the file as init_config does, and its TLS keys apart (see ConfigFileRead).
-  static ConfigFileRead read_file(const std::optional<std::string>& path);
+  // Reads the file as init_config does, and its TLS keys apart (see ConfigFileRead). A
+  // `missing_password` (ZEMBROVA_PASSWORD at start-up) stands for the password key when the
+  // file has none, so that a file without it is complete; a password key given stays.
+  static ConfigFileRead read_file(const std::optional<std::string>& path,
+                                  const std::optional<std::string>& missing_password = {});
   // Overrides output_format with ZEMBROVA_OUTPUT_FORMAT and pager with ZEMBROVA_PAGER when
   // those are set and not empty.
   void apply_environment();

@@ -1,26 +1,92 @@
 #include "client/file_text.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <cerrno>
-#include <cstdio>
+#include <cstdint>
 #include <cstring>
+#include <utility>
 
 namespace zembrova {
+namespace {
 
-tl::expected<std::string, std::string> read_file_text(const std::string& path,
-                                                      std::size_t max_bytes) {
-  std::FILE* file = std::fopen(path.c_str(), "rb");
-  if (file == nullptr) return tl::unexpected(std::string(std::strerror(errno)));
-  std::string text;
-  char chunk[1 << 16];
-  std::size_t got;
-  while (text.size() <= max_bytes && (got = std::fread(chunk, 1, sizeof chunk, file)) > 0) {
-    text.append(chunk, got);
+constexpr std::size_t kReadBytes = 1 << 16;
+
+// Closes the descriptor however the read ends.
+class OpenFile {
+ public:
+  explicit OpenFile(int fd) : fd_(fd) {}
+  ~OpenFile() {
+    if (fd_ >= 0) ::close(fd_);
   }
-  const int error = std::ferror(file) ? errno : 0;
-  std::fclose(file);
-  if (error != 0) return tl::unexpected(std::string(std::strerror(error)));
-  if (text.size() > max_bytes) return tl::unexpected(std::string("file too large"));
-  return text;
+  OpenFile(const OpenFile&) = delete;
+  OpenFile& operator=(const OpenFile&) = delete;
+
+  int fd() const { return fd_; }
+
+ private:
+  int fd_;
+};
+
+tl::unexpected<FileTextError> unreadable(std::string reason) {
+  return tl::unexpected(FileTextError{FileTextError::Kind::kUnreadable, std::move(reason)});
+}
+
+tl::unexpected<FileTextError> too_large() {
+  return tl::unexpected(FileTextError{FileTextError::Kind::kTooLarge, "file too large"});
+}
+
+// Gives `text` room for `needed` bytes (at most max_bytes). The capacity doubles, as a string's
+// own growth would, until doubling would pass half the bound, and then becomes the whole bound.
+// Growing copies the text while the old copy still exists: doubling up to the bound would
+// briefly hold nearly twice the bound, while this way both copies together hold at most the
+// bound.
+void make_room(std::string& text, std::size_t needed, std::size_t max_bytes) {
+  if (needed <= text.capacity()) return;
+  const std::size_t doubled = std::max(needed, 2 * text.capacity());
+  text.reserve(doubled > max_bytes / 2 ? max_bytes : doubled);
+}
+
+}  // namespace
+
+tl::expected<std::string, FileTextError> read_file_text(const std::string& path,
+                                                        std::size_t max_bytes, FileKinds kinds,
+                                                        const FileTextCheck& check) {
+  const bool regular_only = kinds == FileKinds::kRegular;
+  // Opening a FIFO for reading waits for a writer unless it is opened without blocking.
+  const OpenFile file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | (regular_only ? O_NONBLOCK : 0)));
+  if (file.fd() < 0) return unreadable(std::strerror(errno));
+  struct stat status {};
+  if (::fstat(file.fd(), &status) != 0) return unreadable(std::strerror(errno));
+  const bool regular = S_ISREG(status.st_mode);
+  if (regular_only && !regular) {
+    return unreadable(S_ISDIR(status.st_mode) ? std::strerror(EISDIR) : "not a regular file");
+  }
+  // Clears O_NONBLOCK, the only status flag set, so that reads wait as reads of a file do.
+  if (regular_only && ::fcntl(file.fd(), F_SETFL, 0) != 0) return unreadable(std::strerror(errno));
+  if (regular && static_cast<std::uintmax_t>(status.st_size) > max_bytes) return too_large();
+
+  std::string text;
+  if (regular) make_room(text, static_cast<std::size_t>(status.st_size), max_bytes);
+  char chunk[kReadBytes];
+  while (true) {
+    // One byte past the bound may be read: it shows that the input goes on past it.
+    const std::size_t want = std::min(sizeof chunk - 1, max_bytes - text.size()) + 1;
+    const ssize_t got = ::read(file.fd(), chunk, want);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) return unreadable(std::strerror(errno));
+    if (got == 0) return text;
+    const auto size = static_cast<std::size_t>(got);
+    if (size > max_bytes - text.size()) return too_large();
+    make_room(text, text.size() + size, max_bytes);
+    text.append(chunk, size);
+    if (check) {
+      if (std::optional<std::string> reason = check(text)) return unreadable(std::move(*reason));
+    }
+  }
 }
 
 }  // namespace zembrova

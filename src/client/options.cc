@@ -346,7 +346,7 @@ tl::expected<ClientConfig, StartupEnding> ClientArgs::build_config(
   config.apply_environment();
   tl::expected<output::Settings, std::string> output = config.output_settings();
   if (!output) return output_setting_error(output.error());
-  ConfigFileRead file = ClientConfig::read_file(config_path);
+  ConfigFileRead file = ClientConfig::read_file(config_path, environment_password);
   if (file.tls && !*file.tls) {
     return tl::unexpected(StartupEnding{"Configuration error: " + file.tls->error() + "\n",
                                         StartupEnding::Stream::kStderr, 1});

@@ -62,9 +62,10 @@ struct ClientArgs {
   //
   // `environment_password` (the value of ZEMBROVA_PASSWORD, nullopt when unset) stands for an
   // absent password option: it satisfies the user's need of a password, counts among user,
-  // password and endpoint all given, and overrides the file's password. A password option wins
-  // over it. The password-without-user check looks at the option alone, so that a password kept
-  // in the environment does not stop a run whose user comes from the file.
+  // password and endpoint all given, and overrides the file's password or, in a file without
+  // one, stands for it. A password option wins over it. The password-without-user check looks at
+  // the option alone, so that a password kept in the environment does not stop a run whose user
+  // comes from the file.
   //
   // The file's TLS keys apply even when the rest of the file is unusable and the built-in
   // defaults are taken; a TLS key that cannot be used ends with "Configuration error: " and

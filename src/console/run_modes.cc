@@ -1,16 +1,11 @@
 #include "console/run_modes.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
-#include <cstdint>
-#include <cstring>
+#include <optional>
 #include <utility>
 
 #include "client/execute.h"
+#include "client/file_text.h"
 #include "text/unicode.h"
 
 namespace zembrova::console {
@@ -63,47 +58,26 @@ Status run_statements(Session& session, std::string_view text, output::Format fo
 
 tl::expected<std::string, std::string> read_statement_file(const std::string& path,
                                                            std::size_t max_bytes) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return tl::unexpected(std::string(std::strerror(errno)));
-  const auto failure = [fd](std::string reason) {
-    ::close(fd);
-    return tl::unexpected(std::move(reason));
-  };
-  const auto too_large = [&] {
-    return failure("the file " + path + " is larger than " + byte_count_text(max_bytes));
-  };
-  struct stat status {};
-  if (::fstat(fd, &status) == 0 && S_ISREG(status.st_mode) &&
-      static_cast<std::uintmax_t>(status.st_size) > max_bytes) {
-    return too_large();
-  }
-
-  std::string content;
   std::size_t checked = 0;  // the bytes found to be UTF-8 so far
-  constexpr std::size_t kReadBytes = 1 << 16;
-  while (true) {
-    // One byte more than the bound may be read: it shows that the input goes on past it.
-    const std::size_t want = std::min(kReadBytes, max_bytes + 1 - content.size());
-    const std::size_t size = content.size();
-    content.resize(size + want);
-    const ssize_t got = ::read(fd, content.data() + size, want);
-    const int error = errno;
-    content.resize(size + static_cast<std::size_t>(std::max<ssize_t>(got, 0)));
-    if (got < 0 && error == EINTR) continue;
-    if (got < 0) return failure(std::strerror(error));
-    if (got == 0) break;
-    if (content.size() > max_bytes) return too_large();
-    const std::size_t ready = complete_prefix(content);
-    if (!text::is_utf8(std::string_view(content).substr(checked, ready - checked))) {
-      return failure(std::string(kNotUtf8));
+  // Each read is checked as it comes, so that binary input is refused long before its end.
+  const FileTextCheck utf8_so_far = [&checked](std::string_view so_far) {
+    const std::size_t ready = complete_prefix(so_far);
+    if (!text::is_utf8(so_far.substr(checked, ready - checked))) {
+      return std::optional<std::string>(kNotUtf8);
     }
     checked = ready;
+    return std::optional<std::string>();
+  };
+  tl::expected<std::string, FileTextError> content =
+      read_file_text(path, max_bytes, FileKinds::kAny, utf8_so_far);
+  if (!content && content.error().kind == FileTextError::Kind::kTooLarge) {
+    return tl::unexpected("the file " + path + " is larger than " + byte_count_text(max_bytes));
   }
-  ::close(fd);
-  if (!text::is_utf8(std::string_view(content).substr(checked))) {
+  if (!content) return tl::unexpected(std::move(content.error().reason));
+  if (!text::is_utf8(std::string_view(*content).substr(checked))) {
     return tl::unexpected(std::string(kNotUtf8));
   }
-  return content;
+  return std::move(*content);
 }
 
 }  // namespace zembrova::console

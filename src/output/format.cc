@@ -3,6 +3,8 @@
 #include <array>
 #include <utility>
 
+#include "text/unicode.h"
+
 namespace zembrova::output {
 
 std::optional<Format> format_named(std::string_view name) {
@@ -14,7 +16,7 @@ std::optional<Format> format_named(std::string_view name) {
       {"vertical", Format::kVertical},
   }};
   for (const auto& [known, format] : kFormats) {
-    if (known == name) return format;
+    if (text::equal_ignoring_ascii_case(known, name)) return format;
   }
   return std::nullopt;
 }

@@ -19,7 +19,8 @@ enum class Format {
 // The accepted names, in the order above, separated by ", ".
 inline constexpr std::string_view kFormatNames = "table, csv, tsv, jsonl, vertical";
 
-// The format called `name` (exactly one of kFormatNames), or nullopt.
+// The format called `name` (one of kFormatNames, in any case of its ASCII letters: "CSV"), or
+// nullopt.
 std::optional<Format> format_named(std::string_view name);
 
 // Whether standard output carries the result rows and nothing else (csv, tsv, jsonl): every

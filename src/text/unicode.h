@@ -20,6 +20,9 @@ std::vector<std::string_view> words(std::string_view text);
 bool is_white_space(char32_t cp);
 // Full Unicode upper-casing ("ß" becomes "SS").
 std::string to_upper(std::string_view text);
+// Whether the texts are equal with ASCII letters compared regardless of case; every other byte
+// must match exactly, so that only names spelt in ASCII match ("CSV" matches "csv", "ｃsv" not).
+bool equal_ignoring_ascii_case(std::string_view a, std::string_view b);
 
 // The text between double quotes with the console's escapes: \\ \" \0 \t \r \n, and \u{hex} for
 // other non-printable and for grapheme-extending characters. Ill-formed UTF-8 is read lossily.

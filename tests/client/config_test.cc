@@ -148,10 +148,11 @@ TEST_F(InitConfigTest, EveryFailureIsTheSameConfigFileError) {
     EXPECT_EQ(ClientConfig::init_config(write(c.name, c.content)), tl::unexpected(kFileError))
         << c.name;
   }
-  // Paths that name nothing readable.
+  // Paths that name nothing readable; a FIFO without a writer is refused without waiting for one.
   std::filesystem::create_directory(dir_.path() / "dir.toml");
   for (const std::string& path :
        {(dir_.path() / "missing.toml").string(), (dir_.path() / "dir.toml").string(),
+        dir_.make_fifo("fifo.toml").string(),
         write("ok.toml", kRequired) + std::string("\0.toml", 6)}) {
     EXPECT_EQ(ClientConfig::init_config(path), tl::unexpected(kFileError)) << path;
   }
@@ -232,8 +233,13 @@ TEST(OutputSettingsTest, EnvironmentOverKeysAndNamedFailures) {
       {"vertical", "more", "csv", "less", "1/less"},
       // An empty variable counts as unset.
       {"tsv", "more", "", "", "2/more"},
-      {"Table", std::nullopt, nullptr, nullptr, "invalid output_format \"Table\"" + accepted},
+      // Names are read regardless of the case of their letters; a wrong one is shown as given.
+      {"Table", std::nullopt, nullptr, nullptr, "0/"},
+      {"tsv", std::nullopt, "CSV", nullptr, "1/"},
+      {"VerTical", std::nullopt, nullptr, nullptr, "4/"},
+      {"Tables", std::nullopt, nullptr, nullptr, "invalid output_format \"Tables\"" + accepted},
       {"csv", std::nullopt, "json", nullptr, "invalid ZEMBROVA_OUTPUT_FORMAT \"json\"" + accepted},
+      {"csv", std::nullopt, "JSON", nullptr, "invalid ZEMBROVA_OUTPUT_FORMAT \"JSON\"" + accepted},
       {"csv ", std::nullopt, nullptr, nullptr, "invalid output_format \"csv \"" + accepted},
   };
   for (const Case& c : cases) {

@@ -341,6 +341,8 @@ TEST_F(BuildConfigTest, PasswordFromTheEnvironment) {
   const std::string complete =
       write("complete.toml",
             "user = 'file-user'\npassword = 'file-pw'\nendpoint = 'h:1'\nbatch_size = 5\n");
+  const std::string no_password =
+      write("no_password.toml", "user = 'file-user'\nendpoint = 'h:1'\nbatch_size = 5\n");
   using Password = tl::expected<std::string, StartupEnding>;
   struct Case {
     std::vector<std::string_view> args;
@@ -357,12 +359,21 @@ TEST_F(BuildConfigTest, PasswordFromTheEnvironment) {
       {{"-u", "a", "--password=", "--config-path", complete}, "env", ""},
       {{"-p", "x", "--config-path", complete}, "env", tl::unexpected(no_user_)},
       {{"-u", "a", "--config-path", missing_}, "env", tl::unexpected(configure_)},
+      // The variable completes a file without a password, as it overrides one with it.
+      {{"--config-path", no_password}, "env", "env"},
+      {{"--config-path", no_password}, "", ""},
+      {{"-u", "a", "--config-path", no_password}, "env", "env"},
+      {{"-u", "a", "-p", "opt", "--config-path", no_password}, "env", "opt"},
       // Unset: as without the variable.
       {{"-u", "a", "--config-path", complete}, std::nullopt, tl::unexpected(no_password_)},
       {{"-u", "a", "-e", "h:1", "--config-path", missing_},
        std::nullopt,
        tl::unexpected(no_password_)},
       {{"--config-path", complete}, std::nullopt, "file-pw"},
+      {{"--config-path", no_password}, std::nullopt, tl::unexpected(configure_)},
+      {{"-u", "a", "-p", "opt", "--config-path", no_password},
+       std::nullopt,
+       tl::unexpected(configure_)},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(joined(c.args) + " with " + c.variable.value_or("(unset)"));
@@ -371,6 +382,15 @@ TEST_F(BuildConfigTest, PasswordFromTheEnvironment) {
     tl::expected<ClientConfig, StartupEnding> config = args->build_config(c.variable);
     EXPECT_EQ(config.map([](const ClientConfig& read) { return read.password; }), c.expected);
   }
+  // The rest of a file completed by the variable is read as ever.
+  tl::expected<ClientArgs, StartupEnding> args = parse({"--config-path", no_password});
+  ASSERT_TRUE(args);
+  ClientConfig completed;
+  completed.user = "file-user";
+  completed.password = "env";
+  completed.endpoint = "h:1";
+  completed.batch_size = 5;
+  EXPECT_EQ(args->build_config("env"), completed);
 }
 
 TEST_F(BuildConfigTest, TlsKeysOfTheFile) {

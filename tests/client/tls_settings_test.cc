@@ -63,6 +63,8 @@ TEST_F(ChannelSecurityTest, FilesThatCannotBeUsedAreNamedWithTheReason) {
                                               "-----END CERTIFICATE-----\n")
           .string();
   const std::string directory = dir_.path().string();
+  // Without a writer: opening it to read would wait for one.
+  const std::string fifo = dir_.make_fifo("fifo.pem").string();
   struct Case {
     std::optional<std::string> ca_file;
     std::optional<std::string> cert_file;
@@ -72,17 +74,21 @@ TEST_F(ChannelSecurityTest, FilesThatCannotBeUsedAreNamedWithTheReason) {
   const std::vector<Case> cases = {
       {missing, {}, {}, "tls_ca_file " + missing + ": No such file or directory"},
       {directory, {}, {}, "tls_ca_file " + directory + ": Is a directory"},
+      {fifo, {}, {}, "tls_ca_file " + fifo + ": not a regular file"},
+      {"/dev/null", {}, {}, "tls_ca_file /dev/null: not a regular file"},
       {text, {}, {}, "tls_ca_file " + text + ": no PEM certificate found"},
       {truncated, {}, {}, "tls_ca_file " + truncated + ": bad end line"},
       {client_.key_file, {}, {}, "tls_ca_file " + client_.key_file + ": no PEM certificate found"},
       // A good certificate does not excuse a broken one after it.
       {ca_then_junk, {}, {}, "tls_ca_file " + ca_then_junk + ": ASN1 lib"},
       {{}, missing, client_.key_file, "tls_cert_file " + missing + ": No such file or directory"},
+      {{}, fifo, client_.key_file, "tls_cert_file " + fifo + ": not a regular file"},
       {{},
        client_.key_file,
        client_.key_file,
        "tls_cert_file " + client_.key_file + ": no PEM certificate found"},
       {{}, client_.cert_file, missing, "tls_key_file " + missing + ": No such file or directory"},
+      {{}, client_.cert_file, fifo, "tls_key_file " + fifo + ": not a regular file"},
       {{},
        client_.cert_file,
        client_.cert_file,

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
@@ -72,6 +73,38 @@ TEST(EntryTest, EndsBeforeLoginWithTheRightTextStreamAndStatus) {
     EXPECT_EQ(result.err, c.err) << result.describe();
     EXPECT_EQ(result.exit_code, c.status) << result.describe();
   }
+}
+
+// A FIFO where the configuration file should be is no configuration file: the console does not
+// wait for a writer to open it, and runs as without a file.
+TEST(EntryTest, FifoForAConfigurationFileCountsAsNoFile) {
+  const StandinServer server("{}");
+  ASSERT_TRUE(server.ok()) << server.failure();
+  const std::string configure =
+      "Please config parameters in config/client_config.toml, or type -h for command line "
+      "options\n";
+  struct Case {
+    std::vector<std::string> args;
+    std::string out;
+  };
+  const std::vector<Case> cases = {
+      {{}, configure},
+      {{"--config-path", "fifo.toml"}, configure},
+      {{"--config-path", "fifo.toml", "-u", "root", "-p", "pw", "-e", server.endpoint(), "-q", ""},
+       welcome_lines(server)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args.size());
+    const TempDir dir;
+    std::filesystem::create_directory(dir.path() / "config");
+    dir.make_fifo("config/client_config.toml");
+    dir.make_fifo("fifo.toml");
+    const ProcessResult run = run_console_in(dir, c.args);
+    EXPECT_EQ(run.out, c.out);
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(run.exit_code, 0) << run.describe();
+  }
+  EXPECT_EQ(server.requests("Login").size(), 1u);
 }
 
 // The file at the default path supplies what the options leave out; the options win, an empty

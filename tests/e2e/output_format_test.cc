@@ -297,6 +297,10 @@ TEST(OutputFormatTest, SettingsFromTheFileAndTheEnvironment) {
       // The variable wins over the key, whatever the key holds.
       {"output_format = \"nope\"", "tsv", "t\tt\td\tu\tj\ta\tv\n", "", 0},
       {"output_format = \"csv\"", std::nullopt, "t,t,d,u,j,a,v\n", "", 0},
+      // Names in any case.
+      {"", "CSV", "t,t,d,u,j,a,v\n", "", 0},
+      {"output_format = \"Tsv\"", std::nullopt, "t\tt\td\tu\tj\ta\tv\n", "", 0},
+      {"", "Xml", "", "invalid ZEMBROVA_OUTPUT_FORMAT \"Xml\" " + accepted, 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file_setting);
@@ -316,7 +320,9 @@ TEST(OutputFormatTest, SettingsFromTheFileAndTheEnvironment) {
     }
   }
   // A bad setting stops the run before any connection.
-  EXPECT_EQ(server.requests("Login").size(), 2u);
+  const auto runs =
+      std::count_if(cases.begin(), cases.end(), [](const Case& c) { return c.exit_code == 0; });
+  EXPECT_EQ(server.requests("Login").size(), static_cast<std::size_t>(runs));
 }
 
 TEST(OutputFormatTest, InteractivePromptsAndMessagesGoToStandardError) {

@@ -17,44 +17,63 @@ TEST(PasswordVariableTest, StandsForAMissingPasswordOption) {
   const std::string endpoint = server.endpoint();
   const std::string no_password = "Validation error: Password is required when providing a user.\n";
   const std::string no_user = "Validation error: User is required when providing a password.\n";
+  const std::string complete_file =
+      "user = 'file-user'\npassword = 'file-pw'\nbatch_size = 1\nendpoint = '" + endpoint + "'\n";
+  const std::string file_without_password =
+      "user = 'file-user'\nbatch_size = 1\nendpoint = '" + endpoint + "'\n";
+  const std::string configure =
+      "Please config parameters in config/client_config.toml, or type -h for command line "
+      "options\n";
   struct Case {
     std::string name;
     std::optional<std::string> variable;  // nullopt: unset
     std::vector<std::string> args;
-    bool with_file;  // a configuration file with user "file-user" and password "file-pw"
+    std::optional<std::string> file;  // ./config/client_config.toml, if any
     std::optional<std::string> sent;  // the password the server receives; nullopt: no login
     std::string err;
     int exit_code;
+    std::string out_without_login = "";
   };
   const std::vector<Case> cases = {
-      {"completes a user option", "env-pw", {"-u", "root", "-e", endpoint}, false, "env-pw", "", 0},
-      {"set but empty", "", {"-u", "root", "-e", endpoint}, false, "", "", 0},
+      {"completes a user option",
+       "env-pw",
+       {"-u", "root", "-e", endpoint},
+       std::nullopt,
+       "env-pw",
+       "",
+       0},
+      {"set but empty", "", {"-u", "root", "-e", endpoint}, std::nullopt, "", "", 0},
       {"loses to the password option",
        "env-pw",
        {"-u", "root", "-p", "pw", "-e", endpoint},
-       false,
+       std::nullopt,
        "pw",
        "",
        0},
-      {"wins over the file", "env-pw", {}, true, "env-pw", "", 0},
-      {"is no user", "env-pw", {"-p", "pw"}, true, std::nullopt, no_user, 1},
+      {"wins over the file", "env-pw", {}, complete_file, "env-pw", "", 0},
+      {"completes a file without a password", "env-pw", {}, file_without_password, "env-pw", "", 0},
+      {"is no user", "env-pw", {"-p", "pw"}, complete_file, std::nullopt, no_user, 1},
       {"unset: a user option alone is refused",
        std::nullopt,
        {"-u", "root", "-e", endpoint},
-       false,
+       std::nullopt,
        std::nullopt,
        no_password,
        1},
-      {"unset: the file's password", std::nullopt, {}, true, "file-pw", "", 0},
+      {"unset: the file's password", std::nullopt, {}, complete_file, "file-pw", "", 0},
+      {"unset: a file without a password is incomplete",
+       std::nullopt,
+       {},
+       file_without_password,
+       std::nullopt,
+       "",
+       0,
+       configure},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const TempDir dir;
-    if (c.with_file) {
-      dir.write_file("config/client_config.toml",
-                     "user = 'file-user'\npassword = 'file-pw'\nbatch_size = 1\nendpoint = '" +
-                         endpoint + "'\n");
-    }
+    if (c.file) dir.write_file("config/client_config.toml", *c.file);
     const std::size_t logins_before = server.requests("Login").size();
     ProcessOptions options;
     options.working_directory = dir.path().string();
@@ -68,8 +87,9 @@ TEST(PasswordVariableTest, StandsForAMissingPasswordOption) {
     if (c.sent) {
       ASSERT_EQ(logins.size(), logins_before + 1);
       EXPECT_EQ(logins.back()["request"].value("password", ""), *c.sent);
+      EXPECT_EQ(logins.back()["request"].value("user", ""), c.args.empty() ? "file-user" : "root");
     } else {
-      EXPECT_EQ(run.out, "");
+      EXPECT_EQ(run.out, c.out_without_login);
       EXPECT_EQ(logins.size(), logins_before);
     }
   }

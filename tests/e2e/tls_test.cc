@@ -138,6 +138,8 @@ TEST_F(TlsTest, UnusableSettingsStopTheRunBeforeConnecting) {
   const StandinServer server(kScenario);
   ASSERT_TRUE(server.ok()) << server.failure();
   const std::string missing = (dir_.path() / "missing.pem").string();
+  // A FIFO without a writer, which would hold up a reader that waits for one.
+  const std::string fifo = dir_.make_fifo("fifo.pem").string();
   const std::vector<std::string> all_options = {"-u", "root", "-p", "pw", "-e", server.endpoint()};
   struct Case {
     std::string tls_lines;
@@ -146,6 +148,8 @@ TEST_F(TlsTest, UnusableSettingsStopTheRunBeforeConnecting) {
   const std::vector<Case> cases = {
       {"tls_ca_file = " + quoted(missing) + "\n",
        "Error: ConfigFileError(\"tls_ca_file " + missing + ": No such file or directory\")\n"},
+      {"tls_ca_file = " + quoted(fifo) + "\n",
+       "Error: ConfigFileError(\"tls_ca_file " + fifo + ": not a regular file\")\n"},
       {"tls = 'yes'\n",
        "Configuration error: ./config/client_config.toml: tls must be true or false\n"},
   };

@@ -1,5 +1,7 @@
 #include "support/temp.h"
 
+#include <sys/stat.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -31,6 +33,15 @@ std::filesystem::path TempDir::write_file(std::string_view name, std::string_vie
   std::ofstream stream(file, std::ios::binary | std::ios::trunc);
   stream.write(content.data(), static_cast<std::streamsize>(content.size()));
   return file;
+}
+
+std::filesystem::path TempDir::make_fifo(std::string_view name) const {
+  std::filesystem::path fifo = path_ / name;
+  if (::mkfifo(fifo.c_str(), 0600) != 0) {
+    std::perror("mkfifo");
+    std::abort();
+  }
+  return fifo;
 }
 
 std::string TempDir::read_file(std::string_view name) const {
