@@ -28,7 +28,7 @@ class DelimitedWriter final : public ResultWriter {
         if (c > 0) out += separator_;
         const std::size_t start = out.size();
         out += batch.column_name(c);
-        escape_field(start);
+        escape_field(out, start);
       }
       end_line(line_start, batch.column_count());
     }
@@ -41,7 +41,7 @@ class DelimitedWriter final : public ResultWriter {
         if (c > 0) out += separator_;
         const std::size_t start = out.size();
         if (c < count) batch.append_text(r, c, out);
-        escape_field(start);
+        escape_field(out, start);
       }
       end_line(line_start, fields);
       if (!sink_.row_done()) break;
@@ -59,14 +59,18 @@ class DelimitedWriter final : public ResultWriter {
     out += '\n';
   }
 
-  // Rewrites the field that starts at text()[start] (the rest of the text) in its escaped form.
-  // Cells are written straight into the text: most need no escape, and then nothing is copied.
-  void escape_field(std::size_t start) {
-    std::string& out = sink_.text();
+  // Rewrites the field that starts at out[start] (the rest of out) in its escaped form if it
+  // needs one. Cells are written straight into the text: most need no escape, and then nothing
+  // is copied.
+  void escape_field(std::string& out, std::size_t start) {
     // One look-up per byte: std::string::find_first_of would search the set for every byte.
     std::size_t at = start;
     while (at < out.size() && !special_[static_cast<unsigned char>(out[at])]) ++at;
-    if (at == out.size()) return;
+    if (at < out.size()) rewrite_escaped(out, start);
+  }
+
+  // Puts the escaped form of the field that starts at out[start] in its place.
+  void rewrite_escaped(std::string& out, std::size_t start) {
     field_.assign(out, start);
     out.resize(start);
     if (separator_ == ',') {

@@ -11,11 +11,6 @@ void TextSink::write_gathered() {
   text_.clear();
 }
 
-bool TextSink::row_done() {
-  if (text_.size() > kChunkBytes) write_gathered();
-  return !failed_;
-}
-
 std::error_code TextSink::finish() {
   write_gathered();
   if (std::error_code failed = std::exchange(failed_, {})) return failed;

@@ -23,7 +23,10 @@ class TextSink {
   std::string& text() { return text_; }
   // Writes the text gathered once it passes kChunkBytes. Returns false once a write has failed:
   // the rest of the batch need not be laid out.
-  bool row_done();
+  bool row_done() {
+    if (text_.size() > kChunkBytes) write_gathered();
+    return !failed_;
+  }
   // Writes the rest and flushes the stream. Returns an empty code, or the error of the first
   // write that failed; the sink is then ready for the next batch.
   std::error_code finish();

@@ -31,17 +31,22 @@ void for_each_line(std::string_view rest, const Line& line) {
   } while (!rest.empty());
 }
 
+// The records' lines a writer keeps from measuring a batch to writing it: 1,000 rows of a few
+// columns fit, a batch with a very wide cell does not need more than about the cell.
+constexpr std::size_t kKeptBytes = 1024 * 1024;
+
 class VerticalWriter final : public ResultWriter {
  public:
   explicit VerticalWriter(std::FILE* stream) : sink_(stream) {}
 
   std::error_code write_batch(const Batch& batch) override {
     name_prefixes(batch);
-    measure(batch);
+    lay_out_and_measure(batch);
     // Each heading is "-[ RECORD n ]" and the part of this rule beyond it.
     rule_.assign(widest_, '-');
     rule_ += '\n';
     std::string& out = sink_.text();
+    std::size_t kept_start = 0;
     for (std::size_t r = 0; r < batch.row_count(); ++r) {
       char heading[40] = "-[ RECORD ";
       char* end = std::to_chars(heading + 10, heading + 30, ++record_number_).ptr;
@@ -50,7 +55,12 @@ class VerticalWriter final : public ResultWriter {
       const auto heading_width = static_cast<std::size_t>(end - heading);
       out.append(heading, heading_width);
       out.append(rule_, std::min(heading_width, widest_));
-      record_lines(batch, r, out);
+      if (r < kept_ends_.size()) {
+        out.append(kept_, kept_start, kept_ends_[r] - kept_start);
+        kept_start = kept_ends_[r];
+      } else {
+        record_lines(batch, r, out);
+      }
       if (!sink_.row_done()) break;
     }
     return sink_.finish();
@@ -61,8 +71,9 @@ class VerticalWriter final : public ResultWriter {
   // further lines of a value. Cells beyond the named columns are named by their position.
   void name_prefixes(const Batch& batch) {
     std::size_t cells = batch.column_count();
-    for (std::size_t r = 0; r < batch.row_count(); ++r)
+    for (std::size_t r = 0; r < batch.row_count(); ++r) {
       cells = std::max(cells, batch.cell_count(r));
+    }
     std::vector<std::string> names(cells);
     prefix_width_ = 0;
     for (std::size_t c = 0; c < cells; ++c) {
@@ -81,28 +92,41 @@ class VerticalWriter final : public ResultWriter {
     prefix_width_ += 2;  // the prefixes' width without their final blank
   }
 
-  // Sets widest_ to the display width of the batch's widest line, reading each cell's text
-  // without keeping it.
-  void measure(const Batch& batch) {
+  // Sets widest_ to the display width of the batch's widest line. The records' lines are laid
+  // out and kept while they fit in kKeptBytes, which spares a batch of common size reading its
+  // cells twice; the records beyond are only measured, and laid out once the headings can be.
+  void lay_out_and_measure(const Batch& batch) {
+    kept_.clear();
+    kept_ends_.clear();
+    widest_value_ = 0;
     bool any_line = false;
-    std::size_t widest_value = 0;  // the widest " value" part of a line
     for (std::size_t r = 0; r < batch.row_count(); ++r) {
       const std::size_t cells = batch.cell_count(r);
       any_line = any_line || cells > 0;
+      if (kept_.size() <= kKeptBytes) {
+        record_lines(batch, r, kept_);
+        kept_ends_.push_back(kept_.size());
+        continue;
+      }
       for (std::size_t c = 0; c < cells; ++c) {
         cell_.clear();
         batch.append_text(r, c, cell_);
-        // A text is at least as long in bytes as it is wide: only a long value is measured.
-        if (1 + cell_.size() <= widest_value) continue;
-        for_each_line(cell_, [&widest_value](std::string_view line) {
-          if (!line.empty()) widest_value = std::max(widest_value, 1 + text::display_width(line));
-        });
+        widen_to(cell_);
       }
     }
-    widest_ = any_line ? prefix_width_ + widest_value : 0;
+    widest_ = any_line ? prefix_width_ + widest_value_ : 0;
   }
 
-  // Appends the row's lines to out.
+  // Widens widest_value_ to the widest line of the value.
+  void widen_to(std::string_view value) {
+    // A text is at least as long in bytes as it is wide: only a long value is measured.
+    if (1 + value.size() <= widest_value_) return;
+    for_each_line(value, [this](std::string_view line) {
+      if (!line.empty()) widest_value_ = std::max(widest_value_, 1 + text::display_width(line));
+    });
+  }
+
+  // Appends the row's lines to out, widening widest_value_ to them.
   void record_lines(const Batch& batch, std::size_t row, std::string& out) {
     const std::size_t cells = batch.cell_count(row);
     for (std::size_t c = 0; c < cells; ++c) {
@@ -111,6 +135,7 @@ class VerticalWriter final : public ResultWriter {
       const std::size_t start = out.size();
       batch.append_text(row, c, out);
       const std::string_view value(out.data() + start, out.size() - start);
+      widen_to(value);
       if (value.find('\n') == std::string_view::npos) {
         if (value.empty()) out.pop_back();  // no blank after the "|"
         out += '\n';
@@ -143,8 +168,11 @@ class VerticalWriter final : public ResultWriter {
   std::vector<std::string> prefixes_;
   std::string continuation_;
   std::size_t prefix_width_ = 0;  // display width of every prefix
+  std::size_t widest_value_ = 0;  // of the widest " value" part of the batch's lines
   std::size_t widest_ = 0;        // display width of the widest line of the batch
   std::string rule_;
+  std::string kept_;                    // the lines of the batch's first records
+  std::vector<std::size_t> kept_ends_;  // where each record kept ends in kept_
   std::string cell_;
 };
 

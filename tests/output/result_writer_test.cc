@@ -286,8 +286,8 @@ TEST(ResultWriterTest, ABatchIsWrittenAsItIsLaidOut) {
     const RecordBatch batch(data, labels);
     const ObservedBatch observed(batch, received);
     ASSERT_FALSE(make_result_writer(format, stream)->write_batch(observed));
-    // When the last cell was read, the text of the rows before it, 2 MB, was out but for at
-    // most a chunk and a row.
+    // When the last cell was read, the text of the rows before it, 2 MB (more than a vertical
+    // writer keeps of a batch while it measures it), was out but for at most a chunk and a row.
     EXPECT_GT(received, 2'000'000u);
     EXPECT_LE(received - observed.received_at_last_cell(), TextSink::kChunkBytes + 2000);
   }
