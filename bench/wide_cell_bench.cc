@@ -1,12 +1,15 @@
 // Peak memory of the console binary printing a result with one very wide text cell among many
-// short rows: every line of such a table is padded to the wide cell, so its text is rows times the
-// cell's width (80 GB for a 4 MB cell and 10,000 rows). Output to /dev/null; reports the wall
-// time, the size of the printed table and the console's peak resident memory (ru_maxrss).
+// short rows, in every output format (ZEMBROVA_OUTPUT_FORMAT): every line of such a table is
+// padded to the wide cell, and every vertical record heading is ruled to it, so these texts are
+// rows times the cell's width (80 GB of table for a 4 MB cell and 10,000 rows). Output to
+// /dev/null; reports the wall time and the console's peak resident memory (ru_maxrss).
 // Run: build-DIR/bench/wide_cell_bench (see bench/README.md).
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <array>
+#include <cstdlib>
 #include <string>
 
 #include "console_run.h"
@@ -35,9 +38,15 @@ const Standin& server() {
   return standin;
 }
 
+constexpr std::array<const char*, 5> kFormats = {"table", "csv", "tsv", "jsonl", "vertical"};
+
 void BM_WideCell(benchmark::State& state) {
-  const long cell_kib = state.range(0);
-  const long rows = state.range(1);
+  const char* format = kFormats[state.range(0)];
+  const long cell_kib = state.range(1);
+  const long rows = state.range(2);
+  state.SetLabel(format);
+  // The console inherits the benchmark's environment.
+  setenv("ZEMBROVA_OUTPUT_FORMAT", format, 1);
   long peak_kib = 0;
   for (auto _ : state) {
     const ConsoleRun run = run_console(server().endpoint(), wide_statement(cell_kib, rows));
@@ -48,14 +57,17 @@ void BM_WideCell(benchmark::State& state) {
     state.SetIterationTime(run.seconds);
     peak_kib = std::max(peak_kib, run.peak_rss_kib);
   }
-  // Each row is a row line and a separator line, each as wide as the cell.
-  state.counters["table_GB"] = 2.0 * static_cast<double>(rows) * cell_kib * 1024 / 1e9;
   state.counters["peak_rss_MiB"] = peak_kib / 1024.0;
 }
 
 BENCHMARK(BM_WideCell)
-    ->Args({1024, 1000})
-    ->Args({4096, 10000})
+    ->ArgNames({"format", "cell_kib", "rows"})
+    ->Apply([](benchmark::internal::Benchmark* bench) {
+      for (long format = 0; format < static_cast<long>(kFormats.size()); ++format) {
+        bench->Args({format, 1024, 1000});
+        bench->Args({format, 4096, 10000});
+      }
+    })
     ->Iterations(1)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);

@@ -1,22 +1,26 @@
 #pragma once
 // Writers of a statement's result in each output format. A writer is made for one statement and
-// fed its batches in order; it writes each batch as it arrives (one write and a flush per batch)
-// and keeps nothing of it, so that memory does not grow with the number of rows.
+// fed its batches in order; it writes each batch as it lays it out, in chunks of 64 KiB (one
+// write when the batch is smaller) and a flush at its end, and keeps nothing of it, so that
+// memory grows neither with the number of rows nor with rows times the width of a line.
 //
 //   table     the console's text table per batch, on standard output (whatever the stream)
 //   csv       a header line with the column names (once per statement, at the first batch with
 //             columns), then a line per row; a field holding a comma, a double quote, CR or LF is
-//             quoted, quotes doubled; lines end with "\n"
+//             quoted, quotes doubled; a line of one empty field is written "" (an empty line
+//             would be skipped by many readers); lines end with "\n"
 //   tsv       the same lines separated by tabs, with backslash, tab, LF and CR written as
-//             "\\", "\t", "\n", "\r"
+//             "\\", "\t", "\n", "\r"; a line of one empty field stays empty
 //   jsonl     one JSON object per row, the column names as keys in column order (value_json.h);
 //             a repeated name gets "_2", "_3", ...: the smallest suffix that makes it differ from
 //             every column name and every key before it; a cell beyond the named columns is
-//             keyed by its position counted from 1
-//   vertical  per row "-[ RECORD n ]" ruled out with "-" to the batch's widest line, then a
-//             line "name | value" per cell, names padded to the widest name (display width); the
-//             further lines of a multi-line value start with the padding and " | "; record
-//             numbers run on across the batches
+//             keyed by its position counted from 1 (json_keys.h)
+//   vertical  per row "-[ RECORD n ]" ruled out with "-" to the batch's widest line (the batch is
+//             measured before its first record is written), then a line "name | value" per
+//             cell, a cell beyond the named columns named by its position counted from 1, names
+//             padded to the widest of the batch (display width); the further lines of a
+//             multi-line value start with the padding and " | " (lines end at LF, and a CR just
+//             before it goes with it); record numbers run on across the batches
 //
 // In csv, tsv and vertical a cell is the text its table cell shows.
 

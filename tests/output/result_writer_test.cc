@@ -5,8 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <set>
 #include <string>
 #include <vector>
+
+#include "output/json_keys.h"
+#include "output/text_sink.h"
 
 namespace zembrova::output {
 namespace {
@@ -142,6 +146,152 @@ TEST(ResultWriterTest, JsonKeysOfRepeatedAndMissingNames) {
   for (const Case& c : cases) {
     EXPECT_EQ(written(Format::kJsonl, {data_set(c.columns, {row})}), c.expected + "\n");
   }
+}
+
+TEST(ResultWriterTest, JsonKeysFollowTheColumnNamesOfEachBatch) {
+  EXPECT_EQ(written(Format::kJsonl, {data_set({"a", "a"}, {{integer(1), integer(2)}}),
+                                     data_set({"a", "a"}, {{integer(3), integer(4), integer(5)}}),
+                                     data_set({"b", "3"}, {{integer(6), integer(7), integer(8)}})}),
+            "{\"a\":1,\"a_2\":2}\n"
+            "{\"a\":3,\"a_2\":4,\"3\":5}\n"
+            "{\"b\":6,\"3\":7,\"3_2\":8}\n");
+}
+
+// The keys' search for a free suffix takes up where it left off for the same name, so its work
+// grows linearly with the columns however often a name repeats.
+TEST(UniqueKeysTest, WorkGrowsLinearlyWithRepeats) {
+  struct Case {
+    std::string label;
+    std::vector<std::string> names;
+  };
+  std::vector<Case> cases = {{"one name repeated", {}}, {"its suffixes taken as names", {}}};
+  constexpr std::size_t kNames = 5000;
+  cases[0].names.assign(kNames, "a");
+  for (std::size_t i = 0; i < kNames; ++i) {
+    cases[1].names.push_back(i % 2 == 0 ? "a" : "a_" + std::to_string(i / 2 + 2));
+  }
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    const UniqueKeys result = unique_keys(c.names);
+    ASSERT_EQ(result.keys.size(), kNames);
+    EXPECT_EQ(std::set<std::string>(result.keys.begin(), result.keys.end()).size(), kNames);
+    // Each candidate is looked up once: it is taken by a name or a key at most once each.
+    EXPECT_LE(result.lookups, 3 * kNames);
+  }
+  EXPECT_EQ(unique_keys(cases[0].names).keys.back(), "a_5000");
+  EXPECT_EQ(unique_keys({"a", "a", "a_2", "a", "a_3"}).keys,
+            (std::vector<std::string>{"a", "a_4", "a_2", "a_5", "a_3"}));
+}
+
+TEST(ResultWriterTest, CsvQuotesALoneEmptyField) {
+  struct Case {
+    Format format;
+    value::DataSet batch;
+    std::string expected;
+  };
+  const std::vector<Case> cases = {
+      {Format::kCsv, data_set({""}, {{text("")}, {text("x")}, {}}), "\"\"\n\"\"\nx\n\"\"\n"},
+      // Lines of more than one field are not empty and stay as they are.
+      {Format::kCsv, data_set({"", ""}, {{text(""), text("")}}), ",\n,\n"},
+      // tsv has no quoting: there the empty line is the row of one empty field.
+      {Format::kTsv, data_set({""}, {{text("")}, {text("x")}}), "\n\nx\n"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(written(c.format, {c.batch}), c.expected);
+  }
+}
+
+TEST(ResultWriterTest, VerticalLinesOfValuesAndOfCellsBeyondTheColumns) {
+  struct Case {
+    std::string label;
+    value::DataSet batch;
+    std::string expected;
+  };
+  const std::vector<Case> cases = {
+      // Only a carriage return before a line feed goes with it.
+      {"carriage returns", data_set({"v"}, {{text("a\nb\r")}, {text("b\r")}, {text("a\r\nb\r\n")}}),
+       "-[ RECORD 1 ]\nv | a\n  | b\r\n"
+       "-[ RECORD 2 ]\nv | b\r\n"
+       "-[ RECORD 3 ]\nv | a\n  | b\n"},
+      // A cell beyond the named columns is named by its position, and the names are padded to
+      // it as well.
+      {"cells beyond the columns",
+       data_set({"a", "b"}, {{integer(1), integer(2), integer(3), integer(4), integer(5),
+                              integer(6), integer(7), integer(8), integer(9), text("x\ny")},
+                             {integer(1)}}),
+       "-[ RECORD 1 ]\n"
+       "a  | 1\nb  | 2\n3  | 3\n4  | 4\n5  | 5\n6  | 6\n7  | 7\n8  | 8\n9  | 9\n10 | x\n   | y\n"
+       "-[ RECORD 2 ]\n"
+       "a  | 1\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    EXPECT_EQ(written(Format::kVertical, {c.batch}), c.expected);
+  }
+}
+
+// A batch whose cells each note how much of the output the stream had received when they were
+// asked for.
+class ObservedBatch final : public Batch {
+ public:
+  ObservedBatch(const Batch& batch, const std::size_t& received)
+      : batch_(batch), received_(received) {}
+  std::size_t received_at_last_cell() const { return at_last_cell_; }
+
+  std::size_t column_count() const override { return batch_.column_count(); }
+  std::string_view column_name(std::size_t column) const override {
+    return batch_.column_name(column);
+  }
+  std::size_t row_count() const override { return batch_.row_count(); }
+  std::size_t cell_count(std::size_t row) const override { return batch_.cell_count(row); }
+  void append_text(std::size_t row, std::size_t cell, std::string& out) const override {
+    at_last_cell_ = received_;
+    batch_.append_text(row, cell, out);
+  }
+  void append_json(std::size_t row, std::size_t cell, std::string& out) const override {
+    at_last_cell_ = received_;
+    batch_.append_json(row, cell, out);
+  }
+  std::error_code print_table(text::TextTable& table) const override {
+    return batch_.print_table(table);
+  }
+
+ private:
+  const Batch& batch_;
+  const std::size_t& received_;
+  mutable std::size_t at_last_cell_ = 0;
+};
+
+TEST(ResultWriterTest, ABatchIsWrittenAsItIsLaidOut) {
+  // A stream without buffer that counts the bytes it receives.
+  std::size_t received = 0;
+  const cookie_io_functions_t counting = {
+      .read = nullptr,
+      .write = [](void* cookie, const char*, std::size_t size) -> ssize_t {
+        *static_cast<std::size_t*>(cookie) += size;
+        return static_cast<ssize_t>(size);
+      },
+      .seek = nullptr,
+      .close = nullptr,
+  };
+  std::FILE* stream = fopencookie(&received, "w", counting);
+  ASSERT_NE(stream, nullptr);
+  std::setvbuf(stream, nullptr, _IONBF, 0);
+  std::vector<std::vector<Value>> rows(2000, {text(std::string(1000, 'x'))});
+  const value::DataSet data = data_set({"v"}, std::move(rows));
+  const value::LabelMap labels;
+  for (const Format format : {Format::kCsv, Format::kTsv, Format::kJsonl, Format::kVertical}) {
+    SCOPED_TRACE(static_cast<int>(format));
+    received = 0;
+    const RecordBatch batch(data, labels);
+    const ObservedBatch observed(batch, received);
+    ASSERT_FALSE(make_result_writer(format, stream)->write_batch(observed));
+    // When the last cell was read, the text of the rows before it, 2 MB (more than a vertical
+    // writer keeps of a batch while it measures it), was out but for at most a chunk and a row.
+    EXPECT_GT(received, 2'000'000u);
+    EXPECT_LE(received - observed.received_at_last_cell(), TextSink::kChunkBytes + 2000);
+  }
+  std::fclose(stream);
 }
 
 TEST(ResultWriterTest, ProtocolBatchCellsAreTheirTableTexts) {

@@ -1,0 +1,17 @@
+#pragma once
+// The result writers of the formats other than the table (output/result_writer.h says what each
+// writes), one source file each; make_result_writer chooses among them.
+
+#include <cstdio>
+#include <memory>
+
+#include "output/result_writer.h"
+
+namespace zembrova::output {
+
+// csv when `separator` is ',', tsv when it is '\t'.
+std::unique_ptr<ResultWriter> make_delimited_writer(std::FILE* stream, char separator);
+std::unique_ptr<ResultWriter> make_json_lines_writer(std::FILE* stream);
+std::unique_ptr<ResultWriter> make_vertical_writer(std::FILE* stream);
+
+}  // namespace zembrova::output
