@@ -38,15 +38,6 @@ std::vector<std::string_view> number_tokens(std::string_view text) {
   return tokens;
 }
 
-int nesting_depth(const nlohmann::ordered_json& document) {
-  int deepest = 0;
-  if (document.is_structured()) {
-    for (const auto& element : document) deepest = std::max(deepest, nesting_depth(element));
-    ++deepest;
-  }
-  return deepest;
-}
-
 // Whether every token of `part` is one of `whole`, each one used once.
 bool tokens_within(std::vector<std::string_view> part, std::vector<std::string_view> whole) {
   std::sort(part.begin(), part.end());
@@ -69,10 +60,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     library_error = e.what();
   }
   if (!parsed) {
-    if (library_error.empty()) {
-      fuzz::expect(nesting_depth(library_document) > value::kMaxJsonDepth,
-                   "refused what the JSON library parses");
-    } else {
+    // Nesting is measured in the text before it is parsed (also past a NUL byte, where the
+    // library stops reading): a deep text is refused whatever else it holds.
+    const std::string too_deep =
+        "JSON nested deeper than " + std::to_string(value::kMaxJsonDepth) + " levels";
+    if (parsed.error().carried() != too_deep) {
+      fuzz::expect(!library_error.empty(), "refused what the JSON library parses");
       fuzz::expect(parsed.error().carried() == library_error,
                    "the error is not the JSON library's");
     }

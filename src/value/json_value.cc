@@ -177,10 +177,11 @@ Result<JsonValue> JsonValue::parse(std::string_view text) {
     parsed.number_texts_.clear();
     append_number_texts(texts_tree, parsed.number_texts_);
   }
-  // The empty texts at the end are left out, and the room they took when they were many.
+  // The empty texts at the end are left out. The texts grew as they came: a large document
+  // would keep up to as much room again as they take.
   std::string& texts = parsed.number_texts_;
   texts.erase(texts.find_last_not_of(',') + 1);
-  if (texts.capacity() > 2 * texts.size()) texts.shrink_to_fit();
+  texts.shrink_to_fit();
   return parsed;
 }
 

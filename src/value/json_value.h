@@ -15,6 +15,7 @@ namespace zembrova::value {
 inline constexpr int kMaxJsonDepth = 1023;
 
 struct JsonValue {
+  // Not to be changed once parsed: the number texts follow its numbers one by one.
   nlohmann::ordered_json document;
 
   // Parses one JSON document. Fails with InvalidJSON on malformed text, on a number beyond a
@@ -34,7 +35,7 @@ struct JsonValue {
   // The arrived texts of the document's numbers, in the order compact_text() writes them, each
   // one followed by ','. An empty text stands for a number whose compact text is already the one
   // it arrived with (an integer in range), and the empty texts at the end are left out: a
-  // document of such numbers only keeps nothing here.
+  // document whose numbers are all such keeps nothing here.
   std::string number_texts_;
 };
 
