@@ -260,6 +260,7 @@ void text_seeds() {
       {"numbers",
        "[0,-0,18446744073709551615,18446744073709551616,-9223372036854775808,1.5E+3,5e-324]"},
       {"overflow", "1e400"},
+      {"repeated_keys", R"({"a":1.50,"b":[2E1,{"c":-0}],"a":{"a":3.0e0,"b":-1e-400,"a":4}})"},
       {"text", "\"line\\nbreak \\\"quoted\\\" \xe4\xb8\xad\""},
       {"spaces", " \t\n[ ] "}};
   for (const auto& [name, text] : json) write("json", name, text);

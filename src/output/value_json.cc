@@ -386,8 +386,7 @@ void RecordJson::value(const Value& v) {
     case ValueKind::BigDecimal:
       return cell_text(v);
     case ValueKind::Json:
-      out_ += v.get<ValueKind::Json>().compact_text();
-      return;
+      return v.get<ValueKind::Json>().append_exact_text(out_);
     case ValueKind::ArrayF32:
       return array(v.get<ValueKind::ArrayF32>().vals);
     case ValueKind::ArrayInt32:

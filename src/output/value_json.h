@@ -19,7 +19,7 @@
 //   schema values           protobuf's JSON mapping (field names as declared, all fields)
 //   time values, decimals,  strings holding their table cell texts
 //   UUIDs, blobs
-//   JSON values             the document itself
+//   JSON values             the document itself, numbers written as they arrived
 //
 // A label the label row does not give is null; an absent element of a protocol value is null.
 

@@ -265,6 +265,46 @@ TEST(OutputFormatTest, JsonLinesParseToTheSameValuesInBothForms) {
   EXPECT_EQ(rows[6]["a"][0].get<std::int64_t>(), 9223372036854775807);
 }
 
+// In jsonl a JSON cell's numbers keep the digits they arrived with, wherever the document's
+// double would lose them; csv shows the cell's table text. A number beyond a double's range
+// still fails the statement.
+TEST(OutputFormatTest, JsonCellsKeepTheirNumbersInJsonLines) {
+  const StandinServer server(
+      R"({"statements": [
+    {"statement": "j", "batches": [{"state": 3, "data": [["j"], [[[{"Json":
+      "{\"big\": 12345678901234567890123, \"n\": [1.50, -0, 1E2, -5, -1e-400],\n \"a\": 0.5,)"
+      R"( \"d\": 0.1000000000000000000000000000000001, \"a\": 18446744073709551616}"
+    }], 0], [[{"Vector": []}, {"Vector": []}], 0]]]}]},
+    {"statement": "o", "batches": [{"state": 3, "data": [["j"], [[[{"Json": "[1, 1e400]"}], 0],
+      [[{"Vector": []}, {"Vector": []}], 0]]]}]}
+  ]})");
+  ASSERT_TRUE(server.ok()) << server.failure();
+
+  const ProcessResult jsonl = run_with_format(server, "jsonl", {"-q", "j"});
+  ASSERT_EQ(jsonl.exit_code, 0) << jsonl.describe();
+  EXPECT_EQ(jsonl.out, R"({"j":{"big":12345678901234567890123,"n":[1.50,-0,1E2,-5,-1e-400],)"
+                       R"("a":18446744073709551616,"d":0.1000000000000000000000000000000001}})"
+                       "\n");
+  const ProcessResult csv = run_with_format(server, "csv", {"-q", "j"});
+  ASSERT_EQ(csv.exit_code, 0) << csv.describe();
+  EXPECT_EQ(csv.out, R"(j)"
+                     "\n"
+                     R"("{""big"":1.2345678901234568e+22,""n"":[1.5,0,100.0,-5,-0.0],)"
+                     R"(""a"":1.8446744073709552e+19,""d"":0.1}")"
+                     "\n");
+
+  const ProcessResult overflow = run_with_format(server, "jsonl", {"-q", "o"});
+  EXPECT_EQ(overflow.exit_code, 1) << overflow.describe();
+  EXPECT_EQ(overflow.out, "");
+  const std::string error =
+      "invalid MessagePack result: invalid JSON text: [json.exception.out_of_range.406] number "
+      "overflow parsing '1e400' at byte 13";
+  EXPECT_EQ(overflow.err, "connect to db http://" + server.endpoint() +
+                              "\nWelcome to Zembrova\nCurrent Graph is: None\n"
+                              "start executing statement: o\nerror: DECODE_FAIL: " +
+                              error + ".\nError: DecodeFail(\"" + error + "\")\n");
+}
+
 TEST(OutputFormatTest, TableSettingAndEmptyVariableKeepTheDefaultOutput) {
   const StandinServer server(kScenario);
   ASSERT_TRUE(server.ok()) << server.failure();

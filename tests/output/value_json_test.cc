@@ -10,6 +10,7 @@
 
 #include "value/decimal.h"
 #include "value/json_value.h"
+#include "value/value_text.h"
 
 namespace zembrova::output {
 namespace {
@@ -158,6 +159,31 @@ TEST(ValueJsonTest, MessagePackValueKinds) {
     EXPECT_EQ(json, expected);
     EXPECT_TRUE(nlohmann::json::accept(json));
   }
+}
+
+// A JSON cell is written as the document it arrived as, number texts included, wherever it
+// stands; its table cell shows the numbers as the document holds them.
+TEST(ValueJsonTest, JsonCellsKeepTheirNumbersTexts) {
+  const auto cell = [](const std::string& text) {
+    return Value::make<ValueKind::Json>(*value::JsonValue::parse(text));
+  };
+  const std::string text = R"({"big": 12345678901234567890123, "n": [1.50, -0, 1E2, -5]})";
+  const std::string exact = R"({"big":12345678901234567890123,"n":[1.50,-0,1E2,-5]})";
+  const std::vector<std::pair<Value, std::string>> cases = {
+      {cell(text), exact},
+      {cell("18446744073709551616"), "18446744073709551616"},
+      {cell("-1e-400"), "-1e-400"},
+      {Value::make<ValueKind::Vector>({cell("0.1000000000000000000000000000000001"), cell("1")}),
+       "[0.1000000000000000000000000000000001,1]"},
+      {Value::make<ValueKind::Vertex>(value::Vertex{key(7, 3), {cell(text)}}),
+       R"({"vid":{"id":7,"label":"person"},"properties":[)" + exact + "]}"},
+  };
+  for (const auto& [value, expected] : cases) {
+    SCOPED_TRACE(value::debug_string(value));
+    EXPECT_EQ(json_of(value), expected);
+  }
+  EXPECT_EQ(value::fmt_with_label(cell(text), kLabels),
+            R"({"big":1.2345678901234568e+22,"n":[1.5,0,100.0,-5]})");
 }
 
 TEST(ValueJsonTest, SameValueSameJsonInBothForms) {
