@@ -5,6 +5,8 @@
 #include <openssl/pem.h>
 #include <openssl/ssl.h>
 #include <poll.h>
+#include <pthread.h>
+#include <signal.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -91,19 +93,51 @@ int connect_to(const std::string& address, std::chrono::system_clock::time_point
   return socket.release();
 }
 
+// Holds SIGPIPE back from this thread while it lives: OpenSSL writes to the socket with write(),
+// and a server that has closed the connection would otherwise end the console with SIGPIPE. A
+// SIGPIPE raised meanwhile is taken before the signal is let through again.
+class SigpipeHeld {
+ public:
+  SigpipeHeld() {
+    sigemptyset(&pipe_);
+    sigaddset(&pipe_, SIGPIPE);
+    pthread_sigmask(SIG_BLOCK, &pipe_, &before_);
+  }
+  ~SigpipeHeld() {
+    const timespec now{0, 0};
+    while (sigtimedwait(&pipe_, nullptr, &now) == SIGPIPE) {
+    }
+    pthread_sigmask(SIG_SETMASK, &before_, nullptr);
+  }
+  SigpipeHeld(const SigpipeHeld&) = delete;
+  SigpipeHeld& operator=(const SigpipeHeld&) = delete;
+
+ private:
+  sigset_t pipe_;
+  sigset_t before_;
+};
+
+// What the message callback fills in while the handshake runs.
+struct Watch {
+  HandshakeObservation& seen;
+  bool any_record = false;  // a record header from the server has been seen
+};
+
 // Records what the server sends, record by record.
 void watch_server(int write_p, int, int content_type, const void* buf, std::size_t len, SSL*,
                   void* arg) {
   if (write_p) return;
-  auto& seen = *static_cast<HandshakeObservation*>(arg);
+  auto& watch = *static_cast<Watch*>(arg);
+  HandshakeObservation& seen = watch.seen;
   const auto* bytes = static_cast<const unsigned char*>(buf);
   if (content_type == SSL3_RT_HEADER && len >= 2) {
     // Only the very first record tells whether the server speaks TLS at all.
     static_assert(SSL3_RT_ALERT == 0x15 && SSL3_RT_HANDSHAKE == 0x16);
-    if (!seen.closed && !seen.tls_record && !seen.asked_for_certificate && !seen.alert) {
+    if (!watch.any_record) {
       seen.tls_record = (bytes[0] == SSL3_RT_ALERT || bytes[0] == SSL3_RT_HANDSHAKE) &&
                         bytes[1] == SSL3_VERSION_MAJOR;
     }
+    watch.any_record = true;
   } else if (content_type == SSL3_RT_HANDSHAKE && len >= 1 &&
              bytes[0] == SSL3_MT_CERTIFICATE_REQUEST) {
     seen.asked_for_certificate = true;
@@ -176,6 +210,7 @@ HandshakeObservation probe_handshake(const std::string& address,
                                      const std::optional<std::string>& server_name,
                                      std::chrono::system_clock::time_point deadline) {
   HandshakeObservation seen;
+  const SigpipeHeld held;
   const Socket socket(connect_to(address, deadline));
   if (socket.fd() < 0) return seen;
   seen.connected = true;
@@ -188,10 +223,11 @@ HandshakeObservation probe_handshake(const std::string& address,
   SSL_set_alpn_protos(ssl.get(), kAlpn, sizeof kAlpn);
   if (server_name) SSL_set_tlsext_host_name(ssl.get(), server_name->c_str());
   SSL_set_msg_callback(ssl.get(), watch_server);
-  SSL_set_msg_callback_arg(ssl.get(), &seen);
+  Watch watch{seen};
+  SSL_set_msg_callback_arg(ssl.get(), &watch);
 
   // Without an identity the first record is all that is asked for.
-  const auto enough = [&] { return !identity && seen.tls_record; };
+  const auto enough = [&] { return !identity && watch.any_record; };
   int failure = SSL_ERROR_NONE;
   Outcome outcome = drive(
       ssl.get(), socket.fd(), deadline, [&] { return SSL_connect(ssl.get()); }, enough, failure);

@@ -33,7 +33,7 @@ struct HandshakeObservation {
 // server's chain is verified against the roots (its name was checked by gRPC on the same
 // address), the client certificate is given when there is one, and after the handshake the probe
 // waits for the server's first data, an alert or the end of the connection. `server_name` is sent
-// as the server name indication.
+// as the server name indication. SIGPIPE is held back from the calling thread meanwhile.
 HandshakeObservation probe_handshake(const std::string& address,
                                      const std::optional<TlsIdentity>& identity,
                                      const std::optional<std::string>& server_name,
