@@ -12,7 +12,7 @@
 
 namespace grpc {
 class ChannelCredentials;
-}
+}  // namespace grpc
 
 namespace zembrova {
 
