@@ -7,6 +7,7 @@
 #include <charconv>
 #include <chrono>
 
+#include "client/connect_failure.h"
 #include "protocol/channel_ready.h"
 
 namespace zembrova {
@@ -86,11 +87,12 @@ Result<std::shared_ptr<grpc::Channel>> connect_channel(std::string_view uri,
   // lets a refusal fail at once.
   const auto deadline = std::chrono::system_clock::now() + std::chrono::seconds(timeout_seconds);
   if (!protocol::wait_until_ready(*channel, deadline)) {
-    // A TLS channel that failed to connect can say why (an unknown CA, a name mismatch, a peer
-    // that does not speak TLS); a clear-text one has nothing to add.
-    if (security.tls() &&
-        channel->GetState(/*try_to_connect=*/false) == GRPC_CHANNEL_TRANSIENT_FAILURE) {
-      return tl::unexpected(ErrorCode::from_transport(tls_connect_failure(channel)));
+    // A channel that failed to connect can say why (over TLS: an unknown CA, a name mismatch, a
+    // peer that does not speak TLS, a refused client certificate; in clear text: a peer that
+    // speaks TLS).
+    if (channel->GetState(/*try_to_connect=*/false) == GRPC_CHANNEL_TRANSIENT_FAILURE) {
+      return tl::unexpected(
+          ErrorCode::from_transport(connect_failure(channel, security, *authority, deadline)));
     }
     return tl::unexpected(ErrorCode::from_transport("transport error"));
   }

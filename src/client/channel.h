@@ -29,8 +29,9 @@ std::optional<std::string> channel_authority(std::string_view uri, bool tls = fa
 // channel, and waits up to timeout_seconds for it to connect. Fails with GrpcTransportError
 // "gRPC error: invalid URI" when the URI does not parse or its scheme is not security's, and
 // "gRPC error: transport error" as soon as the connection is refused or fails, or when the timeout
-// ends first; over TLS a failed connection adds the reason (tls_connect_failure), which tells a
-// failed TLS handshake. Responses of any size are accepted on the channel.
+// ends first; a failed connection adds the reason (connect_failure), which tells a failed
+// TLS handshake, or a server that speaks TLS to a clear-text channel. Responses of any size are
+// accepted on the channel.
 Result<std::shared_ptr<grpc::Channel>> connect_channel(
     std::string_view uri, std::uint32_t timeout_seconds,
     const ChannelSecurity& security = ChannelSecurity::clear_text());

@@ -1,17 +1,12 @@
 #include "client/tls_settings.h"
 
 #include <grpc/support/log.h>
-#include <grpcpp/channel.h>
-#include <grpcpp/client_context.h>
-#include <grpcpp/completion_queue.h>
-#include <grpcpp/generic/generic_stub.h>
 #include <grpcpp/security/credentials.h>
-#include <grpcpp/support/byte_buffer.h>
 #include <openssl/err.h>
 #include <openssl/pem.h>
 #include <openssl/x509.h>
+#include <sys/stat.h>
 
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -102,6 +97,19 @@ std::string system_roots_file() {
   return chosen != nullptr ? chosen : X509_get_default_cert_file();
 }
 
+// Warns about a key file that others may read, the first time a key is read in this run: the
+// settings do not change within a run, and a warning at every login would repeat itself.
+void warn_about_key_file(const std::string& path) {
+  static std::once_flag key_checked;
+  std::call_once(key_checked, [&] {
+    struct stat status {};
+    if (::stat(path.c_str(), &status) != 0) return;
+    if (const auto warning = key_file_warning(path, status.st_mode & 07777)) {
+      std::fprintf(stderr, "%s\n", warning->c_str());
+    }
+  });
+}
+
 // The contents of the files, each checked, as gRPC takes them.
 Result<grpc::SslCredentialsOptions> read_files(const TlsSettings& settings) {
   grpc::SslCredentialsOptions options;
@@ -129,6 +137,7 @@ Result<grpc::SslCredentialsOptions> read_files(const TlsSettings& settings) {
       return file_error("tls_key_file", *settings.key_file,
                         "not the key of the certificate in " + *settings.cert_file);
     }
+    warn_about_key_file(*settings.key_file);
     options.pem_cert_chain = std::move(*cert_text);
     options.pem_private_key = std::move(*key_text);
   }
@@ -147,75 +156,25 @@ void log_without_handshake_failures(gpr_log_func_args* args) {
                args->line, args->message);
 }
 
-// Removes `prefix` from the start of `text`; false when `text` does not start with it.
-bool consume(std::string_view& text, std::string_view prefix) {
-  if (!text.starts_with(prefix)) return false;
-  text.remove_prefix(prefix.size());
-  return true;
-}
-
-// Removes everything up to and including the first `separator`; false when there is none.
-bool consume_through(std::string_view& text, std::string_view separator) {
-  const std::size_t at = text.find(separator);
-  if (at == std::string_view::npos) return false;
-  text.remove_prefix(at + separator.size());
-  return true;
-}
-
 }  // namespace
 
-std::string describe_tls_failure(std::string_view grpc_message) {
-  constexpr std::string_view kTransportError = "transport error";
-  // "...; last error: CODE: ADDRESS: REASON", where ADDRESS is "ipv4:HOST:PORT" or the like.
-  std::string_view reason = grpc_message;
-  if (!consume_through(reason, "last error: ") || !consume_through(reason, ": ")) {
-    return std::string(kTransportError);
+std::optional<std::string> key_file_warning(std::string_view path, unsigned mode) {
+  std::string_view readers;
+  if ((mode & S_IROTH) != 0) {
+    readers = "others";
+  } else if ((mode & S_IRGRP) != 0) {
+    readers = "its group";
+  } else {
+    return std::nullopt;
   }
-  for (std::string_view scheme : {"ipv4:", "ipv6:", "unix:"}) {
-    if (reason.starts_with(scheme)) consume_through(reason, ": ");
-  }
-  if (reason.empty()) return std::string(kTransportError);
-  if (consume(reason, "Ssl handshake failed")) {
-    // "...: SSL_ERROR_SSL: error:0A000086:SSL routines::certificate verify failed": OpenSSL's
-    // reason comes last.
-    reason.remove_prefix(reason.rfind(':') + 1);
-    while (reason.starts_with(' ')) reason.remove_prefix(1);
-    return std::string(kTransportError) + ": TLS handshake failed" +
-           (reason.empty() ? "" : ": " + std::string(reason));
-  }
-  if (reason.starts_with("Peer name ")) {
-    return std::string(kTransportError) + ": TLS handshake failed: " + std::string(reason);
-  }
-  return std::string(kTransportError) + ": " + std::string(reason);
-}
-
-std::string tls_connect_failure(const std::shared_ptr<grpc::Channel>& channel) {
-  grpc::ClientContext context;
-  // A channel in TRANSIENT_FAILURE fails a call that may not wait at once, with its last error;
-  // the deadline only matters should the channel have left that state meanwhile.
-  context.set_wait_for_ready(false);
-  context.set_deadline(std::chrono::system_clock::now() + std::chrono::milliseconds(200));
-  grpc::CompletionQueue queue;
-  grpc::GenericStub stub(channel);
-  grpc::Slice empty;
-  const grpc::ByteBuffer request(&empty, 1);
-  grpc::ByteBuffer response;
-  grpc::Status status;
-  auto call =
-      stub.PrepareUnaryCall(&context, "/zembrova.console.ConnectionCheck/Check", request, &queue);
-  call->StartCall();
-  call->Finish(&response, &status, &status);
-  void* tag = nullptr;
-  bool ok = false;
-  queue.Next(&tag, &ok);
-  queue.Shutdown();
-  while (queue.Next(&tag, &ok)) {
-  }
-  return describe_tls_failure(status.error_message());
+  char octal[8];
+  std::snprintf(octal, sizeof octal, "%04o", mode);
+  return "Attention: the key file " + std::string(path) + " is readable by " +
+         std::string(readers) + " (mode " + octal + "); it should be readable by its owner only";
 }
 
 ChannelSecurity ChannelSecurity::clear_text() {
-  return ChannelSecurity{"http://", grpc::InsecureChannelCredentials(), std::nullopt};
+  return ChannelSecurity{"http://", grpc::InsecureChannelCredentials(), std::nullopt, std::nullopt};
 }
 
 Result<ChannelSecurity> channel_security(const TlsSettings& settings) {
@@ -224,7 +183,9 @@ Result<ChannelSecurity> channel_security(const TlsSettings& settings) {
   if (!options) return tl::unexpected(std::move(options.error()));
   static std::once_flag log_once;
   std::call_once(log_once, [] { gpr_set_log_function(log_without_handshake_failures); });
-  return ChannelSecurity{"https://", grpc::SslCredentials(*options), settings.server_name};
+  TlsIdentity identity{options->pem_root_certs, options->pem_cert_chain, options->pem_private_key};
+  return ChannelSecurity{"https://", grpc::SslCredentials(*options), settings.server_name,
+                         std::move(identity)};
 }
 
 }  // namespace zembrova

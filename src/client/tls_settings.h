@@ -7,10 +7,10 @@
 #include <string>
 #include <string_view>
 
+#include "client/handshake_probe.h"
 #include "error/error_code.h"
 
 namespace grpc {
-class Channel;
 class ChannelCredentials;
 }  // namespace grpc
 
@@ -37,6 +37,7 @@ struct ChannelSecurity {
   std::string_view scheme;  // "http://" or "https://", the start of the endpoint URI
   std::shared_ptr<grpc::ChannelCredentials> credentials;
   std::optional<std::string> server_name;  // set: verify this name instead of the URI's host
+  std::optional<TlsIdentity> identity;     // with TLS: what the credentials were made of
 
   // "http://" with clear-text credentials.
   static ChannelSecurity clear_text();
@@ -50,24 +51,19 @@ struct ChannelSecurity {
 // A failure is ConfigFileError naming the key, the file and the reason, e.g.
 //   ConfigFileError("tls_ca_file /etc/ca.pem: No such file or directory")
 //
+// A private key file that users other than its owner may read is used all the same, with the
+// line of key_file_warning on standard error, once per run however often the files are read.
+//
 // With TLS on, gRPC's own log line about a failed TLS handshake is kept off standard error from
-// then on (tls_connect_failure reports it); its other lines are still written there.
+// then on (connect_failure reports it); its other lines are still written there.
 Result<ChannelSecurity> channel_security(const TlsSettings& settings);
 
-// Why a TLS channel that has failed to connect (in TRANSIENT_FAILURE) failed, as the text of a
-// transport error, from gRPC's account of its last connection attempt: see
-// describe_tls_failure. Asks with a call that fails at once on such a channel, without waiting
-// for it and without reaching the server.
-std::string tls_connect_failure(const std::shared_ptr<grpc::Channel>& channel);
-
-// The text of a transport error for the message of a call failed by a channel that could not
-// connect: "transport error", then ": TLS handshake failed: " and the reason when the message
-// reports a failed handshake or a certificate without the name asked for, or ": " and the
-// connection's own reason otherwise.
-//   describe_tls_failure("failed to connect to all addresses; last error: UNKNOWN: "
-//                        "ipv4:127.0.0.1:7000: Ssl handshake failed: SSL_ERROR_SSL: "
-//                        "error:0A000086:SSL routines::certificate verify failed")
-//     == "transport error: TLS handshake failed: certificate verify failed"
-std::string describe_tls_failure(std::string_view grpc_message);
+// The warning for a private key file of the given permission bits (st_mode & 07777) that its
+// group or others may read, or nothing for a key only its owner may read.
+//   key_file_warning("/k.pem", 0644) == "Attention: the key file /k.pem is readable by others "
+//                                       "(mode 0644); it should be readable by its owner only"
+//   key_file_warning("/k.pem", 0640) == "Attention: the key file /k.pem is readable by its group "
+//                                       "(mode 0640); it should be readable by its owner only"
+std::optional<std::string> key_file_warning(std::string_view path, unsigned mode);
 
 }  // namespace zembrova

@@ -115,35 +115,25 @@ TEST_F(ChannelSecurityTest, FilesThatCannotBeUsedAreNamedWithTheReason) {
   }
 }
 
-TEST(DescribeTlsFailureTest, TellsAFailedHandshakeFromOtherFailures) {
+TEST(KeyFileWarningTest, NamesWhoElseMayReadTheKey) {
   struct Case {
-    std::string message;
-    std::string expected;
+    unsigned mode;
+    std::optional<std::string> expected;
   };
+  const std::string tail = "; it should be readable by its owner only";
   const std::vector<Case> cases = {
-      {"failed to connect to all addresses; last error: UNKNOWN: ipv4:127.0.0.1:7000: Ssl "
-       "handshake failed: SSL_ERROR_SSL: error:0A000086:SSL routines::certificate verify failed",
-       "transport error: TLS handshake failed: certificate verify failed"},
-      {"failed to connect to all addresses; last error: UNKNOWN: ipv6:[::1]:7000: Ssl handshake "
-       "failed: SSL_ERROR_SSL: error:0A00010B:SSL routines::wrong version number",
-       "transport error: TLS handshake failed: wrong version number"},
-      {"failed to connect to all addresses; last error: UNKNOWN: ipv4:10.1.2.3:443: Peer name "
-       "db is not in peer certificate",
-       "transport error: TLS handshake failed: Peer name db is not in peer certificate"},
-      {"failed to connect to all addresses; last error: UNKNOWN: ipv4:127.0.0.1:1: Failed to "
-       "connect to remote host: Connection refused",
-       "transport error: Failed to connect to remote host: Connection refused"},
-      {"failed to connect to all addresses; last error: UNAVAILABLE: ipv4:127.0.0.1:7000: Socket "
-       "closed",
-       "transport error: Socket closed"},
-      {"last error: UNKNOWN: Ssl handshake failed", "transport error: TLS handshake failed"},
-      // Nothing to tell.
-      {"Deadline Exceeded", "transport error"},
-      {"failed to connect to all addresses; last error: UNKNOWN", "transport error"},
-      {"", "transport error"},
+      {0600, std::nullopt},
+      {0400, std::nullopt},
+      // Others may write or enter, but not read: nothing of the key shows.
+      {0622, std::nullopt},
+      {0700, std::nullopt},
+      {0644, "Attention: the key file /k/c.key is readable by others (mode 0644)" + tail},
+      {0604, "Attention: the key file /k/c.key is readable by others (mode 0604)" + tail},
+      {0640, "Attention: the key file /k/c.key is readable by its group (mode 0640)" + tail},
+      {04640, "Attention: the key file /k/c.key is readable by its group (mode 4640)" + tail},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(describe_tls_failure(c.message), c.expected) << c.message;
+    EXPECT_EQ(key_file_warning("/k/c.key", c.mode), c.expected) << std::oct << c.mode;
   }
 }
 

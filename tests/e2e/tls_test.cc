@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
@@ -61,9 +62,10 @@ class TlsTest : public ::testing::Test {
   std::string trust(const CertificateAuthority& ca) const {
     return "tls_ca_file = " + quoted(ca.cert_file()) + "\n";
   }
-  std::string client_certificate() const {
-    return "tls_cert_file = " + quoted(client_.cert_file) +
-           "\ntls_key_file = " + quoted(client_.key_file) + "\n";
+  std::string client_certificate() const { return client_certificate(client_); }
+  std::string client_certificate(const PemPair& pair) const {
+    return "tls_cert_file = " + quoted(pair.cert_file) +
+           "\ntls_key_file = " + quoted(pair.key_file) + "\n";
   }
 
   TempDir dir_;
@@ -72,6 +74,7 @@ class TlsTest : public ::testing::Test {
   PemPair for_address_ = ca_.issue("server-address", {.ip_addresses = {"127.0.0.1"}});
   PemPair for_name_ = ca_.issue("server-name", {.dns_names = {"db.zembrova.test"}});
   PemPair client_ = ca_.issue("client", {.dns_names = {"client.zembrova.test"}});
+  PemPair other_client_ = other_ca_.issue("other-client", {.dns_names = {"client.zembrova.test"}});
 };
 
 TEST_F(TlsTest, HandshakeOutcomes) {
@@ -88,7 +91,9 @@ TEST_F(TlsTest, HandshakeOutcomes) {
     std::string tls_lines;
     std::string refusal;  // the transport error's reason; empty when the login is accepted
     std::optional<std::string> system_roots = std::nullopt;
+    std::string scheme = "https://";  // "http://": the console speaks clear text
   };
+  const std::string speaks_tls = "the server seems to speak TLS (tls = true connects over TLS)";
   const std::vector<Case> cases = {
       {"server verified with the configured roots", by_address, trust(ca_), ""},
       {"name to verify given for an address endpoint", by_name,
@@ -103,8 +108,17 @@ TEST_F(TlsTest, HandshakeOutcomes) {
        "TLS handshake failed: Peer name db.zembrova.test is not in peer certificate"},
       {"server speaking clear text", std::nullopt, trust(ca_),
        "TLS handshake failed: wrong version number"},
-      // The server refuses the handshake after the client has finished its part.
-      {"client certificate required and missing", asks_client, trust(ca_), "Socket closed"},
+      // The server ends the connection after the client has finished its part of the
+      // handshake; the console's own look at the server shows that it asked for a certificate.
+      {"client certificate required and missing", asks_client, trust(ca_),
+       "TLS handshake failed: the server asked for a client certificate, and none is "
+       "configured"},
+      {"client certificate from another authority", asks_client,
+       trust(ca_) + client_certificate(other_client_),
+       "TLS handshake failed: the server refused the client certificate"},
+      {"TLS server reached in clear text", by_address, "", speaks_tls, std::nullopt, "http://"},
+      {"TLS server asking for client certificates reached in clear text", asks_client, "",
+       speaks_tls, std::nullopt, "http://"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -112,7 +126,7 @@ TEST_F(TlsTest, HandshakeOutcomes) {
     ASSERT_TRUE(server.ok()) << server.failure();
     const ProcessResult run = run_console(server.endpoint(), c.tls_lines, {"-q", "RETURN 1"},
                                           std::nullopt, c.system_roots);
-    const std::string connect = "connect to db https://" + server.endpoint() + "\n";
+    const std::string connect = "connect to db " + c.scheme + server.endpoint() + "\n";
     if (c.refusal.empty()) {
       EXPECT_EQ(mask_variable(run.out), connect + "Welcome to Zembrova\nCurrent Graph is: None\n" +
                                             std::string(kStatementOutput));
@@ -167,36 +181,54 @@ TEST_F(TlsTest, UnusableSettingsStopTheRunBeforeConnecting) {
   EXPECT_TRUE(server.requests().empty());
 }
 
-// The login after a lost session uses the same TLS settings, client certificate included.
+// The login after a lost session uses the same TLS settings, client certificate included. A key
+// file that others may read is used all the same, with a warning once per run, not per login.
 TEST_F(TlsTest, LoginAfterALostSessionIsOverTlsAgain) {
-  const StandinServer server(
-      R"({
+  namespace fs = std::filesystem;
+  struct Case {
+    fs::perms key_mode;
+    std::string err;
+  };
+  const std::string others_read = "Attention: the key file " + client_.key_file +
+                                  " is readable by others (mode 0644); it should be readable by "
+                                  "its owner only\n";
+  const std::vector<Case> cases = {
+      {fs::perms::owner_read | fs::perms::owner_write, ""},
+      {fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+           fs::perms::others_read,
+       others_read},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.err.empty() ? "key readable by its owner only" : c.err);
+    fs::permissions(client_.key_file, c.key_mode);
+    const StandinServer server(
+        R"({
     "logins": [{"success": true, "session_id": "s1", "graph_id": 1},
                {"success": true, "session_id": "s2", "graph_id": 2}],
     "statements": [{"statement": "LOST;", "executions": [
       [{"error": {"code": 2, "message": "Session not found."}}],
       [{"state": 3, "data": [["c"], []]}]]}]})",
-      StandinTls{for_address_.cert_file, for_address_.key_file, ca_.cert_file()});
-  ASSERT_TRUE(server.ok()) << server.failure();
-  const ProcessResult run =
-      run_console(server.endpoint(), trust(ca_) + client_certificate(), {}, "LOST;\n");
+        StandinTls{for_address_.cert_file, for_address_.key_file, ca_.cert_file()});
+    ASSERT_TRUE(server.ok()) << server.failure();
+    const ProcessResult run =
+        run_console(server.endpoint(), trust(ca_) + client_certificate(), {}, "LOST;\n");
 
-  const std::string login = "connect to db https://" + server.endpoint() +
-                            "\nWelcome to Zembrova\nCurrent Graph is: None\n";
-  EXPECT_EQ(
-      mask_variable(run.out),
-      login + "root@zembrova [1]> start executing statement: LOST;\n" +
-          "error: Session not found.\ntry again...\n" + login +
-          "start executing statement: LOST;\n+---+\n| c |\n+===+\n+---+\ntotal rows 0 spends: Nms\n"
-          "SystemTime { tv_sec: S, tv_nsec: NS }\n\nroot@zembrova [2]> ");
-  EXPECT_EQ(run.err, "");
-  EXPECT_EQ(run.exit_code, 0) << run.describe();
-  std::vector<std::string> sessions;
-  for (const json& request : server.requests("Query")) {
-    sessions.push_back(request["request"].value("session_id", ""));
+    const std::string login = "connect to db https://" + server.endpoint() +
+                              "\nWelcome to Zembrova\nCurrent Graph is: None\n";
+    EXPECT_EQ(mask_variable(run.out),
+              login + "root@zembrova [1]> start executing statement: LOST;\n" +
+                  "error: Session not found.\ntry again...\n" + login +
+                  "start executing statement: LOST;\n+---+\n| c |\n+===+\n+---+\ntotal rows 0 "
+                  "spends: Nms\nSystemTime { tv_sec: S, tv_nsec: NS }\n\nroot@zembrova [2]> ");
+    EXPECT_EQ(run.err, c.err);
+    EXPECT_EQ(run.exit_code, 0) << run.describe();
+    std::vector<std::string> sessions;
+    for (const json& request : server.requests("Query")) {
+      sessions.push_back(request["request"].value("session_id", ""));
+    }
+    EXPECT_EQ(sessions, (std::vector<std::string>{"s1", "s2"}));
+    EXPECT_EQ(server.requests("Login").size(), 2u);
   }
-  EXPECT_EQ(sessions, (std::vector<std::string>{"s1", "s2"}));
-  EXPECT_EQ(server.requests("Login").size(), 2u);
 }
 
 }  // namespace

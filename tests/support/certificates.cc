@@ -81,6 +81,9 @@ PemPair write_pair(const std::filesystem::path& dir, std::string_view name, X509
   out = checked(BIO_new_file(files.key_file.c_str(), "w"), files.key_file);
   check(PEM_write_bio_PrivateKey(out, key, nullptr, nullptr, 0, nullptr, nullptr), files.key_file);
   BIO_free(out);
+  // As a private key should be kept: readable by its owner only.
+  std::filesystem::permissions(
+      files.key_file, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
   return files;
 }
 

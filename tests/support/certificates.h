@@ -40,7 +40,7 @@ class CertificateAuthority {
   const std::string& cert_file() const { return files_.cert_file; }
 
   // Issues a certificate signed by this CA for `names`, usable by servers and by clients, written
-  // beside the CA's files as `name`.pem and `name`.key.
+  // beside the CA's files as `name`.pem and `name`.key (the key readable by its owner only).
   PemPair issue(std::string_view name, const CertificateNames& names) const;
 
  private:
