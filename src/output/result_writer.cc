@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "output/value_json.h"
+#include "output/visible_batch.h"
+#include "text/control_chars.h"
 #include "text/output.h"
 #include "text/text_table.h"
 
@@ -23,6 +25,7 @@ std::error_code flush_text(std::FILE* stream, const std::string& text) {
 
 class TableWriter final : public ResultWriter {
  public:
+  explicit TableWriter(text::Controls controls) : table_(controls) {}
   std::error_code write_batch(const Batch& batch) override { return batch.print_table(table_); }
 
  private:
@@ -114,7 +117,8 @@ class DelimitedWriter final : public ResultWriter {
 
 class JsonLinesWriter final : public ResultWriter {
  public:
-  explicit JsonLinesWriter(std::FILE* stream) : stream_(stream) {}
+  JsonLinesWriter(std::FILE* stream, text::Controls controls)
+      : stream_(stream), controls_(controls) {}
 
   std::error_code write_batch(const Batch& batch) override {
     out_.clear();
@@ -131,6 +135,7 @@ class JsonLinesWriter final : public ResultWriter {
     }
     // The next batch may come with other names; cells beyond them would be keyed anew.
     keys_.clear();
+    if (controls_ == text::Controls::kVisible) text::make_json_visible(out_, 0);
     return flush_text(stream_, out_);
   }
 
@@ -163,6 +168,7 @@ class JsonLinesWriter final : public ResultWriter {
   }
 
   std::FILE* stream_;
+  text::Controls controls_;
   std::vector<std::string> keys_;
   std::string out_;
 };
@@ -282,22 +288,52 @@ class VerticalWriter final : public ResultWriter {
   std::string cell_;
 };
 
-}  // namespace
+// A text writer (csv, tsv, vertical) fed every batch with its control characters visible.
+class VisibleTextWriter final : public ResultWriter {
+ public:
+  VisibleTextWriter(std::unique_ptr<ResultWriter> writer, text::Rewrite rewrite)
+      : writer_(std::move(writer)), rewrite_(rewrite) {}
+  std::error_code write_batch(const Batch& batch) override {
+    return writer_->write_batch(VisibleBatch(batch, rewrite_));
+  }
 
-std::unique_ptr<ResultWriter> make_result_writer(Format format, std::FILE* stream) {
+ private:
+  std::unique_ptr<ResultWriter> writer_;
+  text::Rewrite rewrite_;
+};
+
+std::unique_ptr<ResultWriter> text_writer(Format format, std::FILE* stream) {
   switch (format) {
-    case Format::kTable:
-      return std::make_unique<TableWriter>();
     case Format::kCsv:
       return std::make_unique<DelimitedWriter>(stream, ',');
     case Format::kTsv:
       return std::make_unique<DelimitedWriter>(stream, '\t');
-    case Format::kJsonl:
-      return std::make_unique<JsonLinesWriter>(stream);
-    case Format::kVertical:
+    default:
       return std::make_unique<VerticalWriter>(stream);
   }
-  return std::make_unique<TableWriter>();
+}
+
+}  // namespace
+
+std::unique_ptr<ResultWriter> make_result_writer(Format format, std::FILE* stream,
+                                                 text::Controls controls) {
+  switch (format) {
+    case Format::kTable:
+      return std::make_unique<TableWriter>(controls);
+    case Format::kJsonl:
+      return std::make_unique<JsonLinesWriter>(stream, controls);
+    case Format::kCsv:
+    case Format::kTsv:
+    case Format::kVertical:
+      if (controls == text::Controls::kVisible) {
+        // tsv shows tab and carriage return as "\t" and "\r" already.
+        return std::make_unique<VisibleTextWriter>(
+            text_writer(format, stream),
+            format == Format::kTsv ? text::Rewrite::kAllButTabAndReturn : text::Rewrite::kAll);
+      }
+      return text_writer(format, stream);
+  }
+  return std::make_unique<TableWriter>(controls);
 }
 
 }  // namespace zembrova::output

@@ -10,6 +10,9 @@
 // Cells may span several lines; widths are display widths. Rows may have any number of cells.
 // The laid-out table is produced line by line through one reused buffer: a table whose lines are
 // megabytes wide is written without ever holding more than about one row's text.
+//
+// A table made with Controls::kVisible shows the control characters of its texts (title and
+// cells) in their visible forms (text/control_chars.h), and lays out the texts as shown.
 
 #include <cstdio>
 #include <string>
@@ -17,10 +20,14 @@
 #include <system_error>
 #include <vector>
 
+#include "text/control_chars.h"
+
 namespace zembrova::text {
 
 class TextTable {
  public:
+  explicit TextTable(Controls controls = Controls::kAsTheyAre) : controls_(controls) {}
+
   // Sets the title row, shown above a "=" separator.
   void set_title(std::vector<std::string> cells);
   // Appends a data row.
@@ -31,10 +38,15 @@ class TextTable {
   // earlier cells too) and end_cell closes it.
   void begin_row();
   std::string& cell_text() { return text_; }
-  void end_cell() { cell_ends_.push_back(text_.size()); }
+  void end_cell() {
+    if (controls_ == Controls::kVisible)
+      make_visible(text_, cell_ends_.empty() ? 0 : cell_ends_.back());
+    cell_ends_.push_back(text_.size());
+  }
   // Makes room for rows more data rows of cells more cells in all.
   void reserve(std::size_t rows, std::size_t cells);
-  // Empties the table, keeping its buffers: a table filled batch after batch grows them once.
+  // Empties the table, keeping its buffers (and how it shows control characters): a table
+  // filled batch after batch grows them once.
   void clear();
 
   // Appends the laid-out table to out.
@@ -50,6 +62,7 @@ class TextTable {
   template <typename Sink>
   void lay_out(Sink& sink) const;
 
+  Controls controls_;
   bool has_title_ = false;
   std::vector<std::string> title_;
   // The data cells' texts back to back: cell i ends at cell_ends_[i] and starts where the one

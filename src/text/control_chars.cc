@@ -1,0 +1,116 @@
+#include "text/control_chars.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+
+namespace zembrova::text {
+namespace {
+
+constexpr char kHex[] = "0123456789ABCDEF";
+constexpr unsigned char kC1Lead = 0xc2;  // C1 is C2 80 to C2 9F in UTF-8
+
+// Which control characters a rewrite looks for: all of them, all but tab and carriage return, or
+// only those a JSON text can hold unescaped (DEL and C1).
+enum class Scope { kAll, kAllButTabAndReturn, kJson };
+
+// Whether the eight bytes at p hold no byte below 0x20, no DEL and no C1 lead byte: no control
+// character starts there. Each test finds a byte in a word exactly (a borrow only ever runs past
+// a byte that already matched).
+bool word_is_plain(const char* p) {
+  constexpr std::uint64_t kOnes = 0x0101010101010101;
+  constexpr std::uint64_t kHigh = 0x8080808080808080;
+  std::uint64_t word;
+  std::memcpy(&word, p, 8);
+  const auto has_zero = [](std::uint64_t w) { return (w - kOnes) & ~w & kHigh; };
+  const std::uint64_t below_space = (word - kOnes * 0x20) & ~word & kHigh;
+  return (below_space | has_zero(word ^ (kOnes * 0x7f)) | has_zero(word ^ (kOnes * kC1Lead))) == 0;
+}
+
+// The length of the control character at text[i] (1 for C0 and DEL, 2 for C1), or 0.
+std::size_t control_length(std::string_view text, std::size_t i, Scope scope) {
+  const auto byte = static_cast<unsigned char>(text[i]);
+  if (byte < 0x20) {
+    if (byte == '\n' || scope == Scope::kJson) return 0;
+    return scope == Scope::kAll || (byte != '\t' && byte != '\r') ? 1 : 0;
+  }
+  if (byte == 0x7f) return 1;
+  if (byte != kC1Lead || i + 1 >= text.size()) return 0;
+  const auto next = static_cast<unsigned char>(text[i + 1]);
+  return next >= 0x80 && next <= 0x9f ? 2 : 0;
+}
+
+// The position of the first control character at or after `from`, or npos.
+std::size_t find_control(std::string_view text, std::size_t from, Scope scope) {
+  std::size_t i = from;
+  while (i < text.size()) {
+    if (i + 8 <= text.size() && word_is_plain(text.data() + i)) {
+      i += 8;
+      continue;
+    }
+    // A word with a candidate, or the last few bytes: byte by byte up to the next word.
+    const std::size_t end = std::min(i + 8, text.size());
+    for (; i < end; ++i) {
+      if (control_length(text, i, scope) != 0) return i;
+    }
+  }
+  return std::string_view::npos;
+}
+
+// Appends text[from..] to out with the control characters of `scope` rewritten: in the visible
+// forms, or for JSON as \u escapes.
+void append_rewritten(std::string& out, std::string_view text, std::size_t from, Scope scope) {
+  std::size_t plain_from = from;
+  for (std::size_t at = find_control(text, from, scope); at != std::string_view::npos;
+       at = find_control(text, plain_from, scope)) {
+    out.append(text.data() + plain_from, at - plain_from);
+    const std::size_t length = control_length(text, at, scope);
+    const auto code = static_cast<unsigned char>(text[at + length - 1]);
+    plain_from = at + length;
+    if (scope == Scope::kJson) {
+      // As the JSON writers spell escapes: lower-case hex digits.
+      constexpr char kLowerHex[] = "0123456789abcdef";
+      const char escape[] = {'\\', 'u', '0', '0', kLowerHex[code >> 4], kLowerHex[code & 0xf]};
+      out.append(escape, sizeof escape);
+    } else if (code == '\t') {
+      out += "\\t";
+    } else if (code == '\r') {
+      out += "\\r";
+    } else if (length == 1) {
+      const char escape[] = {'\\', 'x', kHex[code >> 4], kHex[code & 0xf]};
+      out.append(escape, sizeof escape);
+    } else {
+      const char escape[] = {'\\', 'u', '0', '0', kHex[code >> 4], kHex[code & 0xf]};
+      out.append(escape, sizeof escape);
+    }
+  }
+  out.append(text.data() + plain_from, text.size() - plain_from);
+}
+
+void rewrite_in_place(std::string& text, std::size_t from, Scope scope) {
+  const std::size_t first = find_control(text, from, scope);
+  if (first == std::string_view::npos) return;
+  const std::string rest(text, first);
+  text.resize(first);
+  append_rewritten(text, rest, 0, scope);
+}
+
+}  // namespace
+
+bool has_control_chars(std::string_view text) {
+  return find_control(text, 0, Scope::kAll) != std::string_view::npos;
+}
+
+void append_visible(std::string& out, std::string_view text) {
+  append_rewritten(out, text, 0, Scope::kAll);
+}
+
+void make_visible(std::string& text, std::size_t from, Rewrite rewrite) {
+  rewrite_in_place(text, from, rewrite == Rewrite::kAll ? Scope::kAll : Scope::kAllButTabAndReturn);
+}
+
+void make_json_visible(std::string& json, std::size_t from) {
+  rewrite_in_place(json, from, Scope::kJson);
+}
+
+}  // namespace zembrova::text
