@@ -326,10 +326,12 @@ std::unique_ptr<ResultWriter> make_result_writer(Format format, std::FILE* strea
     case Format::kTsv:
     case Format::kVertical:
       if (controls == text::Controls::kVisible) {
-        // tsv shows tab and carriage return as "\t" and "\r" already.
-        return std::make_unique<VisibleTextWriter>(
-            text_writer(format, stream),
-            format == Format::kTsv ? text::Rewrite::kAllButTabAndReturn : text::Rewrite::kAll);
+        // tsv shows tab and carriage return as "\t" and "\r" already; vertical records, like
+        // the table, take a carriage return before a line feed as a part of the line end.
+        const text::Rewrite rewrite = format == Format::kTsv ? text::Rewrite::kAllButTabAndReturn
+                                      : format == Format::kVertical ? text::Rewrite::kAllButLineEnds
+                                                                    : text::Rewrite::kAll;
+        return std::make_unique<VisibleTextWriter>(text_writer(format, stream), rewrite);
       }
       return text_writer(format, stream);
   }

@@ -23,8 +23,9 @@
 // With Controls::kVisible (output on a terminal) the control characters of column names and
 // cells are shown in visible form (text/control_chars.h): in table, csv, tsv and vertical the
 // texts are made visible first and then laid out, quoted or escaped as above (tsv leaves tab
-// and carriage return to its own "\t" and "\r"); jsonl additionally writes DEL and C1 as \u
-// escapes. With Controls::kAsTheyAre every byte is written as it came.
+// and carriage return to its own "\t" and "\r"; in table and vertical a carriage return before
+// a line feed stays a part of the line end, which is not printed); jsonl additionally writes DEL
+// and C1 as \u escapes. With Controls::kAsTheyAre every byte is written as it came.
 
 #include <cstdio>
 #include <memory>

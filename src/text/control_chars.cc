@@ -10,9 +10,21 @@ namespace {
 constexpr char kHex[] = "0123456789ABCDEF";
 constexpr unsigned char kC1Lead = 0xc2;  // C1 is C2 80 to C2 9F in UTF-8
 
-// Which control characters a rewrite looks for: all of them, all but tab and carriage return, or
-// only those a JSON text can hold unescaped (DEL and C1).
-enum class Scope { kAll, kAllButTabAndReturn, kJson };
+// Which control characters a rewrite looks for: those of a Rewrite, or only those a JSON text can
+// hold unescaped (DEL and C1).
+enum class Scope { kAll, kAllButLineEnds, kAllButTabAndReturn, kJson };
+
+Scope scope_of(Rewrite rewrite) {
+  switch (rewrite) {
+    case Rewrite::kAllButLineEnds:
+      return Scope::kAllButLineEnds;
+    case Rewrite::kAllButTabAndReturn:
+      return Scope::kAllButTabAndReturn;
+    case Rewrite::kAll:
+      break;
+  }
+  return Scope::kAll;
+}
 
 // Whether the eight bytes at p hold no byte below 0x20, no DEL and no C1 lead byte: no control
 // character starts there. Each test finds a byte in a word exactly (a borrow only ever runs past
@@ -31,8 +43,17 @@ bool word_is_plain(const char* p) {
 std::size_t control_length(std::string_view text, std::size_t i, Scope scope) {
   const auto byte = static_cast<unsigned char>(text[i]);
   if (byte < 0x20) {
-    if (byte == '\n' || scope == Scope::kJson) return 0;
-    return scope == Scope::kAll || (byte != '\t' && byte != '\r') ? 1 : 0;
+    switch (scope) {
+      case Scope::kAll:
+        return byte != '\n' ? 1 : 0;
+      case Scope::kAllButLineEnds:
+        if (byte == '\r' && i + 1 < text.size() && text[i + 1] == '\n') return 0;
+        return byte != '\n' ? 1 : 0;
+      case Scope::kAllButTabAndReturn:
+        return byte != '\n' && byte != '\t' && byte != '\r' ? 1 : 0;
+      case Scope::kJson:
+        return 0;
+    }
   }
   if (byte == 0x7f) return 1;
   if (byte != kC1Lead || i + 1 >= text.size()) return 0;
@@ -106,7 +127,7 @@ void append_visible(std::string& out, std::string_view text) {
 }
 
 void make_visible(std::string& text, std::size_t from, Rewrite rewrite) {
-  rewrite_in_place(text, from, rewrite == Rewrite::kAll ? Scope::kAll : Scope::kAllButTabAndReturn);
+  rewrite_in_place(text, from, scope_of(rewrite));
 }
 
 void make_json_visible(std::string& json, std::size_t from) {

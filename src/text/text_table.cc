@@ -297,7 +297,7 @@ std::size_t display_width(std::string_view line) {
 void TextTable::set_title(std::vector<std::string> cells) {
   title_ = std::move(cells);
   if (controls_ == Controls::kVisible) {
-    for (std::string& cell : title_) make_visible(cell, 0);
+    for (std::string& cell : title_) make_visible(cell, 0, Rewrite::kAllButLineEnds);
   }
   has_title_ = true;
 }

@@ -12,7 +12,8 @@
 // megabytes wide is written without ever holding more than about one row's text.
 //
 // A table made with Controls::kVisible shows the control characters of its texts (title and
-// cells) in their visible forms (text/control_chars.h), and lays out the texts as shown.
+// cells) in their visible forms (text/control_chars.h), and lays out the texts as shown. A
+// carriage return before a line feed stays a part of the line end, which is not printed.
 
 #include <cstdio>
 #include <string>
@@ -40,7 +41,7 @@ class TextTable {
   std::string& cell_text() { return text_; }
   void end_cell() {
     if (controls_ == Controls::kVisible)
-      make_visible(text_, cell_ends_.empty() ? 0 : cell_ends_.back());
+      make_visible(text_, cell_ends_.empty() ? 0 : cell_ends_.back(), Rewrite::kAllButLineEnds);
     cell_ends_.push_back(text_.size());
   }
   // Makes room for rows more data rows of cells more cells in all.

@@ -149,7 +149,7 @@ TEST(ResultWriterTest, JsonKeysOfRepeatedAndMissingNames) {
 // before each format quotes, escapes and measures them; byte for byte otherwise.
 TEST(ResultWriterTest, ControlCharactersOfServerTexts) {
   const std::vector<value::DataSet> batches = {
-      data_set({"n\a", "c"}, {{text("red\x1b[31m!"), text("a\tb\r\xc2\x9b\x7f\xe4\xb8\xad\n2")}}),
+      data_set({"n\a", "c"}, {{text("red\x1b[31m!"), text("a\tb\r\xc2\x9b\x7f\xe4\xb8\xad\r\n2")}}),
   };
   struct Case {
     Format format;
@@ -159,29 +159,30 @@ TEST(ResultWriterTest, ControlCharactersOfServerTexts) {
   const std::vector<Case> cases = {
       {Format::kCsv, text::Controls::kVisible,
        "n\\x07,c\n"
-       "red\\x1B[31m!,\"a\\tb\\r\\u009B\\x7F\xe4\xb8\xad\n2\"\n"},
+       "red\\x1B[31m!,\"a\\tb\\r\\u009B\\x7F\xe4\xb8\xad\\r\n2\"\n"},
       {Format::kCsv, text::Controls::kAsTheyAre,
        "n\a,c\n"
-       "red\x1b[31m!,\"a\tb\r\xc2\x9b\x7f\xe4\xb8\xad\n2\"\n"},
+       "red\x1b[31m!,\"a\tb\r\xc2\x9b\x7f\xe4\xb8\xad\r\n2\"\n"},
       // tsv writes tab and carriage return as its own escapes, the visible forms' backslashes
       // escaped.
       {Format::kTsv, text::Controls::kVisible,
        "n\\\\x07\tc\n"
-       "red\\\\x1B[31m!\ta\\tb\\r\\\\u009B\\\\x7F\xe4\xb8\xad\\n2\n"},
+       "red\\\\x1B[31m!\ta\\tb\\r\\\\u009B\\\\x7F\xe4\xb8\xad\\r\\n2\n"},
       {Format::kTsv, text::Controls::kAsTheyAre,
        "n\a\tc\n"
-       "red\x1b[31m!\ta\\tb\\r\xc2\x9b\x7f\xe4\xb8\xad\\n2\n"},
+       "red\x1b[31m!\ta\\tb\\r\xc2\x9b\x7f\xe4\xb8\xad\\r\\n2\n"},
       {Format::kJsonl, text::Controls::kVisible,
        R"({"n\u0007":"red\u001b[31m!","c":"a\tb\r\u009b\u007f)"
        "\xe4\xb8\xad"
-       R"(\n2"})"
+       R"(\r\n2"})"
        "\n"},
       {Format::kJsonl, text::Controls::kAsTheyAre,
        R"({"n\u0007":"red\u001b[31m!","c":"a\tb\r)"
        "\xc2\x9b\x7f\xe4\xb8\xad"
-       R"(\n2"})"
+       R"(\r\n2"})"
        "\n"},
-      // Names padded and the record ruled to the widths as shown.
+      // Names padded and the record ruled to the widths as shown; a carriage return before a
+      // line feed ends the line, as in the table.
       {Format::kVertical, text::Controls::kVisible,
        "-[ RECORD 1 ]-------------\n"
        "n\\x07 | red\\x1B[31m!\n"

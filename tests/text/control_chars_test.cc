@@ -67,10 +67,21 @@ TEST(ControlChars, MakeVisibleRewritesOnlyFromTheOffset) {
   }
 }
 
-TEST(ControlChars, TabAndReturnCanBeLeftToTheFormat) {
-  std::string text = "a\tb\rc\x1b\xc2\x85\n";
-  make_visible(text, 0, Rewrite::kAllButTabAndReturn);
-  EXPECT_EQ(text, "a\tb\rc\\x1B\\u0085\n");
+TEST(ControlChars, SomeCanBeLeftToTheFormat) {
+  struct Case {
+    Rewrite rewrite;
+    std::string visible;
+  };
+  const std::vector<Case> cases = {
+      {Rewrite::kAll, "a\\tb\\rc\\x1B\\u0085\\r\n\\r"},
+      {Rewrite::kAllButLineEnds, "a\\tb\\rc\\x1B\\u0085\r\n\\r"},
+      {Rewrite::kAllButTabAndReturn, "a\tb\rc\\x1B\\u0085\r\n\r"},
+  };
+  for (const Case& c : cases) {
+    std::string text = "a\tb\rc\x1b\xc2\x85\r\n\r";
+    make_visible(text, 0, c.rewrite);
+    EXPECT_EQ(text, c.visible) << static_cast<int>(c.rewrite);
+  }
 }
 
 TEST(ControlChars, JsonKeepsItsTokensAndEscapesDelAndC1) {

@@ -288,7 +288,8 @@ TEST(TextTable, PrintingAWideTableNeedsAboutOneLineOfMemory) {
 
 // A table that shows control characters lays out the texts as shown: a tab, an escape or a
 // carriage return takes the width of its visible form, beside wide characters, in the title
-// and in cells written either way; clearing the table keeps the option.
+// and in cells written either way, while one before a line feed stays a part of the line end;
+// clearing the table keeps the option.
 TEST(TextTable, VisibleControlCharactersKeepTheTableAligned) {
   TextTable table(Controls::kVisible);
   for (int round = 0; round < 2; ++round) {
@@ -298,7 +299,7 @@ TEST(TextTable, VisibleControlCharactersKeepTheTableAligned) {
     table.begin_row();
     table.cell_text() += "cr\rX\xc2\x9b";
     table.end_cell();
-    table.cell_text() += "two\nl\x7f";
+    table.cell_text() += "two\r\nl\x7f";
     table.end_cell();
     std::string out;
     table.render(out);
