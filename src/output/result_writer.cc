@@ -288,18 +288,20 @@ class VerticalWriter final : public ResultWriter {
   std::string cell_;
 };
 
-// A text writer (csv, tsv, vertical) fed every batch with its control characters visible.
+// A text writer (csv, tsv, vertical) fed every batch with its control characters visible, those
+// of the names and of the cells as `names` and `cells` say.
 class VisibleTextWriter final : public ResultWriter {
  public:
-  VisibleTextWriter(std::unique_ptr<ResultWriter> writer, text::Rewrite rewrite)
-      : writer_(std::move(writer)), rewrite_(rewrite) {}
+  VisibleTextWriter(std::unique_ptr<ResultWriter> writer, text::Rewrite names, text::Rewrite cells)
+      : writer_(std::move(writer)), names_(names), cells_(cells) {}
   std::error_code write_batch(const Batch& batch) override {
-    return writer_->write_batch(VisibleBatch(batch, rewrite_));
+    return writer_->write_batch(VisibleBatch(batch, names_, cells_));
   }
 
  private:
   std::unique_ptr<ResultWriter> writer_;
-  text::Rewrite rewrite_;
+  text::Rewrite names_;
+  text::Rewrite cells_;
 };
 
 std::unique_ptr<ResultWriter> text_writer(Format format, std::FILE* stream) {
@@ -311,6 +313,21 @@ std::unique_ptr<ResultWriter> text_writer(Format format, std::FILE* stream) {
     default:
       return std::make_unique<VerticalWriter>(stream);
   }
+}
+
+// text_writer for a terminal. tsv shows tab and carriage return as "\t" and "\r" already; a
+// vertical value, like a table cell, takes a carriage return before a line feed as a part of the
+// line end, while a name is written as it is on its one line.
+std::unique_ptr<ResultWriter> visible_text_writer(Format format, std::FILE* stream) {
+  using text::Rewrite;
+  Rewrite names = Rewrite::kAll;
+  Rewrite cells = Rewrite::kAll;
+  if (format == Format::kTsv) {
+    names = cells = Rewrite::kAllButTabAndReturn;
+  } else if (format == Format::kVertical) {
+    cells = Rewrite::kAllButLineEnds;
+  }
+  return std::make_unique<VisibleTextWriter>(text_writer(format, stream), names, cells);
 }
 
 }  // namespace
@@ -325,15 +342,8 @@ std::unique_ptr<ResultWriter> make_result_writer(Format format, std::FILE* strea
     case Format::kCsv:
     case Format::kTsv:
     case Format::kVertical:
-      if (controls == text::Controls::kVisible) {
-        // tsv shows tab and carriage return as "\t" and "\r" already; vertical records, like
-        // the table, take a carriage return before a line feed as a part of the line end.
-        const text::Rewrite rewrite = format == Format::kTsv ? text::Rewrite::kAllButTabAndReturn
-                                      : format == Format::kVertical ? text::Rewrite::kAllButLineEnds
-                                                                    : text::Rewrite::kAll;
-        return std::make_unique<VisibleTextWriter>(text_writer(format, stream), rewrite);
-      }
-      return text_writer(format, stream);
+      return controls == text::Controls::kVisible ? visible_text_writer(format, stream)
+                                                  : text_writer(format, stream);
   }
   return std::make_unique<TableWriter>(controls);
 }

@@ -13,8 +13,9 @@ namespace zembrova::output {
 
 class VisibleBatch final : public Batch {
  public:
-  // `batch` must outlive this object; `rewrite` says which control characters are rewritten.
-  VisibleBatch(const Batch& batch, text::Rewrite rewrite);
+  // `batch` must outlive this object; `names` and `cells` say which control characters of the
+  // column names and of the cell texts are rewritten.
+  VisibleBatch(const Batch& batch, text::Rewrite names, text::Rewrite cells);
 
   std::size_t column_count() const override { return batch_.column_count(); }
   std::string_view column_name(std::size_t column) const override { return names_[column]; }
@@ -33,7 +34,7 @@ class VisibleBatch final : public Batch {
 
  private:
   const Batch& batch_;
-  text::Rewrite rewrite_;
+  text::Rewrite cells_;
   std::vector<std::string> names_;  // the visible column names
 };
 

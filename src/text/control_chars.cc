@@ -39,6 +39,12 @@ bool word_is_plain(const char* p) {
   return (below_space | has_zero(word ^ (kOnes * 0x7f)) | has_zero(word ^ (kOnes * kC1Lead))) == 0;
 }
 
+// The byte-sized test of word_is_plain.
+bool byte_is_plain(char c) {
+  const auto byte = static_cast<unsigned char>(c);
+  return byte >= 0x20 && byte != 0x7f && byte != kC1Lead;
+}
+
 // The length of the control character at text[i] (1 for C0 and DEL, 2 for C1), or 0.
 std::size_t control_length(std::string_view text, std::size_t i, Scope scope) {
   const auto byte = static_cast<unsigned char>(text[i]);
@@ -61,21 +67,29 @@ std::size_t control_length(std::string_view text, std::size_t i, Scope scope) {
   return next >= 0x80 && next <= 0x9f ? 2 : 0;
 }
 
-// The position of the first control character at or after `from`, or npos.
+// The position of the first control character at or after `from`, or npos. Tests eight bytes at
+// a time (the last bytes of a longer text as the last eight), and byte by byte only the words
+// that hold a candidate and the bytes of a text shorter than eight.
 std::size_t find_control(std::string_view text, std::size_t from, Scope scope) {
-  std::size_t i = from;
-  while (i < text.size()) {
-    if (i + 8 <= text.size() && word_is_plain(text.data() + i)) {
-      i += 8;
-      continue;
+  const char* const p = text.data();
+  const std::size_t size = text.size();
+  const auto candidate_at = [&](std::size_t begin, std::size_t end) {
+    for (std::size_t i = begin; i < end; ++i) {
+      if (!byte_is_plain(p[i]) && control_length(text, i, scope) != 0) return i;
     }
-    // A word with a candidate, or the last few bytes: byte by byte up to the next word.
-    const std::size_t end = std::min(i + 8, text.size());
-    for (; i < end; ++i) {
-      if (control_length(text, i, scope) != 0) return i;
+    return std::string_view::npos;
+  };
+  std::size_t i = from;
+  for (; i + 8 <= size; i += 8) {
+    if (word_is_plain(p + i)) continue;
+    if (const std::size_t found = candidate_at(i, i + 8); found != std::string_view::npos) {
+      return found;
     }
   }
-  return std::string_view::npos;
+  if (i == size || (size - from >= 8 && word_is_plain(p + size - 8))) {
+    return std::string_view::npos;
+  }
+  return candidate_at(i, size);
 }
 
 // Appends text[from..] to out with the control characters of `scope` rewritten: in the visible
@@ -122,8 +136,8 @@ bool has_control_chars(std::string_view text) {
   return find_control(text, 0, Scope::kAll) != std::string_view::npos;
 }
 
-void append_visible(std::string& out, std::string_view text) {
-  append_rewritten(out, text, 0, Scope::kAll);
+void append_visible(std::string& out, std::string_view text, Rewrite rewrite) {
+  append_rewritten(out, text, 0, scope_of(rewrite));
 }
 
 void make_visible(std::string& text, std::size_t from, Rewrite rewrite) {

@@ -31,14 +31,14 @@ enum class Controls {
 // time while they are plain ASCII or UTF-8 without a C1 lead byte.
 bool has_control_chars(std::string_view text);
 
-// Appends the text with each control character in its visible form.
-void append_visible(std::string& out, std::string_view text);
-
 // The control characters that make_visible rewrites: all of them; all but a carriage return just
 // before a line feed, for a layout that takes both as the end of a line and prints neither (the
 // text table, vertical records); or all but tab and carriage return, for a format that escapes
 // those two itself (tsv writes them as "\t" and "\r").
 enum class Rewrite { kAll, kAllButLineEnds, kAllButTabAndReturn };
+
+// Appends the text with each control character of `rewrite` in its visible form.
+void append_visible(std::string& out, std::string_view text, Rewrite rewrite = Rewrite::kAll);
 
 // Rewrites the part of `text` from `from` on in visible form, in place; leaves the text as it is,
 // without copying, when that part holds no control character to rewrite.

@@ -121,6 +121,10 @@ struct Layout {
   std::vector<CellShape> title_shapes;   // per title cell
   std::vector<std::size_t> shaped_rows;  // the data rows not all printable ASCII, in order
   std::vector<CellShape> shapes;         // their cells' shapes, row by row
+  // In a table that shows control characters, the data rows holding some, in order, and their
+  // cells' visible texts, row by row: these rows are laid out and written from those texts.
+  std::vector<std::size_t> shown_rows;
+  std::vector<std::string> shown_cells;
 };
 
 // A separator line: "+", each column's width plus two of fill, "+" between columns, "+".
@@ -367,7 +371,18 @@ void TextTable::lay_out(Sink& sink) const {
       continue;
     }
     layout.shaped_rows.push_back(d);
+    // Only a row outside printable ASCII can hold a control character: the common plain rows
+    // cost a table that shows them nothing.
+    const bool shown =
+        controls_ == Controls::kVisible &&
+        has_control_chars(std::string_view(text_.data() + row.start, end - row.start));
+    if (shown) layout.shown_rows.push_back(d);
     each_cell(row, [&](std::size_t column, std::string_view cell) {
+      if (shown) {
+        std::string& visible = layout.shown_cells.emplace_back();
+        append_visible(visible, cell, Rewrite::kAllButLineEnds);
+        cell = visible;
+      }
       layout.shapes.push_back(measure(cell));
       widen(column, layout.shapes.back().width);
     });
@@ -383,12 +398,20 @@ void TextTable::lay_out(Sink& sink) const {
     put_line(sink, separator(layout.widths, '='));
   }
   std::size_t next_shaped = 0;  // in layout.shaped_rows
+  std::size_t next_shown = 0;   // in layout.shown_rows
+  const std::string* shown_cells = layout.shown_cells.data();
   const CellShape* shapes = layout.shapes.data();
   for (std::size_t d = 0; d < row_starts_.size() && sink.ok(); ++d) {
     if (d > 0) put_line(sink, line);
     const DataRow row = data_row(d);
     cells.clear();
-    each_cell(row, [&](std::size_t, std::string_view cell) { cells.push_back(cell); });
+    if (next_shown < layout.shown_rows.size() && layout.shown_rows[next_shown] == d) {
+      cells.assign(shown_cells, shown_cells + (row.last - row.first));
+      shown_cells += row.last - row.first;
+      ++next_shown;
+    } else {
+      each_cell(row, [&](std::size_t, std::string_view cell) { cells.push_back(cell); });
+    }
     const CellShape* row_shapes = nullptr;
     if (next_shaped < layout.shaped_rows.size() && layout.shaped_rows[next_shaped] == d) {
       row_shapes = shapes;

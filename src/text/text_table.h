@@ -39,11 +39,7 @@ class TextTable {
   // earlier cells too) and end_cell closes it.
   void begin_row();
   std::string& cell_text() { return text_; }
-  void end_cell() {
-    if (controls_ == Controls::kVisible)
-      make_visible(text_, cell_ends_.empty() ? 0 : cell_ends_.back(), Rewrite::kAllButLineEnds);
-    cell_ends_.push_back(text_.size());
-  }
+  void end_cell() { cell_ends_.push_back(text_.size()); }
   // Makes room for rows more data rows of cells more cells in all.
   void reserve(std::size_t rows, std::size_t cells);
   // Empties the table, keeping its buffers (and how it shows control characters): a table

@@ -200,6 +200,16 @@ TEST(ResultWriterTest, ControlCharactersOfServerTexts) {
   }
 }
 
+// A vertical name is written on its line as it is: a carriage return before a line feed shows
+// there, unlike in a value, where both end a line.
+TEST(ResultWriterTest, VerticalNamesShowEveryCarriageReturn) {
+  EXPECT_EQ(written(Format::kVertical, {data_set({"a\r\nb"}, {{text("x\r\ny")}})},
+                    text::Controls::kVisible),
+            "-[ RECORD 1 ]\n"
+            "a\\r\nb | x\n"
+            "     | y\n");
+}
+
 TEST(ResultWriterTest, ProtocolBatchCellsAreTheirTableTexts) {
   common::DataSetMsg data;
   data.add_header("v");
