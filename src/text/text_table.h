@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "text/control_chars.h"
+#include "text/display_width.h"  // display_width, which the table's callers measure with too
 
 namespace zembrova::text {
 
@@ -68,9 +69,5 @@ class TextTable {
   std::vector<std::size_t> cell_ends_;
   std::vector<std::size_t> row_starts_;
 };
-
-// Display width of one line of text: East Asian wide and fullwidth characters count 2;
-// combining, zero-width and control characters and ANSI colour sequences count 0.
-std::size_t display_width(std::string_view line);
 
 }  // namespace zembrova::text
