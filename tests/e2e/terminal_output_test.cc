@@ -36,7 +36,8 @@ constexpr std::string_view kStatements = "p;m;e";
 constexpr std::string_view kFailureLine =
     "Error: GrpcStatusError(\"Code = 2, message = bad\\u{1b}[2Jthing\\r\\u{7}\")\n";
 
-// The terminal's output as the program wrote it: the terminal turns each line feed into CR LF.
+// The terminal's output as the program wrote it: the terminal turns each line feed into CR LF,
+// so one carriage return before each line feed goes (a CR LF written by the program stays CR LF).
 std::string as_written(std::string text) {
   std::string out;
   for (std::size_t i = 0; i < text.size(); ++i) {
