@@ -88,12 +88,14 @@ void BM_Table(benchmark::State& state) {
 BENCHMARK(BM_Table)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 // One writer per statement, one batch per iteration (the writer keeps its buffers, as it does
-// across the batches of a statement).
-void BM_Format(benchmark::State& state, Format format) {
+// across the batches of a statement); written as to a file or, with Controls::kVisible, as to a
+// terminal (the texts checked for control characters, none here).
+void BM_Format(benchmark::State& state, Format format,
+               zembrova::text::Controls controls = zembrova::text::Controls::kAsTheyAre) {
   const bool protocol = state.range(0) == 0;
   const zembrova::value::LabelMap labels;
   const std::unique_ptr<zembrova::output::ResultWriter> writer =
-      zembrova::output::make_result_writer(format, dev_null());
+      zembrova::output::make_result_writer(format, dev_null(), controls);
   const zembrova::output::ProtocolBatch protocol_view(protocol_batch());
   const zembrova::output::RecordBatch record_view(record_batch(), labels);
   for (auto _ : state) {
@@ -107,6 +109,19 @@ BENCHMARK_CAPTURE(BM_Format, csv, Format::kCsv)->Arg(0)->Arg(1)->Unit(benchmark:
 BENCHMARK_CAPTURE(BM_Format, tsv, Format::kTsv)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Format, jsonl, Format::kJsonl)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Format, vertical, Format::kVertical)
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond);
+constexpr auto kTerminal = zembrova::text::Controls::kVisible;
+BENCHMARK_CAPTURE(BM_Format, csv_terminal, Format::kCsv, kTerminal)
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Format, jsonl_terminal, Format::kJsonl, kTerminal)
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Format, vertical_terminal, Format::kVertical, kTerminal)
     ->Arg(0)
     ->Arg(1)
     ->Unit(benchmark::kMillisecond);

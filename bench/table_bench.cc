@@ -67,6 +67,19 @@ void BM_TextTable(benchmark::State& state) {
 }
 BENCHMARK(BM_TextTable)->Unit(benchmark::kMillisecond);
 
+// BM_TextTable as on a terminal: every cell checked for control characters (none here).
+void BM_TextTableVisible(benchmark::State& state) {
+  const Rows& rows = sample_rows();
+  for (auto _ : state) {
+    zembrova::text::TextTable table(zembrova::text::Controls::kVisible);
+    table.set_title({"id", "name", "score", "active", "city"});
+    for (const auto& row : rows) table.add_row(row);
+    table.print(dev_null());
+  }
+  state.SetItemsProcessed(state.iterations() * kRows);
+}
+BENCHMARK(BM_TextTableVisible)->Unit(benchmark::kMillisecond);
+
 // Byte-length widths, every cell padded into its column, one write: no borders between rows,
 // no multi-line cells, no display widths.
 void BM_FixedWidthLoop(benchmark::State& state) {

@@ -254,6 +254,30 @@ void rmp_seeds() {
   }
 }
 
+// Results whose texts a terminal would obey (escape sequences setting colours, the window title
+// or the clipboard; CR, BEL, tab, DEL, C1) in names, cells and labels, beside wide characters and
+// in a blob among ill-formed UTF-8 (texts must be UTF-8), and one with every kind.
+void result_writers_seeds() {
+  const auto text = [](std::string s) { return Value::make<ValueKind::String>(std::move(s)); };
+  const DataSet hostile{
+      {"n\x1b]0;x\x07", "tab\tname", "\xc2\x9b"},
+      {Row{{text("red\x1b[31mRED\x1b[0m"), Value::make<ValueKind::Text>("cr\rX\a\x7f"),
+            text("clip\x1b]52;c;aGk=\x07 tab\t\xc2\x9b\xc2\x85 \xe4\xb8\xad")},
+           1},
+       Row{{text("l1\r\nl2\n"), Value::make<ValueKind::VertexKey>(key(7, 1)),
+            Value::make<ValueKind::Blob>(InlineBlobValue{"\xff\xc2 \xe4\xb8\x1b[2J\xc2\x9b"})},
+           1}}};
+  write("result_writers", "hostile", encoded(hostile));
+  write("result_writers", "plain",
+        encoded(DataSet{{"name", "\xe5\x90\x8d"}, {Row{{text("Ann"), text("a,b \"q\"")}, 0}}}));
+  DataSet all{{}, {Row{}}};
+  for (const Value& v : every_kind()) {
+    all.column_names.push_back(kind_name(v.kind()));
+    all.rows[0].data.push_back(v);
+  }
+  write("result_writers", "all_kinds", encoded(all));
+}
+
 void text_seeds() {
   const std::pair<const char*, const char*> json[] = {
       {"object", R"({"a":[1,-2.5e-3,"x\u00e9\ud83d\ude00",null,true,false],"b":{"c":{}}})"},
@@ -340,6 +364,7 @@ int main(int argc, char** argv) {
   output = argv[1];
   response_seeds();
   rmp_seeds();
+  result_writers_seeds();
   text_seeds();
   return 0;
 }

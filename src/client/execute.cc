@@ -12,6 +12,7 @@
 #include "client/timer.h"
 #include "output/batch.h"
 #include "output/result_writer.h"
+#include "text/control_chars.h"
 #include "text/output.h"
 #include "value/data_set.h"
 
@@ -48,10 +49,19 @@ std::string wall_clock_line() {
   return fmt::format("SystemTime {{ tv_sec: {}, tv_nsec: {} }}\n", now.tv_sec, now.tv_nsec);
 }
 
-// Prints "error: <shown>" and fails with `error`. The statement has failed whether or not the
-// line can be written; the console checks standard output once more at the end of the run.
-Status print_failure(std::FILE* stream, std::string_view shown, ErrorCode error) {
-  (void)print(stream, fmt::format("error: {}\n", shown));
+// Prints "error: <shown>" and fails with `error`; `shown` came from the server and shows its
+// control characters as `controls` says. The statement has failed whether or not the line can be
+// written; the console checks standard output once more at the end of the run.
+Status print_failure(std::FILE* stream, text::Controls controls, std::string_view shown,
+                     ErrorCode error) {
+  std::string line = "error: ";
+  if (controls == text::Controls::kVisible) {
+    text::append_visible(line, shown);
+  } else {
+    line += shown;
+  }
+  line += '\n';
+  (void)print(stream, line);
   (void)text::flush(stream);
   return tl::unexpected(std::move(error));
 }
@@ -68,14 +78,16 @@ bool is_write_failure(const ErrorCode& error) {
 
 Status execute_query(protocol::QueryServiceClient& stub, std::uint32_t graph_id,
                      std::string_view session_id, std::string_view statement,
-                     std::int64_t batch_size, bool no_echo, output::Format format) {
+                     std::int64_t batch_size, bool no_echo, output::Format format,
+                     output::Terminals terminals) {
   std::FILE* const lines = output::message_stream(format);
   if (!no_echo) {
     if (auto failed = print(lines, fmt::format("start executing statement: {}\n", statement))) {
       return stop_writing(failed);
     }
   }
-  const std::unique_ptr<output::ResultWriter> writer = output::make_result_writer(format, stdout);
+  const std::unique_ptr<output::ResultWriter> writer =
+      output::make_result_writer(format, stdout, terminals.controls(stdout));
 
   query::ClientRequest request;
   request.set_request_id(new_request_id());
@@ -95,7 +107,8 @@ Status execute_query(protocol::QueryServiceClient& stub, std::uint32_t graph_id,
     if (auto failed = text::flush(stdout)) return stop_writing(failed);
     auto fetched = fetcher.next();
     if (!fetched) {
-      return print_failure(lines, fetched.error().shown, std::move(fetched.error().error));
+      return print_failure(lines, terminals.controls(lines), fetched.error().shown,
+                           std::move(fetched.error().error));
     }
     const BatchFetcher::Batch& batch = **fetched;
     const std::error_code written =

@@ -28,10 +28,14 @@ namespace zembrova {
 // visible while the console waits. Output that cannot be written (its reader has gone, the disk
 // is full) ends the statement at once: nothing more is fetched or printed, and the call fails
 // with a write failure (see is_write_failure).
+// On a stream that `terminals` names a terminal, the texts that came from the server (cells,
+// column names, the status message after "error: ") show their control characters in visible
+// form (text/control_chars.h); elsewhere they are written byte for byte.
 Status execute_query(protocol::QueryServiceClient& stub, std::uint32_t graph_id,
                      std::string_view session_id, std::string_view statement,
                      std::int64_t batch_size, bool no_echo,
-                     output::Format format = output::Format::kTable);
+                     output::Format format = output::Format::kTable,
+                     output::Terminals terminals = {});
 
 // The failure of a write to standard output: IoError carrying "write error: " and the reason,
 // e.g. "write error: No space left on device".

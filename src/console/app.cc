@@ -76,22 +76,27 @@ constexpr int kUnreadableFileStatus = 1;
   end_process(kUnreadableFileStatus);
 }
 
+// Which standard streams are terminals, asked before anything (a pager) can take their place.
+output::Terminals standard_terminals() {
+  return {.out = ::isatty(STDOUT_FILENO) == 1, .err = ::isatty(STDERR_FILENO) == 1};
+}
+
 // Logs in and runs the chosen run mode: the statement text (which wins over a file), the
 // statement file, or else the interactive loop.
-Status run_session(const ClientArgs& args) {
+Status run_session(const ClientArgs& args, output::Terminals terminals) {
   // use_arg_init_config has checked the output settings.
-  const output::Settings output =
-      ClientConfig::get().output_settings().value_or(output::Settings{});
+  output::Settings output = ClientConfig::get().output_settings().value_or(output::Settings{});
+  output.terminals = terminals;
   Result<Session> session = login();
   if (!session) return tl::unexpected(std::move(session.error()));
   if (args.query_input) {
-    return console::run_statements(*session, *args.query_input, output.format);
+    return console::run_statements(*session, *args.query_input, output.format, terminals);
   }
   if (args.file) {
     // Read after the login: an unreadable file is reported below the welcome lines.
     const tl::expected<std::string, std::string> text = console::read_statement_file(*args.file);
     if (!text) end_with_unreadable_file(std::move(*session), text.error());
-    return console::run_statements(*session, *text, output.format);
+    return console::run_statements(*session, *text, output.format, terminals);
   }
   return console::run_interactive(*session, output);
 }
@@ -100,6 +105,7 @@ Status run_session(const ClientArgs& args) {
 
 int run_console(int argc, char** argv) {
   occupy_closed_standard_streams();
+  const output::Terminals terminals = standard_terminals();
   keep_freed_memory();
   const std::vector<std::string_view> arguments(argv, argv + argc);
   tl::expected<ClientArgs, StartupEnding> args = ClientArgs::parse(arguments);
@@ -111,7 +117,7 @@ int run_console(int argc, char** argv) {
     return with_output_checked(0);
   }
   args->use_arg_init_config();
-  const Status outcome = run_session(*args);
+  const Status outcome = run_session(*args, terminals);
   if (outcome) return with_output_checked(0);
   if (is_write_failure(outcome.error())) return report_write_failure(outcome.error());
   std::fprintf(stderr, "Error: %s\n", outcome.error().debug().c_str());

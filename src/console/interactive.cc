@@ -36,8 +36,9 @@ class SessionConnection : public Connection {
         std::fprintf(stderr, "%s\n", started.error().c_str());
       }
     }
-    Status executed = execute_query(*session_.stub, session_.graph_id, session_.session_id,
-                                    statement, session_.batch_size, no_echo, output_.format);
+    Status executed =
+        execute_query(*session_.stub, session_.graph_id, session_.session_id, statement,
+                      session_.batch_size, no_echo, output_.format, output_.terminals);
     // A pager quit before the end only ends what the statement shows.
     if (!executed && is_write_failure(executed.error()) && pager && pager->quit()) {
       return {};

@@ -39,7 +39,8 @@ std::string byte_count_text(std::size_t bytes) {
 
 }  // namespace
 
-Status run_statements(Session& session, std::string_view text, output::Format format) {
+Status run_statements(Session& session, std::string_view text, output::Format format,
+                      output::Terminals terminals) {
   std::size_t start = 0;
   while (start <= text.size()) {
     std::size_t end = text.find(';', start);
@@ -48,7 +49,7 @@ Status run_statements(Session& session, std::string_view text, output::Format fo
     start = end + 1;
     if (statement.empty()) continue;
     Status executed = execute_query(*session.stub, session.graph_id, session.session_id, statement,
-                                    session.batch_size, /*no_echo=*/false, format);
+                                    session.batch_size, /*no_echo=*/false, format, terminals);
     if (!executed) return executed;
   }
   // The run is over whatever the server answers: a session it cannot close is its own concern.

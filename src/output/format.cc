@@ -27,4 +27,9 @@ bool data_only(Format format) {
 
 std::FILE* message_stream(Format format) { return data_only(format) ? stderr : stdout; }
 
+text::Controls Terminals::controls(std::FILE* stream) const {
+  const bool terminal = stream == stdout ? out : stream == stderr && err;
+  return terminal ? text::Controls::kVisible : text::Controls::kAsTheyAre;
+}
+
 }  // namespace zembrova::output

@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "text/control_chars.h"
+
 namespace zembrova::output {
 
 enum class Format {
@@ -31,10 +33,25 @@ bool data_only(Format format);
 // standard output.
 std::FILE* message_stream(Format format);
 
+// Which standard streams were terminals when the console started. Decided once, before any
+// pager takes standard output's place (a pager is only used when standard output is a
+// terminal, and shows what it is given there). Texts that came from the server (cells, column
+// names, error messages) are written to a terminal with their control characters visible, and
+// byte for byte to anything else.
+struct Terminals {
+  bool out = false;  // standard output
+  bool err = false;  // standard error
+
+  // How server texts written to `stream` (stdout or stderr) show control characters.
+  text::Controls controls(std::FILE* stream) const;
+};
+
 struct Settings {
   Format format = Format::kTable;
   // A command line run through /bin/sh -c to page interactive output; empty for none.
   std::string pager;
+  // Not read from the configuration: the console sets it at start-up.
+  Terminals terminals;
 };
 
 }  // namespace zembrova::output

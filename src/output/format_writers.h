@@ -6,12 +6,14 @@
 #include <memory>
 
 #include "output/result_writer.h"
+#include "text/control_chars.h"
 
 namespace zembrova::output {
 
 // csv when `separator` is ',', tsv when it is '\t'.
 std::unique_ptr<ResultWriter> make_delimited_writer(std::FILE* stream, char separator);
-std::unique_ptr<ResultWriter> make_json_lines_writer(std::FILE* stream);
+// With Controls::kVisible, DEL and C1 in the JSON text are written as \u escapes.
+std::unique_ptr<ResultWriter> make_json_lines_writer(std::FILE* stream, text::Controls controls);
 std::unique_ptr<ResultWriter> make_vertical_writer(std::FILE* stream);
 
 }  // namespace zembrova::output

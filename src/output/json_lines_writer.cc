@@ -8,13 +8,15 @@
 #include "output/json_keys.h"
 #include "output/text_sink.h"
 #include "output/value_json.h"
+#include "text/control_chars.h"
 
 namespace zembrova::output {
 namespace {
 
 class JsonLinesWriter final : public ResultWriter {
  public:
-  explicit JsonLinesWriter(std::FILE* stream) : sink_(stream) {}
+  JsonLinesWriter(std::FILE* stream, text::Controls controls)
+      : sink_(stream), controls_(controls) {}
 
   std::error_code write_batch(const Batch& batch) override {
     // The keys serve every batch of the statement that has the same column names.
@@ -29,6 +31,7 @@ class JsonLinesWriter final : public ResultWriter {
     for (std::size_t r = 0; r < batch.row_count(); ++r) {
       const std::size_t cells = batch.cell_count(r);
       if (cells > keys_.size()) name_keys(cells);
+      const std::size_t row_start = out.size();
       out += '{';
       for (std::size_t c = 0; c < cells; ++c) {
         if (c > 0) out += ',';
@@ -36,6 +39,7 @@ class JsonLinesWriter final : public ResultWriter {
         batch.append_json(r, c, out);
       }
       out += "}\n";
+      if (controls_ == text::Controls::kVisible) text::make_json_visible(out, row_start);
       if (!sink_.row_done()) break;
     }
     return sink_.finish();
@@ -65,14 +69,15 @@ class JsonLinesWriter final : public ResultWriter {
   }
 
   TextSink sink_;
+  text::Controls controls_;
   std::vector<std::string> columns_;  // the column names the keys were made from
   std::vector<std::string> keys_;
 };
 
 }  // namespace
 
-std::unique_ptr<ResultWriter> make_json_lines_writer(std::FILE* stream) {
-  return std::make_unique<JsonLinesWriter>(stream);
+std::unique_ptr<ResultWriter> make_json_lines_writer(std::FILE* stream, text::Controls controls) {
+  return std::make_unique<JsonLinesWriter>(stream, controls);
 }
 
 }  // namespace zembrova::output

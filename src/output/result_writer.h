@@ -23,6 +23,13 @@
 //             before it goes with it); record numbers run on across the batches
 //
 // In csv, tsv and vertical a cell is the text its table cell shows.
+//
+// With Controls::kVisible (output on a terminal) the control characters of column names and
+// cells are shown in visible form (text/control_chars.h): in table, csv, tsv and vertical the
+// texts are made visible first and then laid out, quoted or escaped as above (tsv leaves tab
+// and carriage return to its own "\t" and "\r"; in table and vertical a carriage return before
+// a line feed stays a part of the line end, which is not printed); jsonl additionally writes DEL
+// and C1 as \u escapes. With Controls::kAsTheyAre every byte is written as it came.
 
 #include <cstdio>
 #include <memory>
@@ -30,6 +37,7 @@
 
 #include "output/batch.h"
 #include "output/format.h"
+#include "text/control_chars.h"
 
 namespace zembrova::output {
 
@@ -41,7 +49,9 @@ class ResultWriter {
   virtual std::error_code write_batch(const Batch& batch) = 0;
 };
 
-// A writer of `format` for one statement, writing to `stream`.
-std::unique_ptr<ResultWriter> make_result_writer(Format format, std::FILE* stream);
+// A writer of `format` for one statement, writing to `stream`, showing control characters as
+// `controls` says.
+std::unique_ptr<ResultWriter> make_result_writer(
+    Format format, std::FILE* stream, text::Controls controls = text::Controls::kAsTheyAre);
 
 }  // namespace zembrova::output

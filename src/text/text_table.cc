@@ -1,8 +1,5 @@
 #include "text/text_table.h"
 
-#include <unicode/uchar.h>
-#include <unicode/utf8.h>
-
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
@@ -10,78 +7,17 @@
 #include <string_view>
 #include <utility>
 
+#include "text/display_width.h"
 #include "text/output.h"
 
 namespace zembrova::text {
 namespace {
-
-constexpr unsigned char kEscape = 0x1b;
 
 // Size and line count of one cell, measured once per render.
 struct CellShape {
   std::size_t width = 0;  // display width of the widest line
   std::size_t lines = 0;  // 0 for an empty text
 };
-
-// Decodes the code point at text[i] and advances i past it. An ill-formed sequence is read as
-// one replacement character, as lossy_utf8 shows it.
-char32_t next_code_point(std::string_view text, std::size_t& i) {
-  UChar32 cp;
-  auto offset = static_cast<std::int32_t>(i);
-  U8_NEXT(text.data(), offset, static_cast<std::int32_t>(text.size()), cp);
-  i = static_cast<std::size_t>(offset);
-  return cp < 0 ? 0xfffd : static_cast<char32_t>(cp);
-}
-
-int code_point_width(char32_t cp) {
-  const auto c = static_cast<UChar32>(cp);
-  if (u_hasBinaryProperty(c, UCHAR_GRAPHEME_EXTEND)) return 0;
-  const auto category = u_charType(c);
-  if (category == U_CONTROL_CHAR || category == U_NON_SPACING_MARK ||
-      category == U_ENCLOSING_MARK || category == U_FORMAT_CHAR) {
-    return 0;
-  }
-  const int east_asian = u_getIntPropertyValue(c, UCHAR_EAST_ASIAN_WIDTH);
-  return east_asian == U_EA_WIDE || east_asian == U_EA_FULLWIDTH ? 2 : 1;
-}
-
-// Length of the ANSI colour sequence (ESC "[" digits and ";" "m") starting at text[i], or 0.
-std::size_t colour_sequence_length(std::string_view text, std::size_t i) {
-  if (i + 1 >= text.size() || text[i + 1] != '[') return 0;
-  for (std::size_t k = i + 2; k < text.size(); ++k) {
-    const char c = text[k];
-    if (c == 'm') return k - i + 1;
-    if (c != ';' && (c < '0' || c > '9')) return 0;
-  }
-  return 0;
-}
-
-// Whether every byte is printable ASCII (0x20 to 0x7e), the common case in which the display
-// width is the length. Tests eight bytes at a time: a byte with the high bit, a byte below 0x20
-// (the subtraction borrows into its high bit) or the byte 0x7f fails the word.
-bool is_printable_ascii(std::string_view text) {
-  constexpr std::uint64_t kOnes = 0x0101010101010101;
-  constexpr std::uint64_t kHigh = 0x8080808080808080;
-  const auto word_fails = [&text](std::size_t at) {
-    std::uint64_t word;
-    std::memcpy(&word, text.data() + at, 8);
-    const std::uint64_t below_space = (word - kOnes * 0x20) & ~word;
-    const std::uint64_t del = word ^ (kOnes * 0x7f);
-    const std::uint64_t is_del = (del - kOnes) & ~del;
-    return ((word | below_space | is_del) & kHigh) != 0;
-  };
-  std::size_t i = 0;
-  for (; i + 8 <= text.size(); i += 8) {
-    if (word_fails(i)) return false;
-  }
-  // The last bytes of a text of eight or more: the last eight, some of them tested already.
-  if (i < text.size() && text.size() >= 8) return !word_fails(text.size() - 8);
-  for (; i < text.size(); ++i) {
-    const auto byte = static_cast<unsigned char>(text[i]);
-    if (byte < 0x20 || byte >= 0x7f) return false;
-  }
-  return true;
-}
 
 // Takes the next line off the front of rest: lines end at a line feed, which takes a carriage
 // return just before it along; a final line feed starts no further line. False when none is left.
@@ -121,6 +57,10 @@ struct Layout {
   std::vector<CellShape> title_shapes;   // per title cell
   std::vector<std::size_t> shaped_rows;  // the data rows not all printable ASCII, in order
   std::vector<CellShape> shapes;         // their cells' shapes, row by row
+  // In a table that shows control characters, the data rows holding some, in order, and their
+  // cells' visible texts, row by row: these rows are laid out and written from those texts.
+  std::vector<std::size_t> shown_rows;
+  std::vector<std::string> shown_cells;
 };
 
 // A separator line: "+", each column's width plus two of fill, "+" between columns, "+".
@@ -273,29 +213,11 @@ void write_row(Sink& sink, const std::string_view* cells, std::size_t count,
 
 }  // namespace
 
-std::size_t display_width(std::string_view line) {
-  if (is_printable_ascii(line)) return line.size();
-  std::size_t width = 0;
-  std::size_t i = 0;
-  while (i < line.size()) {
-    const auto byte = static_cast<unsigned char>(line[i]);
-    if (byte >= 0x20 && byte < 0x7f) {  // printable ASCII: the common case
-      ++width;
-      ++i;
-    } else if (byte == kEscape) {
-      const std::size_t sequence = colour_sequence_length(line, i);
-      i += sequence == 0 ? 1 : sequence;
-    } else if (byte < 0x80) {  // other ASCII controls
-      ++i;
-    } else {
-      width += code_point_width(next_code_point(line, i));
-    }
-  }
-  return width;
-}
-
 void TextTable::set_title(std::vector<std::string> cells) {
   title_ = std::move(cells);
+  if (controls_ == Controls::kVisible) {
+    for (std::string& cell : title_) make_visible(cell, 0, Rewrite::kAllButLineEnds);
+  }
   has_title_ = true;
 }
 
@@ -364,7 +286,18 @@ void TextTable::lay_out(Sink& sink) const {
       continue;
     }
     layout.shaped_rows.push_back(d);
+    // Only a row outside printable ASCII can hold a control character: the common plain rows
+    // cost a table that shows them nothing.
+    const bool shown =
+        controls_ == Controls::kVisible &&
+        has_control_chars(std::string_view(text_.data() + row.start, end - row.start));
+    if (shown) layout.shown_rows.push_back(d);
     each_cell(row, [&](std::size_t column, std::string_view cell) {
+      if (shown) {
+        std::string& visible = layout.shown_cells.emplace_back();
+        append_visible(visible, cell, Rewrite::kAllButLineEnds);
+        cell = visible;
+      }
       layout.shapes.push_back(measure(cell));
       widen(column, layout.shapes.back().width);
     });
@@ -380,12 +313,20 @@ void TextTable::lay_out(Sink& sink) const {
     put_line(sink, separator(layout.widths, '='));
   }
   std::size_t next_shaped = 0;  // in layout.shaped_rows
+  std::size_t next_shown = 0;   // in layout.shown_rows
+  const std::string* shown_cells = layout.shown_cells.data();
   const CellShape* shapes = layout.shapes.data();
   for (std::size_t d = 0; d < row_starts_.size() && sink.ok(); ++d) {
     if (d > 0) put_line(sink, line);
     const DataRow row = data_row(d);
     cells.clear();
-    each_cell(row, [&](std::size_t, std::string_view cell) { cells.push_back(cell); });
+    if (next_shown < layout.shown_rows.size() && layout.shown_rows[next_shown] == d) {
+      cells.assign(shown_cells, shown_cells + (row.last - row.first));
+      shown_cells += row.last - row.first;
+      ++next_shown;
+    } else {
+      each_cell(row, [&](std::size_t, std::string_view cell) { cells.push_back(cell); });
+    }
     const CellShape* row_shapes = nullptr;
     if (next_shaped < layout.shaped_rows.size() && layout.shaped_rows[next_shaped] == d) {
       row_shapes = shapes;

@@ -10,6 +10,10 @@
 // Cells may span several lines; widths are display widths. Rows may have any number of cells.
 // The laid-out table is produced line by line through one reused buffer: a table whose lines are
 // megabytes wide is written without ever holding more than about one row's text.
+//
+// A table made with Controls::kVisible shows the control characters of its texts (title and
+// cells) in their visible forms (text/control_chars.h), and lays out the texts as shown. A
+// carriage return before a line feed stays a part of the line end, which is not printed.
 
 #include <cstdio>
 #include <string>
@@ -17,10 +21,15 @@
 #include <system_error>
 #include <vector>
 
+#include "text/control_chars.h"
+#include "text/display_width.h"  // display_width, which the table's callers measure with too
+
 namespace zembrova::text {
 
 class TextTable {
  public:
+  explicit TextTable(Controls controls = Controls::kAsTheyAre) : controls_(controls) {}
+
   // Sets the title row, shown above a "=" separator.
   void set_title(std::vector<std::string> cells);
   // Appends a data row.
@@ -34,7 +43,8 @@ class TextTable {
   void end_cell() { cell_ends_.push_back(text_.size()); }
   // Makes room for rows more data rows of cells more cells in all.
   void reserve(std::size_t rows, std::size_t cells);
-  // Empties the table, keeping its buffers: a table filled batch after batch grows them once.
+  // Empties the table, keeping its buffers (and how it shows control characters): a table
+  // filled batch after batch grows them once.
   void clear();
 
   // Appends the laid-out table to out.
@@ -50,6 +60,7 @@ class TextTable {
   template <typename Sink>
   void lay_out(Sink& sink) const;
 
+  Controls controls_;
   bool has_title_ = false;
   std::vector<std::string> title_;
   // The data cells' texts back to back: cell i ends at cell_ends_[i] and starts where the one
@@ -58,9 +69,5 @@ class TextTable {
   std::vector<std::size_t> cell_ends_;
   std::vector<std::size_t> row_starts_;
 };
-
-// Display width of one line of text: East Asian wide and fullwidth characters count 2;
-// combining, zero-width and control characters and ANSI colour sequences count 0.
-std::size_t display_width(std::string_view line);
 
 }  // namespace zembrova::text

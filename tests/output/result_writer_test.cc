@@ -45,10 +45,11 @@ value::DataSet data_set(std::vector<std::string> columns, std::vector<std::vecto
 }
 
 // Writes the batches, in order, with one writer of the format.
-std::string written(Format format, const std::vector<value::DataSet>& batches) {
+std::string written(Format format, const std::vector<value::DataSet>& batches,
+                    text::Controls controls = text::Controls::kAsTheyAre) {
   const value::LabelMap labels = {{3, "person"}};
   MemoryStream stream;
-  const std::unique_ptr<ResultWriter> writer = make_result_writer(format, stream.get());
+  const std::unique_ptr<ResultWriter> writer = make_result_writer(format, stream.get(), controls);
   for (const value::DataSet& batch : batches) {
     EXPECT_FALSE(writer->write_batch(RecordBatch(batch, labels)));
   }
@@ -292,6 +293,71 @@ TEST(ResultWriterTest, ABatchIsWrittenAsItIsLaidOut) {
     EXPECT_LE(received - observed.received_at_last_cell(), TextSink::kChunkBytes + 2000);
   }
   std::fclose(stream);
+}
+
+// Texts that a terminal would obey: in visible form when the writer writes to a terminal,
+// before each format quotes, escapes and measures them; byte for byte otherwise.
+TEST(ResultWriterTest, ControlCharactersOfServerTexts) {
+  const std::vector<value::DataSet> batches = {
+      data_set({"n\a", "c"}, {{text("red\x1b[31m!"), text("a\tb\r\xc2\x9b\x7f\xe4\xb8\xad\r\n2")}}),
+  };
+  struct Case {
+    Format format;
+    text::Controls controls;
+    std::string expected;
+  };
+  const std::vector<Case> cases = {
+      {Format::kCsv, text::Controls::kVisible,
+       "n\\x07,c\n"
+       "red\\x1B[31m!,\"a\\tb\\r\\u009B\\x7F\xe4\xb8\xad\\r\n2\"\n"},
+      {Format::kCsv, text::Controls::kAsTheyAre,
+       "n\a,c\n"
+       "red\x1b[31m!,\"a\tb\r\xc2\x9b\x7f\xe4\xb8\xad\r\n2\"\n"},
+      // tsv writes tab and carriage return as its own escapes, the visible forms' backslashes
+      // escaped.
+      {Format::kTsv, text::Controls::kVisible,
+       "n\\\\x07\tc\n"
+       "red\\\\x1B[31m!\ta\\tb\\r\\\\u009B\\\\x7F\xe4\xb8\xad\\r\\n2\n"},
+      {Format::kTsv, text::Controls::kAsTheyAre,
+       "n\a\tc\n"
+       "red\x1b[31m!\ta\\tb\\r\xc2\x9b\x7f\xe4\xb8\xad\\r\\n2\n"},
+      {Format::kJsonl, text::Controls::kVisible,
+       R"({"n\u0007":"red\u001b[31m!","c":"a\tb\r\u009b\u007f)"
+       "\xe4\xb8\xad"
+       R"(\r\n2"})"
+       "\n"},
+      {Format::kJsonl, text::Controls::kAsTheyAre,
+       R"({"n\u0007":"red\u001b[31m!","c":"a\tb\r)"
+       "\xc2\x9b\x7f\xe4\xb8\xad"
+       R"(\r\n2"})"
+       "\n"},
+      // Names padded and the record ruled to the widths as shown; a carriage return before a
+      // line feed ends the line, as in the table.
+      {Format::kVertical, text::Controls::kVisible,
+       "-[ RECORD 1 ]-------------\n"
+       "n\\x07 | red\\x1B[31m!\n"
+       "c     | a\\tb\\r\\u009B\\x7F\xe4\xb8\xad\n"
+       "      | 2\n"},
+      {Format::kVertical, text::Controls::kAsTheyAre,
+       "-[ RECORD 1 ]\n"
+       "n\a | red\x1b[31m!\n"
+       "c | a\tb\r\xc2\x9b\x7f\xe4\xb8\xad\n"
+       "  | 2\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.format) * 2 + static_cast<int>(c.controls));
+    EXPECT_EQ(written(c.format, batches, c.controls), c.expected);
+  }
+}
+
+// A vertical name is written on its line as it is: a carriage return before a line feed shows
+// there, unlike in a value, where both end a line.
+TEST(ResultWriterTest, VerticalNamesShowEveryCarriageReturn) {
+  EXPECT_EQ(written(Format::kVertical, {data_set({"a\r\nb"}, {{text("x\r\ny")}})},
+                    text::Controls::kVisible),
+            "-[ RECORD 1 ]\n"
+            "a\\r\nb | x\n"
+            "     | y\n");
 }
 
 TEST(ResultWriterTest, ProtocolBatchCellsAreTheirTableTexts) {

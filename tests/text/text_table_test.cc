@@ -286,6 +286,36 @@ TEST(TextTable, PrintingAWideTableNeedsAboutOneLineOfMemory) {
   EXPECT_LT(usage.ru_maxrss - before_kib, 64 * 1024);
 }
 
+// A table that shows control characters lays out the texts as shown: a tab, an escape or a
+// carriage return takes the width of its visible form, beside wide characters, in the title
+// and in cells written either way, while one before a line feed stays a part of the line end;
+// clearing the table keeps the option.
+TEST(TextTable, VisibleControlCharactersKeepTheTableAligned) {
+  TextTable table(Controls::kVisible);
+  for (int round = 0; round < 2; ++round) {
+    table.clear();
+    table.set_title({"n\a", "\xe4\xb8\xad"});
+    table.add_row({"a\tb", "\x1b[31m\xe4\xb8\xad"});
+    table.begin_row();
+    table.cell_text() += "cr\rX\xc2\x9b";
+    table.end_cell();
+    table.cell_text() += "two\r\nl\x7f";
+    table.end_cell();
+    std::string out;
+    table.render(out);
+    EXPECT_EQ(out,
+              "+-------------+------------+\n"
+              "| n\\x07       | \xe4\xb8\xad         |\n"
+              "+=============+============+\n"
+              "| a\\tb        | \\x1B[31m\xe4\xb8\xad |\n"
+              "+-------------+------------+\n"
+              "| cr\\rX\\u009B | two        |\n"
+              "|             | l\\x7F      |\n"
+              "+-------------+------------+\n")
+        << round;
+  }
+}
+
 TEST(TextTable, RenderAppends) {
   TextTable table;
   table.add_row({"a"});
