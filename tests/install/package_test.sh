@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
-# Checks a Debian package of the console: its name, version and files; a declared dependency on
-# the package of every shared library the console links; and, when run as root on a machine
-# where the package is not installed yet, that it installs with apt-get, runs, and removes
-# cleanly.
+# Checks a Debian package of the console: its name, version and files; its changelog and the
+# time stamps taken from it; a declared dependency on the package of every shared library the
+# console links; no error from lintian; and, when run as root on a machine where the package is
+# not installed yet, that it installs with apt-get, runs, and removes cleanly.
 #   package_test.sh PACKAGE.deb
 set -euo pipefail
 deb=$(realpath "${1:?usage: package_test.sh PACKAGE.deb}")
@@ -25,7 +25,8 @@ fail() {
 
 [[ $(dpkg-deb -f "$deb" Package) == "$name" ]] || fail "package name is not $name"
 version=$(dpkg-deb -f "$deb" Version)
-expected=$(sed 's|^|./usr/|' "$(dirname "$0")/installed_files" | sort)
+# What an install puts on a machine, and the files that describe the package itself.
+expected=$(cat "$(dirname "$0")"/{installed_files,package_only_files} | sed 's|^|./usr/|' | sort)
 actual=$(dpkg-deb -c "$deb" | awk '$1 !~ /^d/ {print $6}' | sort)
 [[ $actual == "$expected" ]] || fail "package files differ:"$'\n'"$(diff <(echo "$expected") <(echo "$actual"))"
 
@@ -34,6 +35,28 @@ console=$work/extracted/usr/bin/zembrova_client
 label=$("$console" -v) || fail "the packaged console does not run"
 [[ $label == "${version//./-}_"* ]] || fail "version label '$label' does not match package version $version"
 ! readelf -S "$console" | grep -q '\.debug_info' || fail "the packaged console is not stripped"
+
+# The changelog's latest entry is this version, and its date (or SOURCE_DATE_EPOCH, when the
+# package was made with it set) is every time stamp in the package, so that the same build gives
+# the same package.
+changelog=$work/extracted/usr/share/doc/$name/changelog.gz
+if [[ -f $changelog ]]; then
+  gunzip -c "$changelog" >"$work/changelog"
+  [[ $(dpkg-parsechangelog -l "$work/changelog" -S Version) == "$version" ]] ||
+    fail "the latest changelog entry is not version $version"
+  epoch=${SOURCE_DATE_EPOCH:-$(dpkg-parsechangelog -l "$work/changelog" -S Timestamp)}
+  released=$(date -u -d "@$epoch" '+%F %T')
+  stamps=$(dpkg-deb --fsys-tarfile "$deb" | tar -t -v --utc --full-time | awk '{print $4, $5}' |
+    sort -u)
+  [[ $stamps == "$released" ]] || fail "time stamps other than $released:"$'\n'"$stamps"
+fi
+
+# Errors of lintian fail the test; its warnings are shown.
+if lintian_output=$(lintian --fail-on error "$deb" 2>&1); then
+  grep -v '^running with root privileges' <<<"$lintian_output" || true
+else
+  fail "lintian reports errors:"$'\n'"$lintian_output"
+fi
 
 # Every library the console links must come with a declared dependency on its package.
 depends=" $(dpkg-deb -f "$deb" Depends | sed 's/ *([^)]*)//g; s/,/ /g') "
