@@ -222,9 +222,17 @@ TEST_F(InteractiveTest, StopAndContinueGiveTheEditorItsTerminalBack) {
   EXPECT_EQ(statements_sent(server), std::vector<std::string>{"RETURN 1;"});
 }
 
+// An ending signal comes from outside (kill, a closed terminal) or from the quit key, which the
+// terminal turns into SIGQUIT while it generates signals (ISIG, which the editor keeps on).
+struct EndingSignal {
+  int number;
+  std::string key;  // typed to send the signal; empty: sent with kill
+};
+
 TEST_F(InteractiveTest, TerminatingSignalAtThePromptRestoresTheTerminal) {
-  for (int signal_number : {SIGTERM, SIGHUP}) {
-    SCOPED_TRACE(strsignal(signal_number));
+  for (const EndingSignal& ending :
+       {EndingSignal{SIGTERM, ""}, EndingSignal{SIGHUP, ""}, EndingSignal{SIGQUIT, "\x1c"}}) {
+    SCOPED_TRACE(strsignal(ending.number));
     StandinServer server(kAnswerAll);
     ASSERT_TRUE(server.ok()) << server.failure();
     auto console = start_console(server, "xterm");
@@ -233,16 +241,52 @@ TEST_F(InteractiveTest, TerminatingSignalAtThePromptRestoresTheTerminal) {
     console->type("MATCH");
     ASSERT_TRUE(console->wait_for("MATCH", kWait));
     ASSERT_TRUE(editor_modes(console->modes()));
-    ASSERT_EQ(kill(console->pid(), signal_number), 0);
+    if (ending.key.empty()) {
+      ASSERT_EQ(kill(console->pid(), ending.number), 0);
+    } else {
+      ASSERT_NE(console->modes().c_lflag & ISIG, 0u);
+      console->type(ending.key);
+    }
     ProcessResult result = console->wait_exit(kWait);
 
-    EXPECT_EQ(result.signal, signal_number) << result.out;
+    EXPECT_EQ(result.signal, ending.number) << result.out;
     EXPECT_FALSE(editor_modes(console->modes()));
     // Bracketed paste was switched off after it was last switched on.
     const std::size_t on = result.out.rfind("\x1b[?2004h");
     const std::size_t off = result.out.rfind("\x1b[?2004l");
     ASSERT_NE(on, std::string::npos) << result.out;
     EXPECT_TRUE(off != std::string::npos && off > on) << result.out;
+  }
+}
+
+// A signal ignored when the console starts (nohup ignores SIGHUP, some job launchers SIGQUIT)
+// stays ignored while a line is read: the console goes on and ends as the user asks.
+TEST_F(InteractiveTest, SignalIgnoredAtStartStaysIgnoredAtThePrompt) {
+  for (const EndingSignal& ending : {EndingSignal{SIGHUP, ""}, EndingSignal{SIGQUIT, "\x1c"}}) {
+    SCOPED_TRACE(strsignal(ending.number));
+    StandinServer server(kAnswerAll);
+    ASSERT_TRUE(server.ok()) << server.failure();
+    // The console inherits the ignored signal from the test program.
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    struct sigaction previous {};
+    ASSERT_EQ(sigaction(ending.number, &ignore, &previous), 0);
+    auto console = start_console(server, "xterm");
+    sigaction(ending.number, &previous, nullptr);
+    ASSERT_TRUE(console);
+    ASSERT_TRUE(console->wait_for(">> ", kWait));
+    // Both the signal and the line are taken before the console reads on; the signal is
+    // delivered (or dropped) before kill returns, or as the terminal reads the key.
+    if (ending.key.empty()) {
+      ASSERT_EQ(kill(console->pid(), ending.number), 0);
+    } else {
+      console->type(ending.key);
+    }
+    console->type("quit\r");
+    ProcessResult result = console->wait_exit(kWait);
+
+    EXPECT_EQ(result.exit_code, 0) << result.out;
+    EXPECT_TRUE(screen_text(result.out).ends_with("bye, \"root\"!\n")) << result.out;
   }
 }
 
