@@ -77,11 +77,13 @@ class InteractiveTest : public ::testing::Test {
  protected:
   // Starts the console for `server` on a terminal of type `term`, with HOME and the working
   // directory in a fresh directory (so no configuration file is found).
+  // `extra` arguments follow the login options.
   std::unique_ptr<PtyProcess> start_console(const StandinServer& server,
-                                            const std::string& term = "dumb") {
+                                            const std::string& term = "dumb",
+                                            const std::vector<std::string>& extra = {}) {
     std::string failure;
-    auto console =
-        PtyProcess::start(ZEMBROVA_CLIENT_BINARY, arguments(server), options(term), &failure);
+    auto console = PtyProcess::start(ZEMBROVA_CLIENT_BINARY, arguments(server, extra),
+                                     options(term), &failure);
     EXPECT_TRUE(console) << failure;
     return console;
   }
@@ -98,8 +100,11 @@ class InteractiveTest : public ::testing::Test {
   TempDir home_;
 
  private:
-  static std::vector<std::string> arguments(const StandinServer& server) {
-    return {"-u", "root", "-p", "pw", "-e", server.endpoint()};
+  static std::vector<std::string> arguments(const StandinServer& server,
+                                            const std::vector<std::string>& extra = {}) {
+    std::vector<std::string> all = {"-u", "root", "-p", "pw", "-e", server.endpoint()};
+    all.insert(all.end(), extra.begin(), extra.end());
+    return all;
   }
   ProcessOptions options(const std::string& term) const {
     ProcessOptions options;
@@ -493,6 +498,36 @@ TEST_F(InteractiveTest, StatementAfterAServerRestartReachesTheNewServer) {
   const std::string screen = screen_text(result.out);
   EXPECT_NE(screen.find(result_block("RETURN 3;")), std::string::npos) << screen;
   EXPECT_EQ(statements_sent(*server), std::vector<std::string>{"RETURN 3;"});
+}
+
+// The server goes away while the console waits at its prompt, shut down (it says so with a
+// GOAWAY) or killed. Nothing reads the connection meanwhile, so it still looks ready: the first
+// statement after it must still find it lost, try it again and fail in the words of every later
+// statement, rather than with what the dead connection made of the call.
+TEST_F(InteractiveTest, StatementsAfterTheServerHasGoneFindItNotReady) {
+  for (int stop_signal : {SIGTERM, SIGKILL}) {
+    SCOPED_TRACE(strsignal(stop_signal));
+    StandinServer server(kAnswerAll);
+    ASSERT_TRUE(server.ok()) << server.failure();
+    // A connection that failed again is waited for up to the connect timeout: keep it short.
+    auto console = start_console(server, "dumb", {"--connect-timeout", "1"});
+    ASSERT_TRUE(console);
+    type_lines(*console, {"RETURN 1;"});
+    ASSERT_TRUE(console->wait_for("root@zembrova [1]> ", kWait)) << console->output();
+    server.stop(stop_signal);
+    type_lines(*console, {"RETURN 2;", "RETURN 3;", "quit"});
+    ProcessResult result = console->wait_exit(kWait);
+
+    EXPECT_EQ(result.exit_code, 0) << result.out;
+    const std::string not_ready = "error: Service was not ready: transport error\n";
+    EXPECT_EQ(
+        screen_text(result.out),
+        login_lines(server) + "root@zembrova [1]> >> RETURN 1;\n" + result_block("RETURN 1;") +
+            "root@zembrova [1]> >> RETURN 2;\nstart executing statement: RETURN 2;\n" + not_ready +
+            "root@zembrova [1]> >> RETURN 3;\nstart executing statement: RETURN 3;\n" + not_ready +
+            "root@zembrova [1]> >> quit\nbye, \"root\"!\n");
+    EXPECT_EQ(statements_sent(server), std::vector<std::string>{"RETURN 1;"});
+  }
 }
 
 // Linking the history file to a device is how users keep no history, or how a mistake looks.
