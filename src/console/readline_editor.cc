@@ -37,7 +37,7 @@ volatile sig_atomic_t interrupt_received = 0;
 volatile sig_atomic_t resize_received = 0;
 volatile sig_atomic_t stop_received = 0;
 volatile sig_atomic_t continue_received = 0;
-volatile sig_atomic_t ending_signal = 0;  // SIGTERM or SIGHUP, once received
+volatile sig_atomic_t ending_signal = 0;  // SIGTERM, SIGHUP or SIGQUIT, once received
 
 // The kernel may run the handler on any thread that does not block the signal, such as one of
 // the gRPC threads, and then the reading thread's ppoll is not interrupted. The handler therefore
@@ -123,7 +123,8 @@ class ReadSignals {
     int number;
     struct sigaction old {};
   };
-  Handled handled_[6] = {{SIGINT}, {SIGWINCH}, {SIGTSTP}, {SIGCONT}, {SIGTERM}, {SIGHUP}};
+  Handled handled_[7] = {{SIGINT},  {SIGWINCH}, {SIGTSTP}, {SIGCONT},
+                         {SIGTERM}, {SIGHUP},   {SIGQUIT}};
   sigset_t old_mask_{};
   sigset_t wait_mask_{};
 };

@@ -23,8 +23,9 @@ class ReadlineEditor : public LineEditor {
   // line gives end of input, Ctrl+C gives interrupted. For the duration of the read, signal
   // handlers keep the terminal usable: the stop key (SIGTSTP) hands the terminal back in its
   // earlier modes before the process stops, a continued process (SIGCONT) sets the editor's modes
-  // again and redraws the line, and SIGTERM or SIGHUP restore the terminal and then end the
-  // process by that same signal.
+  // again and redraws the line, and SIGTERM, SIGHUP or SIGQUIT (the quit key) restore the
+  // terminal and then end the process by that same signal (SIGQUIT's core dump included, where
+  // the system makes one).
   ReadOutcome read_line(std::string_view prompt) override;
   // Appends the entry to readline's history list (at most 100 entries kept).
   void add_history(std::string_view entry) override;

@@ -77,11 +77,13 @@ class InteractiveTest : public ::testing::Test {
  protected:
   // Starts the console for `server` on a terminal of type `term`, with HOME and the working
   // directory in a fresh directory (so no configuration file is found).
+  // `extra` arguments follow the login options.
   std::unique_ptr<PtyProcess> start_console(const StandinServer& server,
-                                            const std::string& term = "dumb") {
+                                            const std::string& term = "dumb",
+                                            const std::vector<std::string>& extra = {}) {
     std::string failure;
-    auto console =
-        PtyProcess::start(ZEMBROVA_CLIENT_BINARY, arguments(server), options(term), &failure);
+    auto console = PtyProcess::start(ZEMBROVA_CLIENT_BINARY, arguments(server, extra),
+                                     options(term), &failure);
     EXPECT_TRUE(console) << failure;
     return console;
   }
@@ -98,8 +100,11 @@ class InteractiveTest : public ::testing::Test {
   TempDir home_;
 
  private:
-  static std::vector<std::string> arguments(const StandinServer& server) {
-    return {"-u", "root", "-p", "pw", "-e", server.endpoint()};
+  static std::vector<std::string> arguments(const StandinServer& server,
+                                            const std::vector<std::string>& extra = {}) {
+    std::vector<std::string> all = {"-u", "root", "-p", "pw", "-e", server.endpoint()};
+    all.insert(all.end(), extra.begin(), extra.end());
+    return all;
   }
   ProcessOptions options(const std::string& term) const {
     ProcessOptions options;
@@ -222,9 +227,17 @@ TEST_F(InteractiveTest, StopAndContinueGiveTheEditorItsTerminalBack) {
   EXPECT_EQ(statements_sent(server), std::vector<std::string>{"RETURN 1;"});
 }
 
+// An ending signal comes from outside (kill, a closed terminal) or from the quit key, which the
+// terminal turns into SIGQUIT while it generates signals (ISIG, which the editor keeps on).
+struct EndingSignal {
+  int number;
+  std::string key;  // typed to send the signal; empty: sent with kill
+};
+
 TEST_F(InteractiveTest, TerminatingSignalAtThePromptRestoresTheTerminal) {
-  for (int signal_number : {SIGTERM, SIGHUP}) {
-    SCOPED_TRACE(strsignal(signal_number));
+  for (const EndingSignal& ending :
+       {EndingSignal{SIGTERM, ""}, EndingSignal{SIGHUP, ""}, EndingSignal{SIGQUIT, "\x1c"}}) {
+    SCOPED_TRACE(strsignal(ending.number));
     StandinServer server(kAnswerAll);
     ASSERT_TRUE(server.ok()) << server.failure();
     auto console = start_console(server, "xterm");
@@ -233,16 +246,52 @@ TEST_F(InteractiveTest, TerminatingSignalAtThePromptRestoresTheTerminal) {
     console->type("MATCH");
     ASSERT_TRUE(console->wait_for("MATCH", kWait));
     ASSERT_TRUE(editor_modes(console->modes()));
-    ASSERT_EQ(kill(console->pid(), signal_number), 0);
+    if (ending.key.empty()) {
+      ASSERT_EQ(kill(console->pid(), ending.number), 0);
+    } else {
+      ASSERT_NE(console->modes().c_lflag & ISIG, 0u);
+      console->type(ending.key);
+    }
     ProcessResult result = console->wait_exit(kWait);
 
-    EXPECT_EQ(result.signal, signal_number) << result.out;
+    EXPECT_EQ(result.signal, ending.number) << result.out;
     EXPECT_FALSE(editor_modes(console->modes()));
     // Bracketed paste was switched off after it was last switched on.
     const std::size_t on = result.out.rfind("\x1b[?2004h");
     const std::size_t off = result.out.rfind("\x1b[?2004l");
     ASSERT_NE(on, std::string::npos) << result.out;
     EXPECT_TRUE(off != std::string::npos && off > on) << result.out;
+  }
+}
+
+// A signal ignored when the console starts (nohup ignores SIGHUP, some job launchers SIGQUIT)
+// stays ignored while a line is read: the console goes on and ends as the user asks.
+TEST_F(InteractiveTest, SignalIgnoredAtStartStaysIgnoredAtThePrompt) {
+  for (const EndingSignal& ending : {EndingSignal{SIGHUP, ""}, EndingSignal{SIGQUIT, "\x1c"}}) {
+    SCOPED_TRACE(strsignal(ending.number));
+    StandinServer server(kAnswerAll);
+    ASSERT_TRUE(server.ok()) << server.failure();
+    // The console inherits the ignored signal from the test program.
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    struct sigaction previous {};
+    ASSERT_EQ(sigaction(ending.number, &ignore, &previous), 0);
+    auto console = start_console(server, "xterm");
+    sigaction(ending.number, &previous, nullptr);
+    ASSERT_TRUE(console);
+    ASSERT_TRUE(console->wait_for(">> ", kWait));
+    // Both the signal and the line are taken before the console reads on; the signal is
+    // delivered (or dropped) before kill returns, or as the terminal reads the key.
+    if (ending.key.empty()) {
+      ASSERT_EQ(kill(console->pid(), ending.number), 0);
+    } else {
+      console->type(ending.key);
+    }
+    console->type("quit\r");
+    ProcessResult result = console->wait_exit(kWait);
+
+    EXPECT_EQ(result.exit_code, 0) << result.out;
+    EXPECT_TRUE(screen_text(result.out).ends_with("bye, \"root\"!\n")) << result.out;
   }
 }
 
@@ -449,6 +498,36 @@ TEST_F(InteractiveTest, StatementAfterAServerRestartReachesTheNewServer) {
   const std::string screen = screen_text(result.out);
   EXPECT_NE(screen.find(result_block("RETURN 3;")), std::string::npos) << screen;
   EXPECT_EQ(statements_sent(*server), std::vector<std::string>{"RETURN 3;"});
+}
+
+// The server goes away while the console waits at its prompt, shut down (it says so with a
+// GOAWAY) or killed. Nothing reads the connection meanwhile, so it still looks ready: the first
+// statement after it must still find it lost, try it again and fail in the words of every later
+// statement, rather than with what the dead connection made of the call.
+TEST_F(InteractiveTest, StatementsAfterTheServerHasGoneFindItNotReady) {
+  for (int stop_signal : {SIGTERM, SIGKILL}) {
+    SCOPED_TRACE(strsignal(stop_signal));
+    StandinServer server(kAnswerAll);
+    ASSERT_TRUE(server.ok()) << server.failure();
+    // A connection that failed again is waited for up to the connect timeout: keep it short.
+    auto console = start_console(server, "dumb", {"--connect-timeout", "1"});
+    ASSERT_TRUE(console);
+    type_lines(*console, {"RETURN 1;"});
+    ASSERT_TRUE(console->wait_for("root@zembrova [1]> ", kWait)) << console->output();
+    server.stop(stop_signal);
+    type_lines(*console, {"RETURN 2;", "RETURN 3;", "quit"});
+    ProcessResult result = console->wait_exit(kWait);
+
+    EXPECT_EQ(result.exit_code, 0) << result.out;
+    const std::string not_ready = "error: Service was not ready: transport error\n";
+    EXPECT_EQ(
+        screen_text(result.out),
+        login_lines(server) + "root@zembrova [1]> >> RETURN 1;\n" + result_block("RETURN 1;") +
+            "root@zembrova [1]> >> RETURN 2;\nstart executing statement: RETURN 2;\n" + not_ready +
+            "root@zembrova [1]> >> RETURN 3;\nstart executing statement: RETURN 3;\n" + not_ready +
+            "root@zembrova [1]> >> quit\nbye, \"root\"!\n");
+    EXPECT_EQ(statements_sent(server), std::vector<std::string>{"RETURN 1;"});
+  }
 }
 
 // Linking the history file to a device is how users keep no history, or how a mistake looks.

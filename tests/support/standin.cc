@@ -1,7 +1,5 @@
 #include "support/standin.h"
 
-#include <signal.h>
-
 #include <cstdlib>
 #include <fstream>
 
@@ -47,9 +45,9 @@ StandinServer::StandinServer(std::string_view scenario, const std::optional<Stan
 
 StandinServer::~StandinServer() { stop(); }
 
-ProcessResult StandinServer::stop() {
+ProcessResult StandinServer::stop(int signal) {
   if (!process_) return {};
-  ProcessResult result = process_->stop(SIGTERM, kStopTimeout);
+  ProcessResult result = process_->stop(signal, kStopTimeout);
   process_.reset();
   return result;
 }

@@ -7,6 +7,8 @@
 //   ... run the console with -e server.endpoint() ...
 //   EXPECT_EQ(server.requests("Query").size(), 2u);
 
+#include <signal.h>
+
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -51,8 +53,9 @@ class StandinServer {
   // method ("Login", "Query", "Logout"). Each is an object with "method", "request" (the decoded
   // message, see the README) and "hex" (the request bytes).
   std::vector<nlohmann::json> requests(std::string_view method = {}) const;
-  // Stops the server now (SIGTERM) and returns its exit status and output.
-  ProcessResult stop();
+  // Stops the server now and returns its exit status and output: with SIGTERM it shuts down as
+  // asked (telling its clients with a GOAWAY), with SIGKILL it dies as in a crash.
+  ProcessResult stop(int signal = SIGTERM);
 
  private:
   TempDir dir_;
