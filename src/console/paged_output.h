@@ -5,6 +5,10 @@
 //   auto paged = PagedOutput::begin("less", [&stub] { stub.stop_calls(); });
 //   ... print the statement's output to stdout and stderr ...
 //   const bool stopped = (*paged)->end();
+//
+// Threads: the caller's thread only writes to standard output and error between begin() and
+// end(); the relay thread alone reads the pipes, starts, feeds and watches the pager, and calls
+// on_stop. end() joins the relay before it reads what the relay owned.
 
 #include <csignal>
 #include <functional>

@@ -65,7 +65,9 @@ class PagerConsoleTest : public ::testing::Test {
     auto console =
         PtyProcess::start(ZEMBROVA_CLIENT_BINARY, arguments(), options(pager, env), &failure);
     EXPECT_TRUE(console) << failure;
-    if (console) EXPECT_TRUE(console->wait_for(">> ", kPagerWait)) << console->output();
+    if (console) {
+      EXPECT_TRUE(console->wait_for(">> ", kPagerWait)) << console->output();
+    }
     return console;
   }
 

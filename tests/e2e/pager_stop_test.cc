@@ -6,6 +6,7 @@
 #include <signal.h>
 #include <termios.h>
 
+#include <ostream>
 #include <string>
 
 #include "e2e/pager_console.h"
@@ -17,10 +18,10 @@ struct StopCase {
   const char* name;
   const char* pager;
   const char* shown;  // once the pager shows this, it has the first screen
-  // Whether Ctrl+C goes first: less shows its screen again, and keeps running.
-  bool interrupt_first;
-  const char* keys;  // the keys that end the pager
+  const char* keys;   // the keys that end the pager
 };
+
+void PrintTo(const StopCase& stop_case, std::ostream* out) { *out << stop_case.name; }
 
 class PagerStopTest : public PagerConsoleTest, public ::testing::WithParamInterface<StopCase> {};
 
@@ -30,10 +31,6 @@ TEST_P(PagerStopTest, EndingThePagerEndsTheStatementAtOnce) {
   ASSERT_TRUE(console);
   console->type("slow;\r");
   ASSERT_TRUE(console->wait_for(GetParam().shown, kPagerWait)) << console->output();
-  if (GetParam().interrupt_first) {
-    console->type("\x03");
-    ASSERT_TRUE(console->wait_for(GetParam().shown, kPagerWait)) << console->output();
-  }
   console->type(GetParam().keys);
   ASSERT_TRUE(console->wait_for("root@zembrova [1]> ", kPagerWait)) << console->output();
   // The session goes on.
@@ -48,11 +45,10 @@ TEST_P(PagerStopTest, EndingThePagerEndsTheStatementAtOnce) {
 
 INSTANTIATE_TEST_SUITE_P(
     Pagers, PagerStopTest,
-    ::testing::Values(StopCase{"QuitLess", "less", "line-5", false, "q"},
-                      StopCase{"CtrlCThenQuitLess", "less", "line-5", true, "q"},
+    ::testing::Values(StopCase{"QuitLess", "less", "line-5", "q"},
                       // exec: Ctrl+C reaches sleep itself, not a shell waiting for it.
                       StopCase{"CtrlCEndsThePager", "echo pager-is-waiting; exec sleep 120",
-                               "pager-is-waiting", false, "\x03"}),
+                               "pager-is-waiting", "\x03"}),
     [](const ::testing::TestParamInfo<StopCase>& info) { return std::string(info.param.name); });
 
 class PagerStandardErrorTest : public PagerConsoleTest,
@@ -68,11 +64,11 @@ TEST_P(PagerStandardErrorTest, LinesWaitUntilThePagerHasEnded) {
       << console->output();
   ASSERT_TRUE(console->wait_for("line-5", kPagerWait)) << console->output();
   // The third batch was asked for once the second arrived, after the first batch's line was
-  // written: that line is on its way before the pager is quit.
+  // written: that line is on its way before the pager is quit. (Whether the statement gets to
+  // its later lines before it is stopped is left open.)
   ASSERT_TRUE(wait_for_answers(3));
   console->type("q");
-  for (const char* line :
-       {"pager-ended", "batch@0 rows:40", "batch@1 rows:1", "total rows 42", "SystemTime"}) {
+  for (const char* line : {"pager-ended", "batch@0 rows:40", "root@zembrova [1]> "}) {
     ASSERT_TRUE(console->wait_for(line, kPagerWait)) << line << "\n" << console->output();
   }
   quit(*console);

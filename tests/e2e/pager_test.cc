@@ -38,9 +38,9 @@ TEST_F(PagerTest, OutputTallerThanTheTerminalGoesThroughThePager) {
 }
 
 TEST_F(PagerTest, ShortOutputAndErrorsAreNotPaged) {
-  // less without options waits for a key at the end of what it shows; the terminal gets these
-  // outputs directly, so no key is needed.
-  auto console = start_console("less");
+  // With the user's LESS lacking F, less waits for a key at the end of what it shows; the
+  // terminal gets these outputs directly, so no key is needed.
+  auto console = start_console("less", {{"LESS", "-X"}});
   ASSERT_TRUE(console);
   const struct {
     const char* statement;
