@@ -20,7 +20,7 @@ namespace {
 
 constexpr std::string_view kWriteFailure = "write error: ";
 
-// Writes a line other than result rows. On standard output it goes through the same stream as
+// Writes a line other than result rows. On the rows' stream it goes through the same stream as
 // the table printers, so lines and tables keep their order.
 std::error_code print(std::FILE* stream, std::string_view text) {
   return text::write_to(stream, text);
@@ -69,13 +69,22 @@ bool is_write_failure(const ErrorCode& error) {
 Status execute_query(protocol::QueryServiceClient& stub, std::uint32_t graph_id,
                      std::string_view session_id, std::string_view statement,
                      std::int64_t batch_size, bool no_echo, output::Format format) {
-  std::FILE* const lines = output::message_stream(format);
+  return execute_query(stub, graph_id, session_id, statement, batch_size, no_echo, format,
+                       StatementStreams{stdout, output::message_stream(format)});
+}
+
+Status execute_query(protocol::QueryServiceClient& stub, std::uint32_t graph_id,
+                     std::string_view session_id, std::string_view statement,
+                     std::int64_t batch_size, bool no_echo, output::Format format,
+                     const StatementStreams& streams) {
+  std::FILE* const rows = streams.rows;
+  std::FILE* const lines = streams.lines;
   if (!no_echo) {
     if (auto failed = print(lines, fmt::format("start executing statement: {}\n", statement))) {
       return stop_writing(failed);
     }
   }
-  const std::unique_ptr<output::ResultWriter> writer = output::make_result_writer(format, stdout);
+  const std::unique_ptr<output::ResultWriter> writer = output::make_result_writer(format, rows);
 
   query::ClientRequest request;
   request.set_request_id(new_request_id());
@@ -92,7 +101,7 @@ Status execute_query(protocol::QueryServiceClient& stub, std::uint32_t graph_id,
   const DurationTimer total_timer;
   while (true) {
     // What was printed so far is shown before waiting on the server.
-    if (auto failed = text::flush(stdout)) return stop_writing(failed);
+    if (auto failed = text::flush(rows)) return stop_writing(failed);
     auto fetched = fetcher.next();
     if (!fetched) {
       return print_failure(lines, fetched.error().shown, std::move(fetched.error().error));

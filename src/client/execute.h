@@ -2,6 +2,7 @@
 // Running one statement in an open session and printing its result batch by batch.
 
 #include <cstdint>
+#include <cstdio>
 #include <string_view>
 
 #include "error/error_code.h"
@@ -32,6 +33,18 @@ Status execute_query(protocol::QueryServiceClient& stub, std::uint32_t graph_id,
                      std::string_view session_id, std::string_view statement,
                      std::int64_t batch_size, bool no_echo,
                      output::Format format = output::Format::kTable);
+
+// Where a statement's output goes: its result rows, and its other lines.
+struct StatementStreams {
+  std::FILE* rows;
+  std::FILE* lines;
+};
+// execute_query writing to `streams` instead of standard output and
+// output::message_stream(format), e.g. to streams that page the output (console/paged_output.h).
+Status execute_query(protocol::QueryServiceClient& stub, std::uint32_t graph_id,
+                     std::string_view session_id, std::string_view statement,
+                     std::int64_t batch_size, bool no_echo, output::Format format,
+                     const StatementStreams& streams);
 
 // The failure of a write to standard output: IoError carrying "write error: " and the reason,
 // e.g. "write error: No space left on device".

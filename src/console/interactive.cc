@@ -37,8 +37,12 @@ class SessionConnection : public Connection {
         std::fprintf(stderr, "%s\n", begun.error().c_str());
       }
     }
-    Status executed = execute_query(*session_.stub, session_.graph_id, session_.session_id,
-                                    statement, session_.batch_size, no_echo, output_.format);
+    const StatementStreams streams{stdout, output::message_stream(output_.format)};
+    Status executed = execute_query(
+        *session_.stub, session_.graph_id, session_.session_id, statement, session_.batch_size,
+        no_echo, output_.format,
+        paged ? StatementStreams{paged->stand_in(streams.rows), paged->stand_in(streams.lines)}
+              : streams);
     // A pager quit before the end only ends what the statement shows: its call in flight was
     // cancelled, or its output could no longer be written.
     if (paged && paged->end()) {

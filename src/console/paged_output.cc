@@ -2,11 +2,13 @@
 
 #include <fcntl.h>
 #include <poll.h>
-#include <stdio_ext.h>
 #include <sys/ioctl.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <system_error>
@@ -30,7 +32,7 @@ void write_all(int fd, std::string_view bytes) {
   }
 }
 
-// Reads what the pipe holds into `bytes`; false at its end.
+// Reads what the pipe holds onto the end of `bytes`; false at its end.
 bool read_some(int fd, std::string& bytes) {
   char buffer[16 * 1024];
   ssize_t got = -1;
@@ -38,9 +40,15 @@ bool read_some(int fd, std::string& bytes) {
     got = ::read(fd, buffer, sizeof buffer);
   } while (got < 0 && errno == EINTR);
   if (got <= 0) return false;
-  bytes.assign(buffer, static_cast<std::size_t>(got));
+  bytes.append(buffer, static_cast<std::size_t>(got));
   return true;
 }
+
+// A frame in the pipe: which stream (1 byte: 1 for standard error), the length of what follows
+// (4 bytes, in the machine's order), the bytes.
+constexpr std::size_t kFrameHeader = 5;
+// No frame is longer, so that a stream's large write still leaves the relay room to work.
+constexpr std::size_t kMaxFrame = 64 * 1024;
 
 void close_if_open(int& fd) {
   if (fd < 0) return;
@@ -53,27 +61,31 @@ void close_if_open(int& fd) {
 tl::expected<std::unique_ptr<PagedOutput>, std::string> PagedOutput::begin(
     std::string command, std::function<void()> on_stop) {
   std::unique_ptr<PagedOutput> paged(new PagedOutput());
-  paged->ended_ = true;  // until standard output and error point at the pipes
+  paged->ended_ = true;  // until the relay runs
   paged->command_ = std::move(command);
   paged->on_stop_ = std::move(on_stop);
   if (winsize size{}; ::ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0) {
     paged->rows_available_ = size.ws_row;
     paged->columns_ = size.ws_col;
   }
+  // What was written before goes to the terminal before what the relay writes there.
   std::fflush(stdout);
   std::fflush(stderr);
-  Pager::Terminal& terminal = paged->terminal_;
-  int out_ends[2] = {-1, -1};
-  int err_ends[2] = {-1, -1};
-  terminal.out = ::fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 0);
-  terminal.err = ::fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 0);
-  int error = 0;
-  if (terminal.out < 0 || terminal.err < 0 || ::pipe2(out_ends, O_CLOEXEC) != 0 ||
-      ::pipe2(err_ends, O_CLOEXEC) != 0) {
-    error = errno;
-  } else {
-    paged->out_pipe_ = out_ends[0];
-    paged->err_pipe_ = err_ends[0];
+  int ends[2] = {-1, -1};
+  if (::pipe2(ends, O_CLOEXEC) != 0) {
+    return tl::unexpected("could not page the output: " + std::string(std::strerror(errno)));
+  }
+  paged->pipe_out_ = ends[0];
+  paged->pipe_in_ = ends[1];
+  const cookie_io_functions_t out_functions{nullptr, &PagedOutput::write_out, nullptr, nullptr};
+  const cookie_io_functions_t err_functions{nullptr, &PagedOutput::write_err, nullptr, nullptr};
+  paged->out_ = ::fopencookie(paged.get(), "w", out_functions);
+  paged->err_ = ::fopencookie(paged.get(), "w", err_functions);
+  int error = paged->out_ == nullptr || paged->err_ == nullptr ? errno : 0;
+  if (error == 0) {
+    // Not buffered: each write is framed at once, so that the two streams keep their order.
+    std::setvbuf(paged->out_, nullptr, _IONBF, 0);
+    std::setvbuf(paged->err_, nullptr, _IONBF, 0);
     struct sigaction ignore {};
     ignore.sa_handler = SIG_IGN;
     sigemptyset(&ignore.sa_mask);
@@ -86,18 +98,13 @@ tl::expected<std::unique_ptr<PagedOutput>, std::string> PagedOutput::begin(
     }
   }
   if (error != 0) {
-    for (int* fd :
-         {&terminal.out, &terminal.err, &out_ends[0], &out_ends[1], &err_ends[0], &err_ends[1]}) {
-      close_if_open(*fd);
+    for (std::FILE* stream : {paged->out_, paged->err_}) {
+      if (stream != nullptr) std::fclose(stream);
     }
+    close_if_open(paged->pipe_out_);
+    close_if_open(paged->pipe_in_);
     return tl::unexpected("could not page the output: " + std::string(std::strerror(error)));
   }
-  // The pipes' write ends now live on as standard output and error alone, so that pointing these
-  // back at the terminal ends the pipes.
-  ::dup2(out_ends[1], STDOUT_FILENO);
-  ::dup2(err_ends[1], STDERR_FILENO);
-  ::close(out_ends[1]);
-  ::close(err_ends[1]);
   paged->ended_ = false;
   return paged;
 }
@@ -107,62 +114,107 @@ PagedOutput::~PagedOutput() { end(); }
 bool PagedOutput::end() {
   if (!ended_) {
     ended_ = true;
-    // Output that the pipe no longer takes (the pager stopped reading) is dropped, not written
-    // to the terminal later.
-    if (std::fflush(stdout) != 0) __fpurge(stdout);
-    if (std::fflush(stderr) != 0) __fpurge(stderr);
-    ::dup2(terminal_.out, STDOUT_FILENO);
-    ::dup2(terminal_.err, STDERR_FILENO);
-    std::clearerr(stdout);
-    std::clearerr(stderr);
+    std::fclose(out_);
+    std::fclose(err_);
+    {
+      const std::lock_guard lock(send_mutex_);
+      close_if_open(pipe_in_);  // the relay reads to the pipe's end
+    }
     relay_.join();
     if (pager_) pager_->wait();
     write_all(STDERR_FILENO, held_errors_);
     held_errors_.clear();
     ::sigaction(SIGPIPE, &saved_sigpipe_, nullptr);
-    for (int* fd : {&terminal_.out, &terminal_.err, &out_pipe_, &err_pipe_}) close_if_open(*fd);
+    close_if_open(pipe_out_);
   }
   return mode_ == Mode::kStopped;
 }
 
+ssize_t PagedOutput::write_out(void* cookie, const char* data, std::size_t size) {
+  return static_cast<PagedOutput*>(cookie)->send(false, {data, size}) ? static_cast<ssize_t>(size)
+                                                                      : -1;
+}
+
+ssize_t PagedOutput::write_err(void* cookie, const char* data, std::size_t size) {
+  return static_cast<PagedOutput*>(cookie)->send(true, {data, size}) ? static_cast<ssize_t>(size)
+                                                                     : -1;
+}
+
+bool PagedOutput::send(bool error, std::string_view bytes) {
+  const std::lock_guard lock(send_mutex_);
+  while (!bytes.empty()) {
+    const std::uint32_t length = static_cast<std::uint32_t>(std::min(bytes.size(), kMaxFrame));
+    char header[kFrameHeader];
+    header[0] = error ? 1 : 0;
+    std::memcpy(header + 1, &length, sizeof length);
+    // Both parts in one write, so that a frame is seldom split; write_all-like for the rest.
+    std::string frame(header, kFrameHeader);
+    frame.append(bytes.substr(0, length));
+    std::string_view rest = frame;
+    while (!rest.empty()) {
+      const ssize_t written = ::write(pipe_in_, rest.data(), rest.size());
+      if (written < 0 && errno == EINTR) continue;
+      if (written < 0) return false;  // EPIPE: the relay no longer reads
+      rest.remove_prefix(static_cast<std::size_t>(written));
+    }
+    bytes.remove_prefix(length);
+  }
+  return true;
+}
+
 void PagedOutput::relay() {
-  std::string bytes;
-  while (mode_ != Mode::kStopped && (out_pipe_ >= 0 || err_pipe_ >= 0)) {
+  while (mode_ != Mode::kStopped && pipe_out_ >= 0) {
     const bool paging = mode_ == Mode::kPaging;
     // A pipe whose reader has gone reports POLLERR on its write end, whatever is asked for: the
     // pager is watched even while nothing waits for it.
-    pollfd fds[3] = {
-        {paging && to_pager_.size() >= kPendingLimit ? -1 : out_pipe_, POLLIN, 0},
-        {err_pipe_, POLLIN, 0},
+    pollfd fds[2] = {
+        {paging && to_pager_.size() >= kPendingLimit ? -1 : pipe_out_, POLLIN, 0},
         {paging ? pager_->input() : -1, static_cast<short>(to_pager_.empty() ? 0 : POLLOUT), 0}};
     if (::poll(fds, std::size(fds), -1) < 0) {
       if (errno == EINTR) continue;
       stop();  // the output can no longer be relayed
       break;
     }
-    if ((fds[2].revents & (POLLERR | POLLHUP)) != 0) {
+    if ((fds[1].revents & (POLLERR | POLLHUP)) != 0) {
       stop();
       break;
     }
-    if ((fds[2].revents & POLLOUT) != 0) feed_pager();
-    for (int i = 0; i < 2 && mode_ != Mode::kStopped; ++i) {
-      if (fds[i].revents == 0) continue;
-      int& pipe = i == 0 ? out_pipe_ : err_pipe_;
-      if (read_some(pipe, bytes)) {
-        take(i == 1, bytes);
-      } else {
-        close_if_open(pipe);
-      }
+    if ((fds[1].revents & POLLOUT) != 0) feed_pager();
+    if (mode_ == Mode::kStopped || fds[0].revents == 0) continue;
+    if (read_some(pipe_out_, arrived_)) {
+      take_frames();
+    } else {
+      close_if_open(pipe_out_);
     }
   }
   if (mode_ == Mode::kHolding) {
     // The whole output fits on the terminal: it goes there as it would have gone to the pager.
-    for (const Chunk& chunk : held_)
+    for (const Chunk& chunk : held_) {
       write_all(chunk.error ? terminal_.err : terminal_.out, chunk.bytes);
+    }
     held_.clear();
   } else if (mode_ == Mode::kPaging) {
     finish_paging();
   }
+  if (mode_ == Mode::kStopped) {
+    arrived_ += unread_;
+    take_frames();
+    // Writes to the streams fail from now on: the statement stops printing, and what it still
+    // reports on standard error is not shown.
+    close_if_open(pipe_out_);
+  }
+}
+
+void PagedOutput::take_frames() {
+  std::size_t start = 0;
+  while (arrived_.size() - start >= kFrameHeader) {
+    std::uint32_t length = 0;
+    std::memcpy(&length, arrived_.data() + start + 1, sizeof length);
+    if (arrived_.size() - start - kFrameHeader < length) break;
+    take(arrived_[start] == 1, std::string_view(arrived_).substr(start + kFrameHeader, length));
+    start += kFrameHeader + length;
+  }
+  arrived_.erase(0, start);
 }
 
 void PagedOutput::take(bool error, std::string_view bytes) {
@@ -184,6 +236,7 @@ void PagedOutput::take(bool error, std::string_view bytes) {
       write_all(error ? terminal_.err : terminal_.out, bytes);
       return;
     case Mode::kStopped:
+      if (error) held_errors_ += bytes;
       return;
   }
 }
@@ -256,17 +309,16 @@ void PagedOutput::finish_paging() {
 void PagedOutput::stop() {
   mode_ = Mode::kStopped;
   to_pager_.clear();
-  on_stop_();
-  // What standard error holds already was written before the pager ended: it is shown after it.
-  std::string bytes;
-  pollfd pending{err_pipe_, POLLIN, 0};
-  while (err_pipe_ >= 0 && ::poll(&pending, 1, 0) > 0 && read_some(err_pipe_, bytes)) {
-    held_errors_ += bytes;
+  // What the pipe holds now was written before the pager ended; its standard error is shown
+  // after the pager (see relay()). Taken before on_stop, whose consequences are not shown.
+  int waiting = 0;
+  if (::ioctl(pipe_out_, FIONREAD, &waiting) == 0 && waiting > 0) {
+    const std::size_t had = unread_.size();
+    unread_.resize(had + static_cast<std::size_t>(waiting));
+    const ssize_t got = ::read(pipe_out_, unread_.data() + had, static_cast<std::size_t>(waiting));
+    unread_.resize(had + static_cast<std::size_t>(std::max<ssize_t>(got, 0)));
   }
-  // Writes to the pipes fail from now on: the statement stops printing, and what it still
-  // reports on standard error is not shown.
-  close_if_open(out_pipe_);
-  close_if_open(err_pipe_);
+  on_stop_();
 }
 
 }  // namespace zembrova::console

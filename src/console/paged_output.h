@@ -3,16 +3,20 @@
 // than the terminal.
 //
 //   auto paged = PagedOutput::begin("less", [&stub] { stub.stop_calls(); });
-//   ... print the statement's output to stdout and stderr ...
+//   ... print the statement's output to (*paged)->stand_in(stdout) and stand_in(stderr) ...
 //   const bool stopped = (*paged)->end();
 //
-// Threads: the caller's thread only writes to standard output and error between begin() and
-// end(); the relay thread alone reads the pipes, starts, feeds and watches the pager, and calls
+// Threads: the caller's threads only write to the stand-in streams between begin() and end();
+// the relay thread alone reads what they carry, starts, feeds and watches the pager, and calls
 // on_stop. end() joins the relay before it reads what the relay owned.
 
+#include <unistd.h>
+
 #include <csignal>
+#include <cstdio>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -25,25 +29,28 @@ namespace zembrova::console {
 
 class PagedOutput {
  public:
-  // Points standard output and standard error at pipes that a relay thread of this object reads
-  // until end(), with SIGPIPE ignored meanwhile. The relay holds what both carry, in order,
-  // until it would take more rows than the terminal (standard output's, measured now) has; then
-  // it starts the pager (console/pager.h) with `command`: the standard error held so far goes to
-  // the terminal, the standard output held so far and the rest go to the pager, and standard
-  // error is held from then on until the pager has ended, so that its lines are not written over
-  // the pager's screen. A pager that cannot start is reported on standard error and the output
-  // goes to the terminal. When the pager stops reading (it is quit, or ended by Ctrl+C) before the
-  // output has ended, the relay calls `on_stop` on its own thread, stops reading the pipes, so
-  // that writing to them fails, and drops what standard error brings after. Fails, changing
-  // nothing, with a message when the pipes or the thread cannot be made.
+  // Makes two streams that stand in for standard output and standard error (see stand_in), and
+  // a relay thread that reads what they carry, in the order it was written, until end(); SIGPIPE
+  // is ignored meanwhile. The relay holds the output until it would take more rows than the
+  // terminal (standard output's, measured now) has; then it starts the pager (console/pager.h)
+  // with `command`: the standard error held so far goes to the terminal, the standard output
+  // held so far and the rest go to the pager, and standard error is held from then on until the
+  // pager has ended, so that its lines are not written over the pager's screen. A pager that
+  // cannot start is reported on standard error and the output goes to the terminal. When the
+  // pager stops reading (it is quit, or ended by Ctrl+C) before the output has ended, the relay
+  // calls `on_stop` on its own thread and stops reading, so that writing to the streams fails,
+  // and what standard error brings after is dropped. Fails, changing nothing, with a message when
+  // the streams or the thread cannot be made.
   static tl::expected<std::unique_ptr<PagedOutput>, std::string> begin(
       std::string command, std::function<void()> on_stop);
 
-  // Ends the output: points standard output and error back at the terminal (clearing their error
-  // indicators), lets the relay give the pager, or the terminal when the output was never paged,
-  // what is left (byte for byte what it was given), waits for the pager to end (see
-  // Pager::wait()), then writes the standard error held meanwhile. Returns whether the pager
-  // stopped the output before its end. Only the first call does this.
+  // The stream that stands in for `stream` (stdout or stderr) until end(); not buffered.
+  std::FILE* stand_in(std::FILE* stream) const { return stream == stderr ? err_ : out_; }
+
+  // Ends the output: closes the stand-in streams, lets the relay give the pager, or the terminal
+  // when the output was never paged, what is left (byte for byte what it was given), waits for
+  // the pager to end (see Pager::wait()), then writes the standard error held meanwhile. Returns
+  // whether the pager stopped the output before its end. Only the first call does this.
   bool end();
   // Ends the output if end() was not called.
   ~PagedOutput();
@@ -59,8 +66,13 @@ class PagedOutput {
   enum class Mode { kHolding, kPaging, kDirect, kStopped };
 
   PagedOutput() = default;
-  // The relay thread's work: reads both pipes until both end or the pager stops reading.
+  // Writes what a stand-in stream is given into the pipe, framed with the stream it came from;
+  // false when the relay no longer reads. Called by the caller's threads.
+  bool send(bool error, std::string_view bytes);
+  // The relay thread's work: reads the pipe until it ends or the pager stops reading.
   void relay();
+  // Hands out the whole frames that have arrived.
+  void take_frames();
   // Takes bytes that arrived on one stream, as the mode says.
   void take(bool error, std::string_view bytes);
   // Adds the rows that bytes take on the terminal to rows_.
@@ -73,17 +85,28 @@ class PagedOutput {
   void finish_paging();
   // Ends the output early because the pager stopped reading.
   void stop();
+  // The stand-in streams' write functions; the cookie is the PagedOutput.
+  static ssize_t write_out(void* cookie, const char* data, std::size_t size);
+  static ssize_t write_err(void* cookie, const char* data, std::size_t size);
 
   // Constant while the relay runs.
   std::string command_;
   std::function<void()> on_stop_;
-  Pager::Terminal terminal_;  // the terminal's standard output and error, saved
-  int rows_available_ = 0;    // 0: the height is not known, and any output is paged
+  const Pager::Terminal terminal_{STDOUT_FILENO, STDERR_FILENO};
+  int rows_available_ = 0;  // 0: the height is not known, and any output is paged
   int columns_ = 0;
+  std::FILE* out_ = nullptr;  // the stand-in streams
+  std::FILE* err_ = nullptr;
+
+  // The pipe's write end, written by send() under send_mutex_, so that frames from two threads
+  // never mix; closed by end() once the stand-in streams are.
+  std::mutex send_mutex_;
+  int pipe_in_ = -1;
 
   // Owned by the relay thread while it runs; read by end() after it is joined.
-  int out_pipe_ = -1;  // the read ends; closed by the relay when the pager stops reading
-  int err_pipe_ = -1;
+  int pipe_out_ = -1;    // the read end; closed by the relay when the pager stops reading
+  std::string arrived_;  // bytes read from the pipe that do not make a whole frame yet
+  std::string unread_;   // kStopped: what the pipe held when the pager stopped reading
   Mode mode_ = Mode::kHolding;
   std::vector<Chunk> held_;  // kHolding: everything so far
   int rows_ = 0;             // kHolding: the rows held_ takes on the terminal
@@ -92,7 +115,7 @@ class PagedOutput {
   std::string to_pager_;     // kPaging: standard output not yet in the pipe
   std::string held_errors_;  // kPaging: standard error, for after the pager
 
-  // The main thread's alone.
+  // The caller's thread's alone.
   struct sigaction saved_sigpipe_ {};
   std::thread relay_;
   bool ended_ = false;

@@ -8,9 +8,13 @@ namespace {
 
 class TableWriter final : public ResultWriter {
  public:
-  std::error_code write_batch(const Batch& batch) override { return batch.print_table(table_); }
+  explicit TableWriter(std::FILE* stream) : stream_(stream) {}
+  std::error_code write_batch(const Batch& batch) override {
+    return batch.print_table(table_, stream_);
+  }
 
  private:
+  std::FILE* const stream_;
   text::TextTable table_;  // refilled by every batch of the statement
 };
 
@@ -19,7 +23,7 @@ class TableWriter final : public ResultWriter {
 std::unique_ptr<ResultWriter> make_result_writer(Format format, std::FILE* stream) {
   switch (format) {
     case Format::kTable:
-      return std::make_unique<TableWriter>();
+      return std::make_unique<TableWriter>(stream);
     case Format::kCsv:
       return make_delimited_writer(stream, ',');
     case Format::kTsv:
@@ -29,7 +33,7 @@ std::unique_ptr<ResultWriter> make_result_writer(Format format, std::FILE* strea
     case Format::kVertical:
       return make_vertical_writer(stream);
   }
-  return std::make_unique<TableWriter>();
+  return std::make_unique<TableWriter>(stream);
 }
 
 }  // namespace zembrova::output
