@@ -3,7 +3,6 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/ioctl.h>
-#include <sys/uio.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -21,15 +20,16 @@ namespace {
 // pager that reads slowly holds the statement back instead of filling memory.
 constexpr std::size_t kPendingLimit = 64 * 1024;
 
-// Writes all of `bytes`, as far as the descriptor takes them: a terminal that has gone is no
-// reason to stop relaying.
-void write_all(int fd, std::string_view bytes) {
+// Writes all of `bytes`; false, with errno set, when the descriptor takes no more. (A terminal
+// that has gone is no reason to stop relaying: writes to the terminal ignore the result.)
+bool write_all(int fd, std::string_view bytes) {
   while (!bytes.empty()) {
     const ssize_t written = ::write(fd, bytes.data(), bytes.size());
     if (written < 0 && errno == EINTR) continue;
-    if (written < 0) return;
+    if (written < 0) return false;
     bytes.remove_prefix(static_cast<std::size_t>(written));
   }
+  return true;
 }
 
 // Reads what the pipe holds onto the end of `bytes`; false at its end.
@@ -142,21 +142,15 @@ ssize_t PagedOutput::write_err(void* cookie, const char* data, std::size_t size)
 
 bool PagedOutput::send(bool error, std::string_view bytes) {
   const std::lock_guard lock(send_mutex_);
+  std::string frame;
   while (!bytes.empty()) {
-    const std::uint32_t length = static_cast<std::uint32_t>(std::min(bytes.size(), kMaxFrame));
+    const auto length = static_cast<std::uint32_t>(std::min(bytes.size(), kMaxFrame));
     char header[kFrameHeader];
     header[0] = error ? 1 : 0;
     std::memcpy(header + 1, &length, sizeof length);
-    // Both parts in one write, so that a frame is seldom split; write_all-like for the rest.
-    std::string frame(header, kFrameHeader);
+    frame.assign(header, kFrameHeader);
     frame.append(bytes.substr(0, length));
-    std::string_view rest = frame;
-    while (!rest.empty()) {
-      const ssize_t written = ::write(pipe_in_, rest.data(), rest.size());
-      if (written < 0 && errno == EINTR) continue;
-      if (written < 0) return false;  // EPIPE: the relay no longer reads
-      rest.remove_prefix(static_cast<std::size_t>(written));
-    }
+    if (!write_all(pipe_in_, frame)) return false;  // EPIPE: the relay no longer reads
     bytes.remove_prefix(length);
   }
   return true;
