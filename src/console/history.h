@@ -36,8 +36,8 @@ class History {
   // Rewrites the file with all entries under an exclusive lock; a new file gets mode 0600. A path
   // that is a symbolic link is written through to its target; a target that is not a regular
   // file (such as /dev/null) is written without truncating it. Writes nothing when no entry was
-  // appended since the last load or save, or when the last load refused the file. Fails with
-  // IoError naming the path and the system's reason.
+  // appended since the last load or save, or when the last load refused the file. Fails with IoError naming the path and the system's
+  // reason.
   Status save();
 
   const std::deque<std::string>& entries() const { return entries_; }
