@@ -25,7 +25,7 @@ namespace zembrova {
 // status; a payload that does not decode, or a label row not made of a list of UInt32 type ids and
 // a list of String names, prints "error: <error text>" and returns that error; a batch in state 0
 // fails with ResultUnavailable "Failed to fetch query result" after its rows.
-// Standard output is flushed before each call to the server, so that everything printed so far is
+// The rows' stream is flushed before each call to the server, so that everything printed so far is
 // visible while the console waits. Output that cannot be written (its reader has gone, the disk
 // is full) ends the statement at once: nothing more is fetched or printed, and the call fails
 // with a write failure (see is_write_failure).
