@@ -21,7 +21,7 @@ namespace {
 
 constexpr std::string_view kWriteFailure = "write error: ";
 
-// Writes a line other than result rows. On standard output it goes through the same stream as
+// Writes a line other than result rows. On the rows' stream it goes through the same stream as
 // the table printers, so lines and tables keep their order.
 std::error_code print(std::FILE* stream, std::string_view text) {
   return text::write_to(stream, text);
@@ -68,6 +68,14 @@ Status print_failure(std::FILE* stream, text::Controls controls, std::string_vie
 
 }  // namespace
 
+StatementStreams statement_streams(output::Format format, output::Terminals terminals) {
+  std::FILE* const lines = output::message_stream(format);
+  return {.rows = stdout,
+          .lines = lines,
+          .rows_controls = terminals.controls(stdout),
+          .lines_controls = terminals.controls(lines)};
+}
+
 ErrorCode write_failure(std::string_view reason) {
   return ErrorCode(ErrorKind::IoError, std::string(kWriteFailure) + std::string(reason));
 }
@@ -80,14 +88,23 @@ Status execute_query(protocol::QueryServiceClient& stub, std::uint32_t graph_id,
                      std::string_view session_id, std::string_view statement,
                      std::int64_t batch_size, bool no_echo, output::Format format,
                      output::Terminals terminals) {
-  std::FILE* const lines = output::message_stream(format);
+  return execute_query(stub, graph_id, session_id, statement, batch_size, no_echo, format,
+                       statement_streams(format, terminals));
+}
+
+Status execute_query(protocol::QueryServiceClient& stub, std::uint32_t graph_id,
+                     std::string_view session_id, std::string_view statement,
+                     std::int64_t batch_size, bool no_echo, output::Format format,
+                     const StatementStreams& streams) {
+  std::FILE* const rows = streams.rows;
+  std::FILE* const lines = streams.lines;
   if (!no_echo) {
     if (auto failed = print(lines, fmt::format("start executing statement: {}\n", statement))) {
       return stop_writing(failed);
     }
   }
   const std::unique_ptr<output::ResultWriter> writer =
-      output::make_result_writer(format, stdout, terminals.controls(stdout));
+      output::make_result_writer(format, rows, streams.rows_controls);
 
   query::ClientRequest request;
   request.set_request_id(new_request_id());
@@ -104,10 +121,10 @@ Status execute_query(protocol::QueryServiceClient& stub, std::uint32_t graph_id,
   const DurationTimer total_timer;
   while (true) {
     // What was printed so far is shown before waiting on the server.
-    if (auto failed = text::flush(stdout)) return stop_writing(failed);
+    if (auto failed = text::flush(rows)) return stop_writing(failed);
     auto fetched = fetcher.next();
     if (!fetched) {
-      return print_failure(lines, terminals.controls(lines), fetched.error().shown,
+      return print_failure(lines, streams.lines_controls, fetched.error().shown,
                            std::move(fetched.error().error));
     }
     const BatchFetcher::Batch& batch = **fetched;

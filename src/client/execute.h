@@ -2,11 +2,13 @@
 // Running one statement in an open session and printing its result batch by batch.
 
 #include <cstdint>
+#include <cstdio>
 #include <string_view>
 
 #include "error/error_code.h"
 #include "output/format.h"
 #include "protocol/query_client.h"
+#include "text/control_chars.h"
 
 namespace zembrova {
 
@@ -24,7 +26,7 @@ namespace zembrova {
 // status; a payload that does not decode, or a label row not made of a list of UInt32 type ids and
 // a list of String names, prints "error: <error text>" and returns that error; a batch in state 0
 // fails with ResultUnavailable "Failed to fetch query result" after its rows.
-// Standard output is flushed before each call to the server, so that everything printed so far is
+// The rows' stream is flushed before each call to the server, so that everything printed so far is
 // visible while the console waits. Output that cannot be written (its reader has gone, the disk
 // is full) ends the statement at once: nothing more is fetched or printed, and the call fails
 // with a write failure (see is_write_failure).
@@ -36,6 +38,25 @@ Status execute_query(protocol::QueryServiceClient& stub, std::uint32_t graph_id,
                      std::int64_t batch_size, bool no_echo,
                      output::Format format = output::Format::kTable,
                      output::Terminals terminals = {});
+
+// Where a statement's output goes: its result rows, and its other lines; and how the server texts
+// written to each show their control characters (decided by the streams they end up on, which
+// may be other than these: a pager shows them on the terminal).
+struct StatementStreams {
+  std::FILE* rows;
+  std::FILE* lines;
+  text::Controls rows_controls = text::Controls::kAsTheyAre;
+  text::Controls lines_controls = text::Controls::kAsTheyAre;
+};
+// Standard output for the rows and output::message_stream(format) for the lines, the control
+// characters shown as `terminals` says for each.
+StatementStreams statement_streams(output::Format format, output::Terminals terminals);
+// execute_query writing to `streams` instead, e.g. to streams that page the output
+// (console/paged_output.h).
+Status execute_query(protocol::QueryServiceClient& stub, std::uint32_t graph_id,
+                     std::string_view session_id, std::string_view statement,
+                     std::int64_t batch_size, bool no_echo, output::Format format,
+                     const StatementStreams& streams);
 
 // The failure of a write to standard output: IoError carrying "write error: " and the reason,
 // e.g. "write error: No space left on device".

@@ -10,7 +10,7 @@
 #include "client/proc_manager.h"
 #include "console/history.h"
 #include "console/line_editor.h"
-#include "console/pager.h"
+#include "console/paged_output.h"
 #include "console/statement_loop.h"
 
 namespace zembrova::console {
@@ -24,23 +24,31 @@ class SessionConnection : public Connection {
   std::string_view user() const override { return session_.user; }
   std::uint32_t graph_id() const override { return session_.graph_id; }
 
-  // With a pager set and standard output on a terminal, the statement's output goes through
-  // its own pager process.
+  // With a pager set and standard output on a terminal, an output taller than the terminal goes
+  // through its own pager process.
   Status execute(std::string_view statement, bool no_echo) override {
-    std::unique_ptr<Pager> pager;
+    std::unique_ptr<PagedOutput> paged;
     if (!output_.pager.empty() && isatty(STDOUT_FILENO)) {
-      auto started = Pager::start(output_.pager);
-      if (started) {
-        pager = std::move(*started);
+      protocol::QueryServiceClient& stub = *session_.stub;
+      auto begun = PagedOutput::begin(output_.pager, [&stub] { stub.stop_calls(); });
+      if (begun) {
+        paged = std::move(*begun);
       } else {
-        std::fprintf(stderr, "%s\n", started.error().c_str());
+        std::fprintf(stderr, "%s\n", begun.error().c_str());
       }
+    }
+    StatementStreams streams = statement_streams(output_.format, output_.terminals);
+    if (paged) {
+      streams.rows = paged->stand_in(streams.rows);
+      streams.lines = paged->stand_in(streams.lines);
     }
     Status executed =
         execute_query(*session_.stub, session_.graph_id, session_.session_id, statement,
-                      session_.batch_size, no_echo, output_.format, output_.terminals);
-    // A pager quit before the end only ends what the statement shows.
-    if (!executed && is_write_failure(executed.error()) && pager && pager->quit()) {
+                      session_.batch_size, no_echo, output_.format, streams);
+    // A pager quit before the end only ends what the statement shows: its call in flight was
+    // cancelled, or its output could no longer be written.
+    if (paged && paged->end()) {
+      session_.stub->resume_calls();
       return {};
     }
     return executed;

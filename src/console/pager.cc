@@ -6,11 +6,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string_view>
+#include <vector>
 
 extern char** environ;
 
@@ -33,14 +35,28 @@ bool is_executable_file(const std::string& path) {
          ::access(path.c_str(), X_OK) == 0;
 }
 
+// The words /bin/sh itself runs as the first word of a command: its builtins and keywords.
+constexpr std::string_view kShellWords[] = {
+    ".",      "alias",   "bg",    "break", "case",   "cd",   "chdir",   "command",  "continue",
+    "do",     "done",    "echo",  "elif",  "else",   "esac", "eval",    "exec",     "exit",
+    "export", "false",   "fc",    "fg",    "fi",     "for",  "getopts", "hash",     "if",
+    "in",     "jobs",    "kill",  "local", "printf", "pwd",  "read",    "readonly", "return",
+    "set",    "shift",   "test",  "then",  "times",  "trap", "true",    "type",     "ulimit",
+    "umask",  "unalias", "unset", "until", "wait",   "while"};
+
+bool is_shell_word(std::string_view word) {
+  return std::find(std::begin(kShellWords), std::end(kShellWords), word) != std::end(kShellWords);
+}
+
 // Whether the shell would find the command's program. Only a plain first word is judged: a
-// command with quoting, variables or assignments in front is the shell's to read.
+// command with quoting, variables or assignments in front is the shell's to read, and so is one
+// the shell runs itself.
 bool program_found(std::string_view command) {
   const std::size_t start = command.find_first_not_of(" \t");
   if (start == std::string_view::npos) return false;
   const std::string_view rest = command.substr(start);
   const std::string word(rest.substr(0, rest.find_first_of(" \t")));
-  if (!is_plain_word(word)) return true;
+  if (!is_plain_word(word) || is_shell_word(word)) return true;
   if (word.find('/') != std::string::npos) return is_executable_file(word);
   const char* path = std::getenv("PATH");
   std::string_view directories = path != nullptr ? path : "/usr/bin:/bin";
@@ -56,32 +72,47 @@ bool program_found(std::string_view command) {
   }
 }
 
+// The console's environment, with LESS=FRX added when LESS is not in it.
+std::vector<char*> pager_environment() {
+  static char kLessDefault[] = "LESS=FRX";
+  std::vector<char*> entries;
+  bool has_less = false;
+  for (char** entry = environ; *entry != nullptr; ++entry) {
+    has_less = has_less || std::string_view(*entry).starts_with("LESS=");
+    entries.push_back(*entry);
+  }
+  if (!has_less) entries.push_back(kLessDefault);
+  entries.push_back(nullptr);
+  return entries;
+}
+
 std::string failure(std::string_view command, std::string_view reason) {
   return "could not start the pager \"" + std::string(command) + "\": " + std::string(reason);
 }
 
 }  // namespace
 
-tl::expected<std::unique_ptr<Pager>, std::string> Pager::start(const std::string& command) {
+tl::expected<std::unique_ptr<Pager>, std::string> Pager::start(const std::string& command,
+                                                               const Terminal& terminal) {
   if (!program_found(command)) return tl::unexpected(failure(command, "command not found"));
-  std::fflush(stdout);
-  const int saved_stdout = ::fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 0);
   int pipe_ends[2];
-  if (saved_stdout < 0 || ::pipe2(pipe_ends, O_CLOEXEC) != 0) {
-    const int error = errno;
-    if (saved_stdout >= 0) ::close(saved_stdout);
-    return tl::unexpected(failure(command, std::strerror(error)));
-  }
+  if (::pipe2(pipe_ends, O_CLOEXEC) != 0)
+    return tl::unexpected(failure(command, std::strerror(errno)));
+  // The console's end never blocks, so that whoever feeds the pager can watch it meanwhile.
+  ::fcntl(pipe_ends[1], F_SETFL, O_NONBLOCK);
+  std::unique_ptr<Pager> pager(new Pager());
+  pager->input_ = pipe_ends[1];
+  pager->terminal_ = terminal.out;
+  if (termios modes{}; ::tcgetattr(terminal.out, &modes) == 0) pager->terminal_modes_ = modes;
   // Ignored before the pager exists, so that no Ctrl+C can end the console in between; the
   // pager starts with the default actions.
-  SavedActions saved{};
   sigset_t defaults;
   sigemptyset(&defaults);
   struct sigaction ignore {};
   ignore.sa_handler = SIG_IGN;
   sigemptyset(&ignore.sa_mask);
   for (std::size_t i = 0; i < std::size(kIgnored); ++i) {
-    ::sigaction(kIgnored[i], &ignore, &saved[i]);
+    ::sigaction(kIgnored[i], &ignore, &pager->saved_actions_[i]);
     sigaddset(&defaults, kIgnored[i]);
   }
   posix_spawnattr_t attributes;
@@ -91,45 +122,47 @@ tl::expected<std::unique_ptr<Pager>, std::string> Pager::start(const std::string
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_adddup2(&actions, pipe_ends[0], STDIN_FILENO);
+  posix_spawn_file_actions_adddup2(&actions, terminal.out, STDOUT_FILENO);
+  posix_spawn_file_actions_adddup2(&actions, terminal.err, STDERR_FILENO);
   const char* argv[] = {"sh", "-c", command.c_str(), nullptr};
-  pid_t pid = -1;
-  const int spawned = ::posix_spawn(&pid, "/bin/sh", &actions, &attributes,
-                                    const_cast<char* const*>(argv), environ);
+  std::vector<char*> environment = pager_environment();
+  const int spawned = ::posix_spawn(&pager->pid_, "/bin/sh", &actions, &attributes,
+                                    const_cast<char* const*>(argv), environment.data());
   posix_spawn_file_actions_destroy(&actions);
   posix_spawnattr_destroy(&attributes);
   ::close(pipe_ends[0]);
   if (spawned != 0) {
-    restore(saved);
-    ::close(pipe_ends[1]);
-    ::close(saved_stdout);
-    return tl::unexpected(failure(command, std::strerror(spawned)));
+    pager->pid_ = -1;
+    pager->terminal_modes_.reset();
+    return tl::unexpected(failure(command, std::strerror(spawned)));  // ~Pager undoes the rest
   }
-
-  std::unique_ptr<Pager> pager(new Pager());
-  pager->pid_ = pid;
-  pager->saved_stdout_ = saved_stdout;
-  pager->saved_actions_ = saved;
-  ::dup2(pipe_ends[1], STDOUT_FILENO);
-  ::close(pipe_ends[1]);
   return pager;
 }
 
-Pager::~Pager() {
-  std::fflush(stdout);
-  ::dup2(saved_stdout_, STDOUT_FILENO);  // the pipe's last write end closes: the pager sees EOF
-  ::close(saved_stdout_);
-  std::clearerr(stdout);
-  int status = 0;
-  while (::waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
+Pager::~Pager() { wait(); }
+
+void Pager::close_input() {
+  if (input_ < 0) return;
+  ::close(input_);
+  input_ = -1;
+}
+
+void Pager::wait() {
+  close_input();
+  if (terminal_ < 0) return;
+  if (pid_ >= 0) {
+    int status = 0;
+    while (::waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
+    }
   }
+  if (terminal_modes_) ::tcsetattr(terminal_, TCSANOW, &*terminal_modes_);
   restore(saved_actions_);
+  terminal_ = -1;
 }
 
 void Pager::restore(const SavedActions& saved) {
   for (std::size_t i = 0; i < std::size(kIgnored); ++i)
     ::sigaction(kIgnored[i], &saved[i], nullptr);
 }
-
-bool Pager::quit() const { return std::ferror(stdout) != 0; }
 
 }  // namespace zembrova::console

@@ -28,8 +28,8 @@ void ProtocolBatch::append_json(std::size_t row, std::size_t cell, std::string& 
   output::append_json(out, this->cell(row, cell));
 }
 
-std::error_code ProtocolBatch::print_table(text::TextTable& table) const {
-  return protocol::printstd(data_, /*print_header=*/true, table);
+std::error_code ProtocolBatch::print_table(text::TextTable& table, std::FILE* stream) const {
+  return protocol::printstd(stream, data_, /*print_header=*/true, table);
 }
 
 std::size_t RecordBatch::column_count() const { return data_.column_names.size(); }
@@ -50,8 +50,8 @@ void RecordBatch::append_json(std::size_t row, std::size_t cell, std::string& ou
   output::append_json(out, data_.rows[row].data[cell], labels_);
 }
 
-std::error_code RecordBatch::print_table(text::TextTable& table) const {
-  return data_.printstd(/*print_header=*/true, labels_, table, rows_read_);
+std::error_code RecordBatch::print_table(text::TextTable& table, std::FILE* stream) const {
+  return data_.printstd(stream, /*print_header=*/true, labels_, table, rows_read_);
 }
 
 }  // namespace zembrova::output

@@ -3,6 +3,7 @@
 // and per row its cells, each given as its table cell text or as JSON.
 
 #include <cstddef>
+#include <cstdio>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -28,9 +29,9 @@ class Batch {
   virtual void append_text(std::size_t row, std::size_t cell, std::string& out) const = 0;
   // Appends the cell's value as JSON (output/value_json.h).
   virtual void append_json(std::size_t row, std::size_t cell, std::string& out) const = 0;
-  // Prints the batch as the console's text table, with its column names as title, to standard
-  // output. The table is emptied and filled with the batch, keeping its buffers for the next one.
-  virtual std::error_code print_table(text::TextTable& table) const = 0;
+  // Prints the batch as the console's text table, with its column names as title, to `stream`.
+  // The table is emptied and filled with the batch, keeping its buffers for the next one.
+  virtual std::error_code print_table(text::TextTable& table, std::FILE* stream) const = 0;
 };
 
 // A batch of the protocol form, read in place from its response.
@@ -44,7 +45,7 @@ class ProtocolBatch final : public Batch {
   std::size_t cell_count(std::size_t row) const override;
   void append_text(std::size_t row, std::size_t cell, std::string& out) const override;
   void append_json(std::size_t row, std::size_t cell, std::string& out) const override;
-  std::error_code print_table(text::TextTable& table) const override;
+  std::error_code print_table(text::TextTable& table, std::FILE* stream) const override;
 
  private:
   const common::ValueMsg& cell(std::size_t row, std::size_t cell) const;
@@ -68,7 +69,7 @@ class RecordBatch final : public Batch {
   std::size_t cell_count(std::size_t row) const override;
   void append_text(std::size_t row, std::size_t cell, std::string& out) const override;
   void append_json(std::size_t row, std::size_t cell, std::string& out) const override;
-  std::error_code print_table(text::TextTable& table) const override;
+  std::error_code print_table(text::TextTable& table, std::FILE* stream) const override;
 
  private:
   const value::DataSet& data_;

@@ -12,10 +12,13 @@ namespace {
 
 class TableWriter final : public ResultWriter {
  public:
-  explicit TableWriter(text::Controls controls) : table_(controls) {}
-  std::error_code write_batch(const Batch& batch) override { return batch.print_table(table_); }
+  TableWriter(std::FILE* stream, text::Controls controls) : stream_(stream), table_(controls) {}
+  std::error_code write_batch(const Batch& batch) override {
+    return batch.print_table(table_, stream_);
+  }
 
  private:
+  std::FILE* const stream_;
   text::TextTable table_;  // refilled by every batch of the statement
 };
 
@@ -67,7 +70,7 @@ std::unique_ptr<ResultWriter> make_result_writer(Format format, std::FILE* strea
                                                  text::Controls controls) {
   switch (format) {
     case Format::kTable:
-      return std::make_unique<TableWriter>(controls);
+      return std::make_unique<TableWriter>(stream, controls);
     case Format::kJsonl:
       return make_json_lines_writer(stream, controls);
     case Format::kCsv:
@@ -76,7 +79,7 @@ std::unique_ptr<ResultWriter> make_result_writer(Format format, std::FILE* strea
       return controls == text::Controls::kVisible ? visible_text_writer(format, stream)
                                                   : text_writer(format, stream);
   }
-  return std::make_unique<TableWriter>(controls);
+  return std::make_unique<TableWriter>(stream, controls);
 }
 
 }  // namespace zembrova::output

@@ -4,7 +4,7 @@
 // write when the batch is smaller) and a flush at its end, and keeps nothing of it, so that
 // memory grows neither with the number of rows nor with rows times the width of a line.
 //
-//   table     the console's text table per batch, on standard output (whatever the stream)
+//   table     the console's text table per batch
 //   csv       a header line with the column names (once per statement, at the first batch with
 //             columns), then a line per row; a field holding a comma, a double quote, CR or LF is
 //             quoted, quotes doubled; a line of one empty field is written "" (an empty line

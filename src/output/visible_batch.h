@@ -23,13 +23,13 @@ class VisibleBatch final : public Batch {
   std::size_t cell_count(std::size_t row) const override { return batch_.cell_count(row); }
   void append_text(std::size_t row, std::size_t cell, std::string& out) const override;
   // As the batch gives it: JSON escapes C0 itself, and the jsonl writer makes the rest visible
-  // in its whole output (text::make_json_visible).
+  // in its output (text::make_json_visible).
   void append_json(std::size_t row, std::size_t cell, std::string& out) const override {
     batch_.append_json(row, cell, out);
   }
   // As the batch prints it: a table shows control characters as its own option says.
-  std::error_code print_table(text::TextTable& table) const override {
-    return batch_.print_table(table);
+  std::error_code print_table(text::TextTable& table, std::FILE* stream) const override {
+    return batch_.print_table(table, stream);
   }
 
  private:

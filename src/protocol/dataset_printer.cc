@@ -38,9 +38,10 @@ void render_data_set(const DataSetView& data_set, bool print_header, std::string
   table.render(out);
 }
 
-std::error_code printstd(const DataSetView& data_set, bool print_header, text::TextTable& table) {
+std::error_code printstd(std::FILE* stream, const DataSetView& data_set, bool print_header,
+                         text::TextTable& table) {
   fill_table(data_set, print_header, table);
-  return table.print(stdout);
+  return table.print(stream);
 }
 
 }  // namespace zembrova::protocol

@@ -63,21 +63,34 @@ QueryServiceClient::~QueryServiceClient() {
 void QueryServiceClient::start(const std::string& method, const google::protobuf::Message& request,
                                CallDeadline deadline) {
   cancel_query();
-  open_ = std::make_unique<OpenCall>();
+  // The call is made apart and published under the lock, so that another thread's
+  // interrupt_query sees either no call or a whole one.
+  auto call = std::make_unique<OpenCall>();
   auto ready_by = std::chrono::system_clock::now() + connect_timeout_;
   if (deadline) ready_by = std::min(ready_by, *deadline);
-  if (!wait_until_ready(*machinery_->channel, ready_by)) {
-    open_->not_sent = RpcStatus{grpc::StatusCode::UNKNOWN,
-                                "Service was not ready: " + std::string(kChannelErrorText)};
-    return;
+  if (calls_stopped()) {
+    call->not_sent = RpcStatus{grpc::StatusCode::CANCELLED, "Cancelled"};
+  } else if (!wait_until_ready(*machinery_->channel, ready_by)) {
+    call->not_sent = RpcStatus{grpc::StatusCode::UNKNOWN,
+                               "Service was not ready: " + std::string(kChannelErrorText)};
+  } else {
+    if (deadline) call->context.set_deadline(*deadline);
+    grpc::Slice request_slice(request.SerializeAsString());
+    const grpc::ByteBuffer request_bytes(&request_slice, 1);
+    call->reader = machinery_->stub.PrepareUnaryCall(&call->context, method, request_bytes,
+                                                     &machinery_->queue);
+    call->reader->StartCall();
+    call->reader->Finish(&call->response_bytes, &call->status, call.get());
   }
-  if (deadline) open_->context.set_deadline(*deadline);
-  grpc::Slice request_slice(request.SerializeAsString());
-  const grpc::ByteBuffer request_bytes(&request_slice, 1);
-  open_->reader =
-      machinery_->stub.PrepareUnaryCall(&open_->context, method, request_bytes, &machinery_->queue);
-  open_->reader->StartCall();
-  open_->reader->Finish(&open_->response_bytes, &open_->status, open_.get());
+  const std::lock_guard lock(open_mutex_);
+  open_ = std::move(call);
+  // A stop that came while the call was being sent ends it as well.
+  if (stopped_ && open_->pending()) open_->context.TryCancel();
+}
+
+bool QueryServiceClient::calls_stopped() {
+  const std::lock_guard lock(open_mutex_);
+  return stopped_;
 }
 
 RpcResult<grpc::Slice> QueryServiceClient::receive() {
@@ -134,8 +147,25 @@ void QueryServiceClient::interrupt_query() {
   if (open_ != nullptr && open_->pending()) open_->context.TryCancel();
 }
 
+void QueryServiceClient::stop_calls() {
+  {
+    const std::lock_guard lock(open_mutex_);
+    stopped_ = true;
+  }
+  interrupt_query();
+}
+
+void QueryServiceClient::resume_calls() {
+  const std::lock_guard lock(open_mutex_);
+  stopped_ = false;
+}
+
 void QueryServiceClient::cancel_query() {
-  const std::unique_ptr<OpenCall> call = std::move(open_);
+  std::unique_ptr<OpenCall> call;
+  {
+    const std::lock_guard lock(open_mutex_);
+    call = std::move(open_);
+  }
   if (call == nullptr || !call->pending()) return;
   call->context.TryCancel();
   void* tag = nullptr;

@@ -90,6 +90,12 @@ class QueryServiceClient {
   // Asks for the open call to be cancelled without waiting: the one call that may come from
   // another thread while finish_query waits for the answer, which then fails with CANCELLED.
   void interrupt_query();
+  // interrupt_query that also holds for every call started afterwards, until resume_calls: such
+  // a call fails with CANCELLED without waiting for the server. For a watcher on another thread
+  // that ends a statement between two of its calls as surely as during one. Both may come from
+  // another thread.
+  void stop_calls();
+  void resume_calls();
 
  private:
   struct Machinery;
@@ -97,6 +103,7 @@ class QueryServiceClient {
 
   void start(const std::string& method, const google::protobuf::Message& request,
              CallDeadline deadline);
+  bool calls_stopped();
   // Waits for the open call and returns its response bytes in one slice.
   RpcResult<grpc::Slice> receive();
   RpcResult<void> finish(google::protobuf::Message& response);
@@ -105,9 +112,12 @@ class QueryServiceClient {
                            CallDeadline deadline);
 
   std::unique_ptr<Machinery> machinery_;  // the channel, a stub and a completion queue
-  // Guards open_ between finish_query and interrupt_query on different threads.
+  // Guards open_ (the pointer, and the call's reader once published) and stopped_ between the
+  // calling thread and interrupt_query / stop_calls on another. The calling thread alone replaces
+  // open_, and reads it without the lock.
   std::mutex open_mutex_;
   std::unique_ptr<OpenCall> open_;
+  bool stopped_ = false;
   std::chrono::seconds connect_timeout_;
 };
 

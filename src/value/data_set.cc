@@ -52,11 +52,12 @@ void DataSet::recycle_rows(SpareRows& spare_rows) {
   *this = DataSet();
 }
 
-std::error_code DataSet::printstd(bool print_header, const LabelMap& labels, text::TextTable& table,
+std::error_code DataSet::printstd(std::FILE* stream, bool print_header, const LabelMap& labels,
+                                  text::TextTable& table,
                                   const std::function<void()>& rows_read) const {
   fill_table(*this, print_header, labels, table);
   if (rows_read) rows_read();
-  return table.print(stdout);
+  return table.print(stream);
 }
 
 std::string DataSet::render_table(bool print_header, const LabelMap& labels) const {

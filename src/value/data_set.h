@@ -3,6 +3,7 @@
 // values. Decoded by new_from_rmp_msg, printed by printstd.
 
 #include <cstdint>
+#include <cstdio>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -45,12 +46,13 @@ struct DataSet {
   // Empties the data set, moving its rows' value lists to spare_rows.
   void recycle_rows(SpareRows& spare_rows);
 
-  // Prints the batch as a text table to standard output: the column names as the title row
+  // Prints the batch as a text table to `stream`: the column names as the title row
   // when print_header is true, then one row per Row with the labelled text of each value. The
   // table is emptied and filled with the batch, keeping its buffers for the next one; rows_read,
   // when given, is called once the table holds the batch (the data set is no longer read after
   // it). Returns an empty code, or the error of the write that failed.
-  std::error_code printstd(bool print_header, const LabelMap& labels, text::TextTable& table,
+  std::error_code printstd(std::FILE* stream, bool print_header, const LabelMap& labels,
+                           text::TextTable& table,
                            const std::function<void()>& rows_read = {}) const;
   // The table printstd would print.
   std::string render_table(bool print_header, const LabelMap& labels) const;

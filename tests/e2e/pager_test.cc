@@ -1,85 +1,117 @@
-// The pager of the interactive console, on a pseudo-terminal: each statement's output goes
-// through it, quitting it early ends only that output, and a pager that cannot start is skipped.
+// The pager of the interactive console, on a pseudo-terminal: an output taller than the terminal
+// goes through it, a shorter one straight to the terminal, quitting it early ends only that
+// output, and a pager that cannot start is skipped.
 
 #include <gtest/gtest.h>
 
-#include <chrono>
+#include <optional>
 #include <string>
 #include <vector>
 
-#include "support/process.h"
-#include "support/pty.h"
-#include "support/standin.h"
-#include "support/temp.h"
+#include "e2e/pager_console.h"
 
 namespace zembrova::testing {
 namespace {
 
-using namespace std::chrono_literals;
+using PagerTest = PagerConsoleTest;
 
-constexpr auto kWait = 20s;
-
-// "small" is a one-cell table; "big" is 100 batches of 1,000 rows, far more than a pipe holds.
-constexpr std::string_view kScenario = R"({"statements": [
-  {"statement": "small;", "batches": [
-    {"state": 3, "result": {"header": ["x"], "row": [{"value": [{"ValueI32": 1}]}]}}]},
-  {"statement": "big;", "generate": {"rows": 100000, "batch": 1000, "columns": 5,
-                                      "form": "protobuf"}}]})";
-
-class PagerTest : public ::testing::Test {
- protected:
-  void SetUp() override { ASSERT_TRUE(server_.ok()) << server_.failure(); }
-
-  std::unique_ptr<PtyProcess> start_console(const std::string& pager) {
-    std::string failure;
-    auto console = PtyProcess::start(ZEMBROVA_CLIENT_BINARY, arguments(), options(pager), &failure);
-    EXPECT_TRUE(console) << failure;
-    return console;
-  }
-
-  std::vector<std::string> arguments() const {
-    return {"-u", "root", "-p", "pw", "-e", server_.endpoint()};
-  }
-  ProcessOptions options(const std::string& pager) const {
-    ProcessOptions options;
-    options.env = {{"HOME", home_.path().string()}, {"TERM", "dumb"}, {"ZEMBROVA_PAGER", pager}};
-    options.working_directory = home_.path().string();
-    return options;
-  }
-
-  StandinServer server_{kScenario};
-  TempDir home_;
-};
-
-TEST_F(PagerTest, EachStatementGoesThroughThePager) {
+TEST_F(PagerTest, OutputTallerThanTheTerminalGoesThroughThePager) {
   auto console = start_console("sed 's/^/paged: /'");
   ASSERT_TRUE(console);
-  ASSERT_TRUE(console->wait_for(">> ", kWait)) << console->output();
-  console->type("small;\r");
+  console->type("tall;\r");
   for (const char* line :
-       {"paged: start executing statement: small;", "paged: | x |", "paged: | 1 |",
-        "paged: total rows 1 spends: ", "paged: SystemTime", "root@zembrova [1]> "}) {
-    ASSERT_TRUE(console->wait_for(line, kWait)) << line << "\n" << console->output();
+       {"paged: start executing statement: tall;", "paged: | line-0 ", "paged: batch@0 rows:40",
+        "paged: | line-41 ", "paged: total rows 42 spends: ", "paged: SystemTime",
+        "root@zembrova [1]> "}) {
+    ASSERT_TRUE(console->wait_for(line, kPagerWait)) << line << "\n" << console->output();
   }
-  console->type("quit\r");
-  const ProcessResult result = console->wait_exit(kWait);
-  EXPECT_EQ(result.exit_code, 0) << result.out;
-  EXPECT_NE(result.out.find("bye, \"root\"!"), std::string::npos) << result.out;
+  // The prompt is the last thing written: what follows belongs to the next statement.
+  const std::size_t short_output_start = console->output().size();
+  console->type("small;\r");
+  for (const char* line : {"start executing statement: small;", "| 1 |",
+                           "total rows 1 spends: ", "SystemTime", "root@zembrova [1]> "}) {
+    ASSERT_TRUE(console->wait_for(line, kPagerWait)) << line << "\n" << console->output();
+  }
+  EXPECT_EQ(console->output().find("paged: ", short_output_start), std::string::npos)
+      << console->output();
+  quit(*console);
+}
+
+// The pager shows what it is given on the terminal, so server texts reach it in visible form.
+TEST_F(PagerTest, ServerTextsThroughThePagerShowTheirControlCharacters) {
+  auto console = start_console("sed 's/^/paged: /'");
+  ASSERT_TRUE(console);
+  console->type("hostile;\r");
+  for (const char* line :
+       {"paged: | red\\x1B[31m |", "paged: total rows 40", "root@zembrova [1]> "}) {
+    ASSERT_TRUE(console->wait_for(line, kPagerWait)) << line << "\n" << console->output();
+  }
+  EXPECT_EQ(console->output().find("\x1b[31m"), std::string::npos) << console->output();
+  quit(*console);
+}
+
+TEST_F(PagerTest, ShortOutputAndErrorsAreNotPaged) {
+  // With the user's LESS lacking F, less waits for a key at the end of what it shows; the
+  // terminal gets these outputs directly, so no key is needed.
+  auto console = start_console("less", {{"LESS", "-X"}});
+  ASSERT_TRUE(console);
+  const struct {
+    const char* statement;
+    const char* shown;
+  } cases[] = {{"small;\r", "| 1 |"}, {"nosuch;\r", "error: unknown statement: nosuch;"}};
+  for (const auto& c : cases) {
+    console->type(c.statement);
+    ASSERT_TRUE(console->wait_for(c.shown, kPagerWait)) << c.shown << "\n" << console->output();
+    ASSERT_TRUE(console->wait_for("root@zembrova [1]> ", kPagerWait)) << console->output();
+  }
+  quit(*console);
+}
+
+TEST_F(PagerTest, PagerGetsLessOptionsUnlessTheUserSetsThem) {
+  const struct {
+    std::optional<std::string> less;
+    const char* shown;
+  } cases[] = {{std::nullopt, "less options: [FRX]"}, {"-S", "less options: [-S]"}};
+  for (const auto& c : cases) {
+    auto console =
+        start_console("echo \"less options: [$LESS]\"; cat >/dev/null", {{"LESS", c.less}});
+    ASSERT_TRUE(console);
+    console->type("tall;\r");
+    ASSERT_TRUE(console->wait_for(c.shown, kPagerWait)) << c.shown << "\n" << console->output();
+    ASSERT_TRUE(console->wait_for("root@zembrova [1]> ", kPagerWait)) << console->output();
+    quit(*console);
+  }
+}
+
+TEST_F(PagerTest, CommandsTheShellRunsItselfAreStarted) {
+  for (const char* pager : {"exec less", "command less"}) {
+    auto console = start_console(pager);
+    ASSERT_TRUE(console);
+    console->type("tall;\r");
+    ASSERT_TRUE(console->wait_for("line-5", kPagerWait)) << pager << "\n" << console->output();
+    console->type("q");
+    ASSERT_TRUE(console->wait_for("root@zembrova [1]> ", kPagerWait)) << console->output();
+    EXPECT_EQ(console->output().find("could not start the pager"), std::string::npos)
+        << pager << "\n"
+        << console->output();
+    quit(*console);
+  }
 }
 
 TEST_F(PagerTest, QuittingThePagerEndsOnlyThatStatementsOutput) {
   // head quits after two lines, long before the result's end.
   auto console = start_console("head -n 2");
   ASSERT_TRUE(console);
-  ASSERT_TRUE(console->wait_for(">> ", kWait)) << console->output();
   console->type("big;\r");
-  ASSERT_TRUE(console->wait_for("start executing statement: big;", kWait)) << console->output();
-  ASSERT_TRUE(console->wait_for("root@zembrova [1]> ", kWait)) << console->output();
+  ASSERT_TRUE(console->wait_for("start executing statement: big;", kPagerWait))
+      << console->output();
+  ASSERT_TRUE(console->wait_for("root@zembrova [1]> ", kPagerWait)) << console->output();
   console->type("small;\r");
-  ASSERT_TRUE(console->wait_for("start executing statement: small;", kWait)) << console->output();
-  ASSERT_TRUE(console->wait_for("root@zembrova [1]> ", kWait)) << console->output();
+  ASSERT_TRUE(console->wait_for("start executing statement: small;", kPagerWait))
+      << console->output();
+  ASSERT_TRUE(console->wait_for("root@zembrova [1]> ", kPagerWait)) << console->output();
   console->type("quit\r");
-  const ProcessResult result = console->wait_exit(kWait);
+  const ProcessResult result = console->wait_exit(kPagerWait);
   EXPECT_EQ(result.exit_code, 0) << result.out;
   EXPECT_EQ(result.signal, 0);
   EXPECT_EQ(result.out.find("batch@99"), std::string::npos);
@@ -95,38 +127,32 @@ TEST_F(PagerTest, CtrlCWhilePagingEndsThePagerNotTheConsole) {
   // itself, and one arriving before the child starts would be lost.)
   auto console = start_console("echo pager-is-waiting; exec sleep 60");
   ASSERT_TRUE(console);
-  ASSERT_TRUE(console->wait_for(">> ", kWait)) << console->output();
   console->type("big;\r");
-  ASSERT_TRUE(console->wait_for("pager-is-waiting", kWait)) << console->output();
+  ASSERT_TRUE(console->wait_for("pager-is-waiting", kPagerWait)) << console->output();
   console->type("\x03");
-  ASSERT_TRUE(console->wait_for("root@zembrova [1]> ", kWait)) << console->output();
-  console->type("quit\r");
-  const ProcessResult result = console->wait_exit(kWait);
-  EXPECT_EQ(result.signal, 0) << result.out;
-  EXPECT_EQ(result.exit_code, 0) << result.out;
+  ASSERT_TRUE(console->wait_for("root@zembrova [1]> ", kPagerWait)) << console->output();
+  quit(*console);
   EXPECT_LT(server_.requests("Query").size(), 50u);
 }
 
 TEST_F(PagerTest, PagerThatCannotStartLeavesTheOutputOnTheTerminal) {
   auto console = start_console("no-such-pager-here --flag");
   ASSERT_TRUE(console);
-  ASSERT_TRUE(console->wait_for(">> ", kWait)) << console->output();
-  console->type("small;\r");
+  console->type("tall;\r");
   for (const char* line :
        {"could not start the pager \"no-such-pager-here --flag\": command not found",
-        "start executing statement: small;", "| 1 |", "total rows 1"}) {
-    ASSERT_TRUE(console->wait_for(line, kWait)) << line << "\n" << console->output();
+        "start executing statement: tall;", "| line-0 ", "| line-41 ", "total rows 42"}) {
+    ASSERT_TRUE(console->wait_for(line, kPagerWait)) << line << "\n" << console->output();
   }
-  console->type("quit\r");
-  EXPECT_EQ(console->wait_exit(kWait).exit_code, 0);
+  quit(*console);
 }
 
 TEST_F(PagerTest, NoPagerWhenStandardOutputIsNotATerminal) {
   ProcessOptions piped = options("sed 's/^/paged: /'");
-  piped.stdin_text = "small;\n";
+  piped.stdin_text = "tall;\n";
   const ProcessResult run = run_process(ZEMBROVA_CLIENT_BINARY, arguments(), piped);
   EXPECT_EQ(run.exit_code, 0) << run.describe();
-  EXPECT_NE(run.out.find("| 1 |"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("| line-41 "), std::string::npos) << run.out;
   EXPECT_EQ(run.out.find("paged: "), std::string::npos) << run.out;
 }
 

@@ -253,8 +253,8 @@ class ObservedBatch final : public Batch {
     at_last_cell_ = received_;
     batch_.append_json(row, cell, out);
   }
-  std::error_code print_table(text::TextTable& table) const override {
-    return batch_.print_table(table);
+  std::error_code print_table(text::TextTable& table, std::FILE* stream) const override {
+    return batch_.print_table(table, stream);
   }
 
  private:

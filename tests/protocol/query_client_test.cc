@@ -212,6 +212,25 @@ TEST_F(QueryClientTest, StartedCallsAreFinishedOrCancelled) {
   leaving.start_query(request);
 }
 
+// A stop that comes between two calls still holds for the next one, until calls are resumed.
+TEST_F(QueryClientTest, StoppedCallsFailAtOnceUntilResumed) {
+  server_.set_reply({number(1, 3), grpc::Status::OK});
+  query::ClientRequest request;
+  request.set_statement("s");
+  client_.stop_calls();
+  client_.start_query(request);
+  QueryAnswer response;
+  const auto stopped = client_.finish_query(response);
+  ASSERT_FALSE(stopped);
+  EXPECT_EQ(stopped.error().code, grpc::StatusCode::CANCELLED);
+  EXPECT_EQ(server_.last_request().first, "");  // never sent
+
+  client_.resume_calls();
+  client_.start_query(request);
+  ASSERT_TRUE(client_.finish_query(response));
+  EXPECT_EQ(response.response().state, 3);
+}
+
 // A started call checks its answer as query decodes it: the same verdict and the same text.
 TEST_F(QueryClientTest, StartedCallsRefuseWhatQueryRefuses) {
   query::ClientRequest request;

@@ -1,0 +1,124 @@
+#pragma once
+// PagedOutput: one statement's output on a terminal, shown through a pager once it is taller
+// than the terminal.
+//
+//   auto paged = PagedOutput::begin("less", [&stub] { stub.stop_calls(); });
+//   ... print the statement's output to (*paged)->stand_in(stdout) and stand_in(stderr) ...
+//   const bool stopped = (*paged)->end();
+//
+// Threads: the caller's threads only write to the stand-in streams between begin() and end();
+// the relay thread alone reads what they carry, starts, feeds and watches the pager, and calls
+// on_stop. end() joins the relay before it reads what the relay owned.
+
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdio>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <tl/expected.hpp>
+#include <vector>
+
+#include "console/pager.h"
+
+namespace zembrova::console {
+
+class PagedOutput {
+ public:
+  // Makes two streams that stand in for standard output and standard error (see stand_in), and
+  // a relay thread that reads what they carry, in the order it was written, until end(); SIGPIPE
+  // is ignored meanwhile. The relay holds the output until it would take more rows than the
+  // terminal (standard output's, measured now) has; then it starts the pager (console/pager.h)
+  // with `command`: the standard error held so far goes to the terminal, the standard output
+  // held so far and the rest go to the pager, and standard error is held from then on until the
+  // pager has ended, so that its lines are not written over the pager's screen. A pager that
+  // cannot start is reported on standard error and the output goes to the terminal. When the
+  // pager stops reading (it is quit, or ended by Ctrl+C) before the output has ended, the relay
+  // calls `on_stop` on its own thread and stops reading, so that writing to the streams fails,
+  // and what standard error brings after is dropped. Fails, changing nothing, with a message when
+  // the streams or the thread cannot be made.
+  static tl::expected<std::unique_ptr<PagedOutput>, std::string> begin(
+      std::string command, std::function<void()> on_stop);
+
+  // The stream that stands in for `stream` (stdout or stderr) until end(); not buffered.
+  std::FILE* stand_in(std::FILE* stream) const { return stream == stderr ? err_ : out_; }
+
+  // Ends the output: closes the stand-in streams, lets the relay give the pager, or the terminal
+  // when the output was never paged, what is left (byte for byte what it was given), waits for
+  // the pager to end (see Pager::wait()), then writes the standard error held meanwhile. Returns
+  // whether the pager stopped the output before its end. Only the first call does this.
+  bool end();
+  // Ends the output if end() was not called.
+  ~PagedOutput();
+  PagedOutput(const PagedOutput&) = delete;
+  PagedOutput& operator=(const PagedOutput&) = delete;
+
+ private:
+  // Bytes that arrived on standard output or standard error.
+  struct Chunk {
+    bool error;
+    std::string bytes;
+  };
+  enum class Mode { kHolding, kPaging, kDirect, kStopped };
+
+  PagedOutput() = default;
+  // Writes what a stand-in stream is given into the pipe, framed with the stream it came from;
+  // false when the relay no longer reads. Called by the caller's threads.
+  bool send(bool error, std::string_view bytes);
+  // The relay thread's work: reads the pipe until it ends or the pager stops reading.
+  void relay();
+  // Hands out the whole frames that have arrived.
+  void take_frames();
+  // Takes bytes that arrived on one stream, as the mode says.
+  void take(bool error, std::string_view bytes);
+  // Adds the rows that bytes take on the terminal to rows_.
+  void count_rows(std::string_view bytes);
+  // Starts the pager and hands out the held chunks.
+  void start_pager();
+  // Writes what is pending to the pager as far as the pipe takes it.
+  void feed_pager();
+  // Gives the pager what is left and lets it read to the end.
+  void finish_paging();
+  // Ends the output early because the pager stopped reading.
+  void stop();
+  // The stand-in streams' write functions; the cookie is the PagedOutput.
+  static ssize_t write_out(void* cookie, const char* data, std::size_t size);
+  static ssize_t write_err(void* cookie, const char* data, std::size_t size);
+
+  // Constant while the relay runs.
+  std::string command_;
+  std::function<void()> on_stop_;
+  const Pager::Terminal terminal_{STDOUT_FILENO, STDERR_FILENO};
+  int rows_available_ = 0;  // 0: the height is not known, and any output is paged
+  int columns_ = 0;
+  std::FILE* out_ = nullptr;  // the stand-in streams
+  std::FILE* err_ = nullptr;
+
+  // The pipe's write end, written by send() under send_mutex_, so that frames from two threads
+  // never mix; closed by end() once the stand-in streams are.
+  std::mutex send_mutex_;
+  int pipe_in_ = -1;
+
+  // Owned by the relay thread while it runs; read by end() after it is joined.
+  int pipe_out_ = -1;    // the read end; closed by the relay when the pager stops reading
+  std::string arrived_;  // bytes read from the pipe that do not make a whole frame yet
+  std::string unread_;   // kStopped: what the pipe held when the pager stopped reading
+  Mode mode_ = Mode::kHolding;
+  std::vector<Chunk> held_;  // kHolding: everything so far
+  int rows_ = 0;             // kHolding: the rows held_ takes on the terminal
+  int column_ = 0;           // kHolding: where the last row ends
+  std::unique_ptr<Pager> pager_;
+  std::string to_pager_;     // kPaging: standard output not yet in the pipe
+  std::string held_errors_;  // kPaging: standard error, for after the pager
+
+  // The caller's thread's alone.
+  struct sigaction saved_sigpipe_ {};
+  std::thread relay_;
+  bool ended_ = false;
+};
+
+}  // namespace zembrova::console
