@@ -10,26 +10,12 @@
 #include <cstring>
 #include <utility>
 
+#include "client/owned.h"
+
 namespace zembrova {
 namespace {
 
 constexpr std::size_t kReadBytes = 1 << 16;
-
-// Closes the descriptor however the read ends.
-class OpenFile {
- public:
-  explicit OpenFile(int fd) : fd_(fd) {}
-  ~OpenFile() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  OpenFile(const OpenFile&) = delete;
-  OpenFile& operator=(const OpenFile&) = delete;
-
-  int fd() const { return fd_; }
-
- private:
-  int fd_;
-};
 
 tl::unexpected<FileTextError> unreadable(std::string reason) {
   return tl::unexpected(FileTextError{FileTextError::Kind::kUnreadable, std::move(reason)});
@@ -57,16 +43,16 @@ tl::expected<std::string, FileTextError> read_file_text(const std::string& path,
                                                         const FileTextCheck& check) {
   const bool regular_only = kinds == FileKinds::kRegular;
   // Opening a FIFO for reading waits for a writer unless it is opened without blocking.
-  const OpenFile file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | (regular_only ? O_NONBLOCK : 0)));
-  if (file.fd() < 0) return unreadable(std::strerror(errno));
+  const UniqueFd file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | (regular_only ? O_NONBLOCK : 0)));
+  if (file.get() < 0) return unreadable(std::strerror(errno));
   struct stat status {};
-  if (::fstat(file.fd(), &status) != 0) return unreadable(std::strerror(errno));
+  if (::fstat(file.get(), &status) != 0) return unreadable(std::strerror(errno));
   const bool regular = S_ISREG(status.st_mode);
   if (regular_only && !regular) {
     return unreadable(S_ISDIR(status.st_mode) ? std::strerror(EISDIR) : "not a regular file");
   }
   // Clears O_NONBLOCK, the only status flag set, so that reads wait as reads of a file do.
-  if (regular_only && ::fcntl(file.fd(), F_SETFL, 0) != 0) return unreadable(std::strerror(errno));
+  if (regular_only && ::fcntl(file.get(), F_SETFL, 0) != 0) return unreadable(std::strerror(errno));
   if (regular && static_cast<std::uintmax_t>(status.st_size) > max_bytes) return too_large();
 
   std::string text;
@@ -75,7 +61,7 @@ tl::expected<std::string, FileTextError> read_file_text(const std::string& path,
   while (true) {
     // One byte past the bound may be read: it shows that the input goes on past it.
     const std::size_t want = std::min(sizeof chunk - 1, max_bytes - text.size()) + 1;
-    const ssize_t got = ::read(file.fd(), chunk, want);
+    const ssize_t got = ::read(file.get(), chunk, want);
     if (got < 0 && errno == EINTR) continue;
     if (got < 0) return unreadable(std::strerror(errno));
     if (got == 0) return text;

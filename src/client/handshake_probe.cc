@@ -14,45 +14,13 @@
 #include <memory>
 #include <utility>
 
+#include "client/owned.h"
+
 namespace zembrova {
 namespace {
 
 struct AddrInfoFree {
   void operator()(addrinfo* info) const { freeaddrinfo(info); }
-};
-struct CtxFree {
-  void operator()(SSL_CTX* ctx) const { SSL_CTX_free(ctx); }
-};
-struct SslFree {
-  void operator()(SSL* ssl) const { SSL_free(ssl); }
-};
-struct BioFree {
-  void operator()(BIO* bio) const { BIO_free(bio); }
-};
-struct X509Free {
-  void operator()(X509* cert) const { X509_free(cert); }
-};
-struct KeyFree {
-  void operator()(EVP_PKEY* key) const { EVP_PKEY_free(key); }
-};
-using UniqueBio = std::unique_ptr<BIO, BioFree>;
-using UniqueX509 = std::unique_ptr<X509, X509Free>;
-
-// Closes the socket however the probe ends.
-class Socket {
- public:
-  explicit Socket(int fd) : fd_(fd) {}
-  ~Socket() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  Socket(const Socket&) = delete;
-  Socket& operator=(const Socket&) = delete;
-
-  int fd() const { return fd_; }
-  int release() { return std::exchange(fd_, -1); }
-
- private:
-  int fd_;
 };
 
 // Waits until the socket is ready for `events`; false when the deadline comes first.
@@ -83,7 +51,7 @@ int connect_to(const std::string& address, std::chrono::system_clock::time_point
   const std::unique_ptr<addrinfo, AddrInfoFree> info(found);
   const int fd = ::socket(info->ai_family, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
   if (fd < 0) return -1;
-  Socket socket(fd);
+  UniqueFd socket(fd);
   if (::connect(fd, info->ai_addr, info->ai_addrlen) != 0) {
     if (errno != EINPROGRESS || !wait_for(fd, POLLOUT, deadline)) return -1;
     int error = 0;
@@ -167,8 +135,7 @@ bool use_identity(SSL_CTX* ctx, const TlsIdentity& identity) {
   ERR_clear_error();
   UniqueBio key_text(
       BIO_new_mem_buf(identity.private_key.data(), static_cast<int>(identity.private_key.size())));
-  const std::unique_ptr<EVP_PKEY, KeyFree> key(
-      PEM_read_bio_PrivateKey(key_text.get(), nullptr, nullptr, nullptr));
+  const UniqueKey key(PEM_read_bio_PrivateKey(key_text.get(), nullptr, nullptr, nullptr));
   return key && SSL_CTX_use_PrivateKey(ctx, key.get()) == 1;
 }
 
@@ -211,13 +178,13 @@ HandshakeObservation probe_handshake(const std::string& address,
                                      std::chrono::system_clock::time_point deadline) {
   HandshakeObservation seen;
   const SigpipeHeld held;
-  const Socket socket(connect_to(address, deadline));
-  if (socket.fd() < 0) return seen;
+  const UniqueFd socket(connect_to(address, deadline));
+  if (socket.get() < 0) return seen;
   seen.connected = true;
-  const std::unique_ptr<SSL_CTX, CtxFree> ctx(SSL_CTX_new(TLS_client_method()));
+  const UniqueSslContext ctx(SSL_CTX_new(TLS_client_method()));
   if (!ctx || (identity && !use_identity(ctx.get(), *identity))) return seen;
-  const std::unique_ptr<SSL, SslFree> ssl(SSL_new(ctx.get()));
-  if (!ssl || SSL_set_fd(ssl.get(), socket.fd()) != 1) return seen;
+  const UniqueSsl ssl(SSL_new(ctx.get()));
+  if (!ssl || SSL_set_fd(ssl.get(), socket.get()) != 1) return seen;
   // gRPC servers speak HTTP/2 only and may refuse a client that does not offer it.
   static constexpr unsigned char kAlpn[] = {2, 'h', '2'};
   SSL_set_alpn_protos(ssl.get(), kAlpn, sizeof kAlpn);
@@ -230,13 +197,13 @@ HandshakeObservation probe_handshake(const std::string& address,
   const auto enough = [&] { return !identity && watch.any_record; };
   int failure = SSL_ERROR_NONE;
   Outcome outcome = drive(
-      ssl.get(), socket.fd(), deadline, [&] { return SSL_connect(ssl.get()); }, enough, failure);
+      ssl.get(), socket.get(), deadline, [&] { return SSL_connect(ssl.get()); }, enough, failure);
   if (outcome == Outcome::kDone && identity) {
     // Over TLS 1.3 the server judges the client's certificate after the client has finished its
     // part: its verdict is the first thing read after the handshake.
     char data[256];
     outcome = drive(
-        ssl.get(), socket.fd(), deadline, [&] { return SSL_read(ssl.get(), data, sizeof data); },
+        ssl.get(), socket.get(), deadline, [&] { return SSL_read(ssl.get(), data, sizeof data); },
         [] { return false; }, failure);
   }
   seen.closed = outcome == Outcome::kFailed && ended_by_server(failure, seen);

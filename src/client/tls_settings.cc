@@ -13,6 +13,7 @@
 #include <mutex>
 
 #include "client/file_text.h"
+#include "client/owned.h"
 
 namespace zembrova {
 namespace {
@@ -21,19 +22,6 @@ namespace {
 constexpr std::size_t kMaxPemBytes = 16 << 20;
 
 constexpr std::string_view kNoCertificate = "no PEM certificate found";
-
-struct BioFree {
-  void operator()(BIO* bio) const { BIO_free(bio); }
-};
-struct X509Free {
-  void operator()(X509* cert) const { X509_free(cert); }
-};
-struct KeyFree {
-  void operator()(EVP_PKEY* key) const { EVP_PKEY_free(key); }
-};
-using UniqueBio = std::unique_ptr<BIO, BioFree>;
-using UniqueX509 = std::unique_ptr<X509, X509Free>;
-using UniqueKey = std::unique_ptr<EVP_PKEY, KeyFree>;
 
 // A problem with one of the files: "<key> <path>: <reason>".
 tl::unexpected<ErrorCode> file_error(std::string_view key, const std::string& path,
