@@ -42,7 +42,10 @@ struct ProcessResult {
   // The signal that ended the program, else 0.
   int signal = 0;
   // The program's peak resident memory in KiB (its own, not its children's), once it has ended.
-  // See kPeakRssIsThePrograms.
+  // The kernel counts the test program's own peak at the start among it, so it is the larger of
+  // the two: a bound below the test program's own memory cannot hold (AddressSanitizer's
+  // quarantine takes a test program past 200 MiB when it repeats its tests). See
+  // kPeakRssIsThePrograms.
   long peak_rss_kib = 0;
   // True when the timeout ran out and the program was killed.
   bool timed_out = false;
