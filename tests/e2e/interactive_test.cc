@@ -183,6 +183,7 @@ TEST_F(InteractiveTest, EndOfInputAndInterruptLogOutSilently) {
     ASSERT_TRUE(console);
     type_lines(*console, {"MATCH (n)"});
     ASSERT_TRUE(console->wait_for(">> ", kWait));
+    ASSERT_TRUE(console->wait_until_polling(kWait));
     console->type(key);
     ProcessResult result = console->wait_exit(kWait);
 
@@ -208,6 +209,7 @@ TEST_F(InteractiveTest, StopAndContinueGiveTheEditorItsTerminalBack) {
   ASSERT_TRUE(console->wait_for(">> ", kWait));
   console->type("RETURN 1");
   ASSERT_TRUE(console->wait_for("RETURN 1", kWait));
+  ASSERT_TRUE(console->wait_until_polling(kWait));
   console->type("\x1a");
   ASSERT_TRUE(console->wait_for("^Z", kWait)) << console->output();
   ASSERT_TRUE(console->wait_for(">> RETURN 1", kWait)) << console->output();
@@ -215,6 +217,7 @@ TEST_F(InteractiveTest, StopAndContinueGiveTheEditorItsTerminalBack) {
   termios shell_modes = console->modes();
   shell_modes.c_lflag |= ICANON | ECHO;
   console->set_modes(shell_modes);
+  ASSERT_TRUE(console->wait_until_polling(kWait));
   ASSERT_EQ(kill(console->pid(), SIGCONT), 0);
   ASSERT_TRUE(console->wait_for(">> RETURN 1", kWait)) << console->output();
   EXPECT_TRUE(editor_modes(console->modes()));
@@ -246,6 +249,7 @@ TEST_F(InteractiveTest, TerminatingSignalAtThePromptRestoresTheTerminal) {
     console->type("MATCH");
     ASSERT_TRUE(console->wait_for("MATCH", kWait));
     ASSERT_TRUE(editor_modes(console->modes()));
+    ASSERT_TRUE(console->wait_until_polling(kWait));
     if (ending.key.empty()) {
       ASSERT_EQ(kill(console->pid(), ending.number), 0);
     } else {

@@ -30,8 +30,9 @@ TEST(OutputMemoryTest, AWideCellAmongManyRowsTakesAboutTheCellsMemory) {
   ASSERT_TRUE(server.ok()) << server.failure();
   // The vertical text of the batch alone is 1 GB, which a vertical writer holding it whole took
   // to 1.1 GB of peak memory. Writing row by row the console holds a few copies of the cell
-  // besides the batch: about 22 MiB in the optimised build, 82 MiB under the sanitizers (their
-  // shadow memory and the freed blocks they hold back); the bound leaves room above both.
+  // besides the batch: about 22 MiB in the optimised build, 82 MiB under AddressSanitizer (its
+  // shadow memory and the freed blocks it holds back), 140 MiB under ThreadSanitizer (its shadow
+  // memory); the bound leaves room above all three.
   constexpr long kBoundKib = 256 * 1024;
   for (const std::string format : {"table", "csv", "tsv", "jsonl", "vertical"}) {
     SCOPED_TRACE(format);

@@ -25,6 +25,15 @@ struct ProcessOptions {
   std::chrono::milliseconds timeout{std::chrono::seconds(60)};
 };
 
+// Whether a program's peak resident memory is its own memory. Under ThreadSanitizer it also holds
+// the shadow that the sanitizer keeps beside every byte the program touches, about four times
+// that memory, so a bound on it says little about the program there; the other builds check it.
+#if defined(__SANITIZE_THREAD__)
+inline constexpr bool kPeakRssIsThePrograms = false;
+#else
+inline constexpr bool kPeakRssIsThePrograms = true;
+#endif
+
 struct ProcessResult {
   std::string out;  // everything written to standard output
   std::string err;  // everything written to standard error
@@ -33,6 +42,10 @@ struct ProcessResult {
   // The signal that ended the program, else 0.
   int signal = 0;
   // The program's peak resident memory in KiB (its own, not its children's), once it has ended.
+  // The kernel counts the test program's own peak at the start among it, so it is the larger of
+  // the two: a bound below the test program's own memory cannot hold (AddressSanitizer's
+  // quarantine takes a test program past 200 MiB when it repeats its tests). See
+  // kPeakRssIsThePrograms.
   long peak_rss_kib = 0;
   // True when the timeout ran out and the program was killed.
   bool timed_out = false;

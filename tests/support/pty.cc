@@ -4,12 +4,14 @@
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <map>
 #include <optional>
 
@@ -156,6 +158,22 @@ bool PtyProcess::wait_for(std::string_view needle, std::chrono::milliseconds tim
       match_end_ = at + needle.size();
       return true;
     }
+  }
+}
+
+bool PtyProcess::wait_until_polling(std::chrono::milliseconds timeout) {
+  Clock::time_point deadline = Clock::now() + timeout;
+  // The first field of /proc/PID/syscall is the number of the call the main thread is blocked
+  // in, or "running".
+  const std::string syscall_file = "/proc/" + std::to_string(pid_) + "/syscall";
+  const std::string polling = std::to_string(SYS_ppoll) + " ";
+  while (true) {
+    std::ifstream file(syscall_file);
+    std::string line;
+    if (!std::getline(file, line)) return false;  // the program has ended
+    if (line.starts_with(polling)) return true;
+    if (Clock::now() >= deadline) return false;
+    pump(std::chrono::milliseconds(1));
   }
 }
 

@@ -38,6 +38,12 @@ class PtyProcess {
   // Reads output until `needle` occurs after the end of the previous match (or the start), then
   // moves past it. False when the output ends or the timeout runs out first.
   bool wait_for(std::string_view needle, std::chrono::milliseconds timeout);
+  // Waits until the program's main thread is blocked in ppoll, as the console's line editor is
+  // while it waits for a key, reading output meanwhile; false when the timeout runs out first. A
+  // signal sent then (by a key or by kill) is taken by that thread itself. Sent while it is busy,
+  // the signal goes to another thread, and under ThreadSanitizer one of gRPC's threads, blocked
+  // in code not built with the sanitizer, holds its handler back until it wakes.
+  bool wait_until_polling(std::chrono::milliseconds timeout);
   // Waits up to `timeout` for the program to end, reading its output meanwhile, and returns its
   // status with the whole terminal output in `out` (kills it when the timeout runs out).
   ProcessResult wait_exit(std::chrono::milliseconds timeout);
