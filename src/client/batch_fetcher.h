@@ -48,6 +48,10 @@ class BatchFetcher {
   static constexpr std::int32_t kStateFailed = 0;
   static constexpr std::int32_t kStateFinished = 3;
 
+  // After a batch of at least this many bytes, the coming batch is received, checked and read on
+  // a thread of its own while the one before it is printed; smaller ones are not worth a thread.
+  static constexpr std::size_t kAheadBytes = 64 * 1024;
+
   // Sends every request of the statement with `request`; stub is used by nobody else meanwhile.
   BatchFetcher(protocol::QueryServiceClient& stub, query::ClientRequest request);
   // Cancels a request sent ahead whose batch was never taken.
@@ -81,10 +85,6 @@ class BatchFetcher {
     Batch batch;
   };
 
-  // After a batch of at least this many bytes, the coming batch is received, checked and read on
-  // a thread of its own while the one before it is printed; smaller ones are not worth a thread.
-  static constexpr std::size_t kAheadBytes = 64 * 1024;
-
   // With the request of the coming batch sent: receives that batch into coming on a thread of its
   // own when current is large enough, or else leaves it to the next call.
   void receive_ahead(const Slot& current, Slot& coming);
@@ -98,14 +98,23 @@ class BatchFetcher {
   // label row when it is due.
   tl::expected<void, FetchFailure> accept(Slot& slot);
 
-  protocol::QueryServiceClient& stub_;
+  // Constant after construction.
+  protocol::QueryServiceClient& stub_;  // used by the thread receiving ahead while it runs
   const query::ClientRequest request_;
+
+  // Handed to the thread receiving the coming batch, if one does, from its start until ahead_ is
+  // taken: the coming slot, spare_rows_ (once rows_released_ is set, when it is waited for) and
+  // label_row_pending_. That is false before such a thread starts, so that the thread leaves
+  // labels_ alone, which labels() reads meanwhile. No lock guards them: the future and the
+  // promise order every hand-over.
   // The batch handed out last is in slots_[current_]; the coming one goes to the other slot.
   std::array<Slot, 2> slots_;
-  std::size_t current_ = 1;
   value::SpareRows spare_rows_;  // the value lists of a printed batch, for a coming one's rows
   value::LabelMap labels_;
   bool label_row_pending_ = true;
+
+  // The caller's thread's alone.
+  std::size_t current_ = 1;
   // Whether the coming batch was asked for without a thread receiving it.
   bool requested_ahead_ = false;
   // The thread receiving the coming batch, if one does.

@@ -5,12 +5,12 @@
 namespace zembrova::client {
 
 void ProcManager::insert(std::string name, std::string body) {
-  std::lock_guard lock(mutex_);
+  const MutexLock lock(mutex_);
   procs_.insert_or_assign(std::move(name), std::move(body));
 }
 
 std::optional<std::string> ProcManager::get_proc(std::string_view name) const {
-  std::lock_guard lock(mutex_);
+  const MutexLock lock(mutex_);
   auto found = procs_.find(std::string(name));
   if (found == procs_.end()) return std::nullopt;
   return found->second;

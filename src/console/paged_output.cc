@@ -76,7 +76,11 @@ tl::expected<std::unique_ptr<PagedOutput>, std::string> PagedOutput::begin(
     return tl::unexpected("could not page the output: " + std::string(std::strerror(errno)));
   }
   paged->pipe_out_ = ends[0];
-  paged->pipe_in_ = ends[1];
+  {
+    // No other thread runs yet; the lock is taken all the same, as for every use of the write end.
+    const MutexLock lock(paged->send_mutex_);
+    paged->pipe_in_ = ends[1];
+  }
   const cookie_io_functions_t out_functions{nullptr, &PagedOutput::write_out, nullptr, nullptr};
   const cookie_io_functions_t err_functions{nullptr, &PagedOutput::write_err, nullptr, nullptr};
   paged->out_ = ::fopencookie(paged.get(), "w", out_functions);
@@ -102,6 +106,7 @@ tl::expected<std::unique_ptr<PagedOutput>, std::string> PagedOutput::begin(
       if (stream != nullptr) std::fclose(stream);
     }
     close_if_open(paged->pipe_out_);
+    const MutexLock lock(paged->send_mutex_);
     close_if_open(paged->pipe_in_);
     return tl::unexpected("could not page the output: " + std::string(std::strerror(error)));
   }
@@ -117,7 +122,7 @@ bool PagedOutput::end() {
     std::fclose(out_);
     std::fclose(err_);
     {
-      const std::lock_guard lock(send_mutex_);
+      const MutexLock lock(send_mutex_);
       close_if_open(pipe_in_);  // the relay reads to the pipe's end
     }
     relay_.join();
@@ -141,7 +146,7 @@ ssize_t PagedOutput::write_err(void* cookie, const char* data, std::size_t size)
 }
 
 bool PagedOutput::send(bool error, std::string_view bytes) {
-  const std::lock_guard lock(send_mutex_);
+  const MutexLock lock(send_mutex_);
   std::string frame;
   while (!bytes.empty()) {
     const auto length = static_cast<std::uint32_t>(std::min(bytes.size(), kMaxFrame));

@@ -16,7 +16,6 @@
 #include <cstdio>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -24,6 +23,7 @@
 #include <vector>
 
 #include "console/pager.h"
+#include "text/thread_annotations.h"
 
 namespace zembrova::console {
 
@@ -51,7 +51,7 @@ class PagedOutput {
   // when the output was never paged, what is left (byte for byte what it was given), waits for
   // the pager to end (see Pager::wait()), then writes the standard error held meanwhile. Returns
   // whether the pager stopped the output before its end. Only the first call does this.
-  bool end();
+  bool end() EXCLUDES(send_mutex_);
   // Ends the output if end() was not called.
   ~PagedOutput();
   PagedOutput(const PagedOutput&) = delete;
@@ -68,7 +68,7 @@ class PagedOutput {
   PagedOutput() = default;
   // Writes what a stand-in stream is given into the pipe, framed with the stream it came from;
   // false when the relay no longer reads. Called by the caller's threads.
-  bool send(bool error, std::string_view bytes);
+  bool send(bool error, std::string_view bytes) EXCLUDES(send_mutex_);
   // The relay thread's work: reads the pipe until it ends or the pager stops reading.
   void relay();
   // Hands out the whole frames that have arrived.
@@ -98,10 +98,10 @@ class PagedOutput {
   std::FILE* out_ = nullptr;  // the stand-in streams
   std::FILE* err_ = nullptr;
 
-  // The pipe's write end, written by send() under send_mutex_, so that frames from two threads
-  // never mix; closed by end() once the stand-in streams are.
-  std::mutex send_mutex_;
-  int pipe_in_ = -1;
+  // State below is protected by send_mutex_: the pipe's write end, written by send(), so that
+  // frames from two threads never mix; closed by end() once the stand-in streams are.
+  Mutex send_mutex_;
+  int pipe_in_ GUARDED_BY(send_mutex_) = -1;
 
   // Owned by the relay thread while it runs; read by end() after it is joined.
   int pipe_out_ = -1;    // the read end; closed by the relay when the pager stops reading

@@ -8,12 +8,12 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
-#include <mutex>
 #include <unordered_map>
 #include <utility>
 #include <vector>
 
 #include "protocol/wire_reader.h"
+#include "text/thread_annotations.h"
 #include "text/unicode.h"
 
 namespace zembrova::protocol {
@@ -100,13 +100,13 @@ struct MessageRules {
 // for the life of the process (descriptors of generated messages live as long).
 class RuleBook {
  public:
-  const MessageRules& rules(const Descriptor& descriptor) {
-    const std::lock_guard lock(mutex_);
+  const MessageRules& rules(const Descriptor& descriptor) EXCLUDES(mutex_) {
+    const MutexLock lock(mutex_);
     return make(descriptor);
   }
 
  private:
-  const MessageRules& make(const Descriptor& descriptor) {
+  const MessageRules& make(const Descriptor& descriptor) REQUIRES(mutex_) {
     auto [at, added] = book_.try_emplace(&descriptor);
     if (!added) return *at->second;
     // Entered before its fields are made, so that a type that contains itself finds its rules.
@@ -132,8 +132,9 @@ class RuleBook {
     return rules;
   }
 
-  std::mutex mutex_;
-  std::unordered_map<const Descriptor*, std::unique_ptr<MessageRules>> book_;
+  // State below is protected by mutex_.
+  Mutex mutex_;
+  std::unordered_map<const Descriptor*, std::unique_ptr<MessageRules>> book_ GUARDED_BY(mutex_);
 };
 
 const MessageRules& rules_for(const Descriptor& descriptor) {

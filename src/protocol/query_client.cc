@@ -82,22 +82,22 @@ void QueryServiceClient::start(const std::string& method, const google::protobuf
     call->reader->StartCall();
     call->reader->Finish(&call->response_bytes, &call->status, call.get());
   }
-  const std::lock_guard lock(open_mutex_);
+  const MutexLock lock(open_mutex_);
   open_ = std::move(call);
   // A stop that came while the call was being sent ends it as well.
   if (stopped_ && open_->pending()) open_->context.TryCancel();
 }
 
 bool QueryServiceClient::calls_stopped() {
-  const std::lock_guard lock(open_mutex_);
+  const MutexLock lock(open_mutex_);
   return stopped_;
 }
 
 RpcResult<grpc::Slice> QueryServiceClient::receive() {
-  if (open_ == nullptr) {
+  if (own_call() == nullptr) {
     return tl::unexpected(RpcStatus{grpc::StatusCode::INTERNAL, "no call was started"});
   }
-  if (open_->pending()) {
+  if (own_call()->pending()) {
     // The call stays in open_ while it is waited for, where interrupt_query can reach it.
     void* tag = nullptr;
     bool ok = false;
@@ -105,7 +105,7 @@ RpcResult<grpc::Slice> QueryServiceClient::receive() {
   }
   std::unique_ptr<OpenCall> call;
   {
-    const std::lock_guard lock(open_mutex_);
+    const MutexLock lock(open_mutex_);
     call = std::move(open_);
   }
   if (call->not_sent) return tl::unexpected(std::move(*call->not_sent));
@@ -143,27 +143,27 @@ RpcResult<void> QueryServiceClient::finish(google::protobuf::Message& response) 
 }
 
 void QueryServiceClient::interrupt_query() {
-  const std::lock_guard lock(open_mutex_);
+  const MutexLock lock(open_mutex_);
   if (open_ != nullptr && open_->pending()) open_->context.TryCancel();
 }
 
 void QueryServiceClient::stop_calls() {
   {
-    const std::lock_guard lock(open_mutex_);
+    const MutexLock lock(open_mutex_);
     stopped_ = true;
   }
   interrupt_query();
 }
 
 void QueryServiceClient::resume_calls() {
-  const std::lock_guard lock(open_mutex_);
+  const MutexLock lock(open_mutex_);
   stopped_ = false;
 }
 
 void QueryServiceClient::cancel_query() {
   std::unique_ptr<OpenCall> call;
   {
-    const std::lock_guard lock(open_mutex_);
+    const MutexLock lock(open_mutex_);
     call = std::move(open_);
   }
   if (call == nullptr || !call->pending()) return;

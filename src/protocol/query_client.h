@@ -9,13 +9,13 @@
 
 #include <chrono>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <tl/expected.hpp>
 
 #include "protocol/result_view.h"
 #include "query.pb.h"
+#include "text/thread_annotations.h"
 
 namespace grpc {
 class Channel;
@@ -81,44 +81,49 @@ class QueryServiceClient {
   // without waiting for the answer; finish_query waits for it, checks it as query decodes it, and
   // reads it in place into answer (cleared first), with the results of query. One call is open at a
   // time: starting another call first cancels an open one.
-  void start_query(const query::ClientRequest& request);
-  RpcResult<void> finish_query(QueryAnswer& answer);
+  void start_query(const query::ClientRequest& request) EXCLUDES(open_mutex_);
+  RpcResult<void> finish_query(QueryAnswer& answer) EXCLUDES(open_mutex_);
   // Whether a started call awaits finish_query.
-  bool query_open() const { return open_ != nullptr; }
+  bool query_open() const { return own_call() != nullptr; }
   // Cancels the open call, if any, and waits until it has ended; its answer is dropped.
-  void cancel_query();
+  void cancel_query() EXCLUDES(open_mutex_);
   // Asks for the open call to be cancelled without waiting: the one call that may come from
   // another thread while finish_query waits for the answer, which then fails with CANCELLED.
-  void interrupt_query();
+  void interrupt_query() EXCLUDES(open_mutex_);
   // interrupt_query that also holds for every call started afterwards, until resume_calls: such
   // a call fails with CANCELLED without waiting for the server. For a watcher on another thread
   // that ends a statement between two of its calls as surely as during one. Both may come from
   // another thread.
-  void stop_calls();
-  void resume_calls();
+  void stop_calls() EXCLUDES(open_mutex_);
+  void resume_calls() EXCLUDES(open_mutex_);
 
  private:
   struct Machinery;
   struct OpenCall;
 
   void start(const std::string& method, const google::protobuf::Message& request,
-             CallDeadline deadline);
-  bool calls_stopped();
+             CallDeadline deadline) EXCLUDES(open_mutex_);
+  bool calls_stopped() EXCLUDES(open_mutex_);
+  // The open call, read on the calling thread without the lock: that thread alone replaces
+  // open_, so it cannot change meanwhile. Not for another thread, which takes the lock.
+  const OpenCall* own_call() const NO_THREAD_SAFETY_ANALYSIS { return open_.get(); }
   // Waits for the open call and returns its response bytes in one slice.
-  RpcResult<grpc::Slice> receive();
+  RpcResult<grpc::Slice> receive() EXCLUDES(open_mutex_);
   RpcResult<void> finish(google::protobuf::Message& response);
   template <typename Response>
   RpcResult<Response> call(const std::string& method, const google::protobuf::Message& request,
                            CallDeadline deadline);
 
+  // Constant after construction.
   std::unique_ptr<Machinery> machinery_;  // the channel, a stub and a completion queue
-  // Guards open_ (the pointer, and the call's reader once published) and stopped_ between the
-  // calling thread and interrupt_query / stop_calls on another. The calling thread alone replaces
-  // open_, and reads it without the lock.
-  std::mutex open_mutex_;
-  std::unique_ptr<OpenCall> open_;
-  bool stopped_ = false;
   std::chrono::seconds connect_timeout_;
+
+  // State below is protected by open_mutex_, between the calling thread and interrupt_query /
+  // stop_calls on another: open_ (the pointer, and the call's reader once published) and
+  // stopped_. The calling thread alone replaces open_, and reads it without the lock (own_call).
+  Mutex open_mutex_;
+  std::unique_ptr<OpenCall> open_ GUARDED_BY(open_mutex_);
+  bool stopped_ GUARDED_BY(open_mutex_) = false;
 };
 
 }  // namespace zembrova::protocol

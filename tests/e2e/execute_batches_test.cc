@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "client/batch_fetcher.h"
 #include "e2e/session_harness.h"
 
 namespace zembrova::testing {
@@ -265,7 +266,7 @@ json text_batch(bool protocol, int state, const std::string& text, bool label_ro
 
 // A text that makes its batch large enough for the coming batch to be received on a thread of its
 // own while it is printed.
-std::string large_text(char fill) { return std::string(70000, fill); }
+std::string large_text(char fill) { return std::string(BatchFetcher::kAheadBytes, fill); }
 
 // The next batch is asked for while the current one is printed, but only once the current one is
 // received, decoded and accepted and is neither the last nor a failed one: a batch that stops the
