@@ -21,12 +21,16 @@ namespace zembrova {
 //     followed by "batch@<n> rows:<rows> spends: <ms>ms" while more batches follow;
 //   - after the last batch "total rows <rows> spends: <ms>ms", the wall-clock line
 //     "SystemTime { tv_sec: <s>, tv_nsec: <ns> }" and an empty line.
-// Every batch is fetched with the same request (one random request id per call) and printed before
-// the next is asked for. A failed call prints "error: <status message>" and returns the converted
-// status; a payload that does not decode, or a label row not made of a list of UInt32 type ids and
-// a list of String names, prints "error: <error text>" and returns that error; a batch in state 0
-// fails with ResultUnavailable "Failed to fetch query result" after its rows.
-// The rows' stream is flushed before each call to the server, so that everything printed so far is
+// Every batch is fetched with the same request (one random request id per call). The next batch
+// is asked for as soon as the current one has been received and accepted, unless it ends the
+// statement, so that the server answers while the current batch prints; after a large batch the
+// next one is also received and decoded on a thread of its own meanwhile (client/batch_fetcher.h).
+// Batches are printed in order, one at a time, and at most one is asked for ahead. A failed call
+// prints "error: <status message>" and returns the converted status; a payload that does not
+// decode, or a label row not made of a list of UInt32 type ids and a list of String names, prints
+// "error: <error text>" and returns that error; a batch in state 0 fails with ResultUnavailable
+// "Failed to fetch query result" after its rows.
+// The rows' stream is flushed before each wait for a batch, so that everything printed so far is
 // visible while the console waits. Output that cannot be written (its reader has gone, the disk
 // is full) ends the statement at once: nothing more is fetched or printed, and the call fails
 // with a write failure (see is_write_failure).

@@ -6,6 +6,11 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <cstdlib>
+#include <optional>
+#include <utility>
+
+#include "support/pty.h"
 #include "support/temp.h"
 
 namespace zembrova::testing {
@@ -73,6 +78,51 @@ TEST(ProcessTest, RunningProcessReadsLinesAndStops) {
   EXPECT_EQ(result.exit_code, 4) << result.describe();
   EXPECT_EQ(result.out, "bye\n");
   EXPECT_EQ(result.err, "problem\n");
+}
+
+// Sets variables in the test program's environment for its lifetime, as a runner's would be.
+class VariablesSet {
+ public:
+  VariablesSet(std::vector<std::string> names, const char* value) : names_(std::move(names)) {
+    for (const std::string& name : names_) {
+      const char* before = std::getenv(name.c_str());
+      saved_.push_back(before != nullptr ? std::optional<std::string>(before) : std::nullopt);
+      ::setenv(name.c_str(), value, 1);
+    }
+  }
+  ~VariablesSet() {
+    for (std::size_t i = 0; i < names_.size(); ++i) {
+      if (saved_[i]) {
+        ::setenv(names_[i].c_str(), saved_[i]->c_str(), 1);
+      } else {
+        ::unsetenv(names_[i].c_str());
+      }
+    }
+  }
+  VariablesSet(const VariablesSet&) = delete;
+  VariablesSet& operator=(const VariablesSet&) = delete;
+
+ private:
+  std::vector<std::string> names_;
+  std::vector<std::optional<std::string>> saved_;
+};
+
+// The console's variables in the test program's environment, whatever the runner has set, reach
+// no program a test starts, piped or on a terminal: only those the test sets do.
+TEST(ProcessTest, ConsoleVariablesReachAProgramOnlyWhenTheTestSetsThem) {
+  VariablesSet inherited({"ZEMBROVA_PASSWORD", "ZEMBROVA_PAGER"}, "inherited");
+  ProcessOptions options;
+  options.env = {{"ZEMBROVA_PAGER", "given"}};
+  const std::vector<std::string> args = {
+      "-c", "echo \"${ZEMBROVA_PASSWORD-unset} ${ZEMBROVA_PAGER-unset}\""};
+
+  ProcessResult piped = run_process("/bin/sh", args, options);
+  EXPECT_EQ(piped.out, "unset given\n") << piped.describe();
+  std::string failure;
+  std::unique_ptr<PtyProcess> terminal = PtyProcess::start("/bin/sh", args, options, &failure);
+  ASSERT_NE(terminal, nullptr) << failure;
+  ProcessResult on_terminal = terminal->wait_exit(std::chrono::seconds(10));
+  EXPECT_EQ(on_terminal.out, "unset given\r\n") << on_terminal.describe();
 }
 
 }  // namespace

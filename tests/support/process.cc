@@ -13,7 +13,7 @@
 #include <mutex>
 #include <thread>
 
-extern char** environ;
+#include "support/console_environment.h"
 
 namespace zembrova::testing {
 namespace {
@@ -36,20 +36,6 @@ void close_fd(int& fd) {
 void ignore_sigpipe() {
   static std::once_flag once;
   std::call_once(once, [] { ::signal(SIGPIPE, SIG_IGN); });
-}
-
-std::vector<std::string> build_environment(
-    const std::map<std::string, std::optional<std::string>>& changes) {
-  std::vector<std::string> result;
-  for (char** entry = environ; *entry != nullptr; ++entry) {
-    std::string_view text(*entry);
-    std::string name(text.substr(0, text.find('=')));
-    if (!changes.contains(name)) result.emplace_back(text);
-  }
-  for (const auto& [name, value] : changes) {
-    if (value) result.push_back(name + "=" + *value);
-  }
-  return result;
 }
 
 std::vector<char*> pointers(std::vector<std::string>& strings) {
@@ -168,7 +154,7 @@ pid_t spawn(const std::string& program, const std::vector<std::string>& args,
 
   std::vector<std::string> argv_strings{program};
   argv_strings.insert(argv_strings.end(), args.begin(), args.end());
-  std::vector<std::string> env_strings = build_environment(options.env);
+  std::vector<std::string> env_strings = child_environment(options.env);
   std::vector<char*> argv = pointers(argv_strings);
   std::vector<char*> envp = pointers(env_strings);
 

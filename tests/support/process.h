@@ -17,7 +17,9 @@ struct ProcessOptions {
   // Text written to the program's standard input, which is then closed; nullopt connects
   // standard input to /dev/null.
   std::optional<std::string> stdin_text;
-  // Changes to the inherited environment: a value sets the variable, nullopt removes it.
+  // Changes to the inherited environment: a value sets the variable, nullopt removes it. The
+  // console's ZEMBROVA_* variables are not inherited; only those set here reach the program
+  // (support/console_environment.h).
   std::map<std::string, std::optional<std::string>> env;
   // Working directory of the program; empty keeps the current one.
   std::string working_directory;

@@ -9,13 +9,10 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdlib>
 #include <cstring>
 #include <fstream>
-#include <map>
-#include <optional>
 
-extern char** environ;
+#include "support/console_environment.h"
 
 namespace zembrova::testing {
 namespace {
@@ -25,20 +22,6 @@ using Clock = std::chrono::steady_clock;
 std::chrono::milliseconds remaining(Clock::time_point deadline) {
   return std::max(std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()),
                   std::chrono::milliseconds(0));
-}
-
-// The inherited environment with `changes` applied: a value sets the variable, nullopt removes it.
-std::vector<std::string> child_environment(
-    const std::map<std::string, std::optional<std::string>>& changes) {
-  std::vector<std::string> result;
-  for (char** entry = environ; *entry != nullptr; ++entry) {
-    std::string_view text(*entry);
-    if (!changes.contains(std::string(text.substr(0, text.find('='))))) result.emplace_back(text);
-  }
-  for (const auto& [name, value] : changes) {
-    if (value) result.push_back(name + "=" + *value);
-  }
-  return result;
 }
 
 std::vector<char*> pointers(std::vector<std::string>& strings) {

@@ -1,0 +1,39 @@
+#include "support/console_environment.h"
+
+#include <cstdlib>
+
+extern char** environ;
+
+namespace zembrova::testing {
+namespace {
+
+std::string_view name_of(std::string_view entry) { return entry.substr(0, entry.find('=')); }
+
+}  // namespace
+
+bool is_console_variable(std::string_view name) { return name.starts_with("ZEMBROVA_"); }
+
+std::vector<std::string> child_environment(
+    const std::map<std::string, std::optional<std::string>>& changes) {
+  std::vector<std::string> result;
+  for (char** entry = environ; *entry != nullptr; ++entry) {
+    const std::string name(name_of(*entry));
+    if (!is_console_variable(name) && !changes.contains(name)) result.emplace_back(*entry);
+  }
+  for (const auto& [name, value] : changes) {
+    if (value) result.push_back(name + "=" + *value);
+  }
+  return result;
+}
+
+void clear_console_variables() {
+  // Collected first: unsetenv changes the array being walked.
+  std::vector<std::string> names;
+  for (char** entry = environ; *entry != nullptr; ++entry) {
+    if (std::string_view name = name_of(*entry); is_console_variable(name))
+      names.emplace_back(name);
+  }
+  for (const std::string& name : names) ::unsetenv(name.c_str());
+}
+
+}  // namespace zembrova::testing

@@ -1,0 +1,29 @@
+#pragma once
+// The console takes settings from ZEMBROVA_* variables (the password, the output format, the
+// pager). A test sees only the ones it sets itself, so that the environment of whoever runs the
+// tests cannot decide their outcome: programs started by tests (process.h, pty.h) do not inherit
+// them, and a test program that reads settings itself clears them at its start
+// (console_variables_cleared.cc).
+
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace zembrova::testing {
+
+// Whether `name` is one of the console's variables: any name beginning with ZEMBROVA_, so that a
+// variable the console comes to read later is covered too.
+bool is_console_variable(std::string_view name);
+
+// The environment of a program started by a test, as NAME=VALUE texts: this process's
+// environment without the console's variables, with `changes` applied (a value sets the
+// variable, nullopt removes it).
+std::vector<std::string> child_environment(
+    const std::map<std::string, std::optional<std::string>>& changes);
+
+// Removes the console's variables from this process's environment.
+void clear_console_variables();
+
+}  // namespace zembrova::testing
