@@ -3,7 +3,6 @@
 #include <fmt/format.h>
 #include <toml++/toml.h>
 
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <limits>
@@ -136,7 +135,8 @@ Result<ClientConfig> from_table(const toml::table& table) {
 
 // The process-wide INSTANCE: written once under instance_once, only read afterwards.
 std::once_flag instance_once;
-std::optional<ClientConfig> instance;
+// A failed read by get is kept as well, so that every later call gives the same answer.
+std::optional<Result<ClientConfig>> instance;
 
 }  // namespace
 
@@ -196,15 +196,8 @@ bool ClientConfig::set_instance(ClientConfig config) {
   return stored;
 }
 
-ClientConfig ClientConfig::get(const std::optional<std::string>& path) {
-  std::call_once(instance_once, [&] {
-    Result<ClientConfig> read = init_config(path);
-    if (!read) {
-      std::fprintf(stderr, "%s\n", read.error().debug().c_str());
-      std::exit(1);
-    }
-    instance = std::move(*read);
-  });
+Result<ClientConfig> ClientConfig::get(const std::optional<std::string>& path) {
+  std::call_once(instance_once, [&] { instance = init_config(path); });
   return *instance;
 }
 

@@ -65,9 +65,9 @@ struct ClientConfig {
   static bool set_instance(ClientConfig config);
 
   // Returns a copy of the process-wide instance. When none is stored yet, first stores
-  // init_config(path); if that fails, writes the error's debug form to standard error and ends
-  // the process with status 1.
-  static ClientConfig get(const std::optional<std::string>& path = std::nullopt);
+  // init_config(path), whose failure is then stored and returned by this and every later call
+  // (set_instance no longer stores anything).
+  static Result<ClientConfig> get(const std::optional<std::string>& path = std::nullopt);
 
   friend bool operator==(const ClientConfig&, const ClientConfig&) = default;
 };

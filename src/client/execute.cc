@@ -77,11 +77,8 @@ StatementStreams statement_streams(output::Format format, output::Terminals term
 }
 
 ErrorCode write_failure(std::string_view reason) {
-  return ErrorCode(ErrorKind::IoError, std::string(kWriteFailure) + std::string(reason));
-}
-
-bool is_write_failure(const ErrorCode& error) {
-  return error.kind() == ErrorKind::IoError && error.carried().starts_with(kWriteFailure);
+  ErrorCode failure(ErrorKind::IoError, std::string(kWriteFailure) + std::string(reason));
+  return failure.mark_write_failure();
 }
 
 Status execute_query(protocol::QueryServiceClient& stub, std::uint32_t graph_id,

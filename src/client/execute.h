@@ -33,7 +33,7 @@ namespace zembrova {
 // The rows' stream is flushed before each wait for a batch, so that everything printed so far is
 // visible while the console waits. Output that cannot be written (its reader has gone, the disk
 // is full) ends the statement at once: nothing more is fetched or printed, and the call fails
-// with a write failure (see is_write_failure).
+// with a write failure (see write_failure).
 // On a stream that `terminals` names a terminal, the texts that came from the server (cells,
 // column names, the status message after "error: ") show their control characters in visible
 // form (text/control_chars.h); elsewhere they are written byte for byte.
@@ -63,9 +63,7 @@ Status execute_query(protocol::QueryServiceClient& stub, std::uint32_t graph_id,
                      const StatementStreams& streams);
 
 // The failure of a write to standard output: IoError carrying "write error: " and the reason,
-// e.g. "write error: No space left on device".
+// e.g. "write error: No space left on device", marked as such (ErrorCode::is_write_failure).
 ErrorCode write_failure(std::string_view reason);
-// Whether the error is such a failure.
-bool is_write_failure(const ErrorCode& error);
 
 }  // namespace zembrova

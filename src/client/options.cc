@@ -376,10 +376,11 @@ tl::expected<ClientConfig, StartupEnding> ClientArgs::build_config() const {
                           : std::nullopt);
 }
 
-void ClientArgs::use_arg_init_config() const {
+tl::expected<void, StartupEnding> ClientArgs::use_arg_init_config() const {
   tl::expected<ClientConfig, StartupEnding> config = build_config();
-  if (!config) std::exit(emit(config.error()));
+  if (!config) return tl::unexpected(std::move(config.error()));
   ClientConfig::set_instance(std::move(*config));
+  return {};
 }
 
 void ClientArgs::update_default_config(ClientConfig& config) const {

@@ -76,8 +76,8 @@ struct ClientArgs {
   tl::expected<ClientConfig, StartupEnding> build_config() const;
 
   // Runs build_config: stores the resulting configuration as the process-wide instance, or
-  // prints the ending and ends the process with its status.
-  void use_arg_init_config() const;
+  // returns the ending, which the caller prints (emit) and ends the run with.
+  tl::expected<void, StartupEnding> use_arg_init_config() const;
 
   // Overrides every member of `config` whose option was given; absent options change nothing.
   // config_path, query_input, file and version are not configuration members.

@@ -36,7 +36,11 @@ query::LoginRequest login_request(const ClientConfig& config) {
 
 }  // namespace
 
-Result<Session> login() { return login_with_config(ClientConfig::get()); }
+Result<Session> login() {
+  Result<ClientConfig> config = ClientConfig::get();
+  if (!config) return tl::unexpected(std::move(config.error()));
+  return login_with_config(*config);
+}
 
 Result<Session> login_with_config(const ClientConfig& config) {
   const query::LoginRequest request = login_request(config);

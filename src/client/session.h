@@ -20,7 +20,7 @@ struct Session {
   std::int64_t batch_size = 0;  // the configured rows per batch
 };
 
-// login_with_config on a copy of the process-wide configuration.
+// login_with_config on a copy of the process-wide configuration, or ClientConfig::get's failure.
 Result<Session> login();
 
 // Connects to "http://" + config.endpoint ("https://" with TLS on) on a new channel and logs in,

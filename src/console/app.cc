@@ -62,18 +62,26 @@ int with_output_checked(int status) {
   return report_write_failure(write_failure(failed ? failed.message() : kOutputLost));
 }
 
+// The exit status of a session that ended with `outcome`: a write failure is reported as such;
+// another error as "Error: " and its debug form, giving 1.
+int finished(const Status& outcome) {
+  if (outcome) return with_output_checked(0);
+  if (outcome.error().is_write_failure()) return report_write_failure(outcome.error());
+  std::fprintf(stderr, "Error: %s\n", outcome.error().debug().c_str());
+  return with_output_checked(1);
+}
+
 // Exit status after a statement file that cannot be read; its message replaces the usual
 // "Error: " line.
 constexpr int kUnreadableFileStatus = 1;
 
-// Ends the process after a statement file could not be read. The session is logged out first
-// (ignoring the answer), so that the server does not keep it open until it times out.
-[[noreturn]] void end_with_unreadable_file(Session session, const std::string& reason) {
+// Reports a statement file that could not be read. The session is logged out first (ignoring the
+// answer), so that the server does not keep it open until it times out.
+int report_unreadable_file(const Session& session, const std::string& reason) {
   (void)logout(*session.stub, session.session_id);
-  session = Session{};
   std::fflush(stdout);
   std::fprintf(stderr, "could not read file: %s\n", reason.c_str());
-  end_process(kUnreadableFileStatus);
+  return kUnreadableFileStatus;
 }
 
 // Which standard streams are terminals, asked before anything (a pager) can take their place.
@@ -82,23 +90,23 @@ output::Terminals standard_terminals() {
 }
 
 // Logs in and runs the chosen run mode: the statement text (which wins over a file), the
-// statement file, or else the interactive loop.
-Status run_session(const ClientArgs& args, output::Terminals terminals) {
+// statement file, or else the interactive loop. Returns the exit status.
+int run_session(const ClientArgs& args, output::Terminals terminals) {
+  Result<ClientConfig> config = ClientConfig::get();
+  if (!config) return finished(tl::unexpected(std::move(config.error())));
   // use_arg_init_config has checked the output settings.
-  output::Settings output = ClientConfig::get().output_settings().value_or(output::Settings{});
+  output::Settings output = config->output_settings().value_or(output::Settings{});
   output.terminals = terminals;
-  Result<Session> session = login();
-  if (!session) return tl::unexpected(std::move(session.error()));
+  Result<Session> session = login_with_config(*config);
+  if (!session) return finished(tl::unexpected(std::move(session.error())));
   if (args.query_input) {
-    return console::run_statements(*session, *args.query_input, output.format, terminals);
+    return finished(console::run_statements(*session, *args.query_input, output.format, terminals));
   }
-  if (args.file) {
-    // Read after the login: an unreadable file is reported below the welcome lines.
-    const tl::expected<std::string, std::string> text = console::read_statement_file(*args.file);
-    if (!text) end_with_unreadable_file(std::move(*session), text.error());
-    return console::run_statements(*session, *text, output.format, terminals);
-  }
-  return console::run_interactive(*session, output);
+  if (!args.file) return finished(console::run_interactive(*session, output));
+  // Read after the login: an unreadable file is reported below the welcome lines.
+  const tl::expected<std::string, std::string> text = console::read_statement_file(*args.file);
+  if (!text) return report_unreadable_file(*session, text.error());
+  return finished(console::run_statements(*session, *text, output.format, terminals));
 }
 
 }  // namespace
@@ -116,12 +124,10 @@ int run_console(int argc, char** argv) {
     }
     return with_output_checked(0);
   }
-  args->use_arg_init_config();
-  const Status outcome = run_session(*args, terminals);
-  if (outcome) return with_output_checked(0);
-  if (is_write_failure(outcome.error())) return report_write_failure(outcome.error());
-  std::fprintf(stderr, "Error: %s\n", outcome.error().debug().c_str());
-  return with_output_checked(1);
+  if (tl::expected<void, StartupEnding> stored = args->use_arg_init_config(); !stored) {
+    return emit(stored.error());
+  }
+  return run_session(*args, terminals);
 }
 
 void end_process(int status) {

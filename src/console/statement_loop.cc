@@ -38,15 +38,18 @@ ReadStatement read_statement(LineEditor& editor) {
 Status run_piece(Connection& connection, std::string_view piece, std::ostream& out) {
   Status outcome = connection.execute(piece, false);
   if (outcome) return {};
-  std::string message = outcome.error().message();
-  if (message.find(kSessionLost) != std::string::npos) {
-    out << "try again..." << std::endl;
-    if (Status login = connection.reconnect(); !login) return login;
-    // Whatever this second run gives, there is no further reconnection.
-    (void)connection.execute(piece, false);
-  } else if (message.find(kSessionKilled) != std::string::npos) {
-    out << "Attempting to reconnect..." << std::endl;
-    if (Status login = connection.reconnect(); !login) return login;
+  switch (session_trouble(outcome.error())) {
+    case SessionTrouble::kLost:
+      out << "try again..." << std::endl;
+      if (Status login = connection.reconnect(); !login) return login;
+      // Whatever this second run gives, there is no further reconnection.
+      (void)connection.execute(piece, false);
+      return {};
+    case SessionTrouble::kKilled:
+      out << "Attempting to reconnect..." << std::endl;
+      return connection.reconnect();
+    case SessionTrouble::kNone:
+      return {};
   }
   return {};
 }
@@ -76,6 +79,14 @@ Status dispatch(const std::string& statement, Connection& connection,
 }
 
 }  // namespace
+
+SessionTrouble session_trouble(const ErrorCode& error) {
+  // The server's texts are all there is to go by: no kind of its own marks either ending.
+  const std::string message = error.message();
+  if (message.find(kSessionLost) != std::string::npos) return SessionTrouble::kLost;
+  if (message.find(kSessionKilled) != std::string::npos) return SessionTrouble::kKilled;
+  return SessionTrouble::kNone;
+}
 
 Status run_statement_loop(LineEditor& editor, History& history, Connection& connection,
                           client::ProcManager& procedures, std::ostream& out) {

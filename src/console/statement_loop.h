@@ -30,6 +30,11 @@ class Connection {
   virtual void logout() = 0;
 };
 
+// What a failed statement says of its session: gone ("Session not found." anywhere in the
+// error's display text), killed ("The current session has been killed."), or neither.
+enum class SessionTrouble { kNone, kLost, kKilled };
+SessionTrouble session_trouble(const ErrorCode& error);
+
 // Runs statement cycles until "quit", end of input or interrupt (each with a logout) or an
 // editor error (printed as "Error: " and its debug form, without logout); all of these end with
 // success. Each cycle prints the status prompt "USER@zembrova [GRAPH]> " to `out`, reads lines

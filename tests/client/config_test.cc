@@ -275,7 +275,7 @@ TEST(ConfigInstanceTest, FirstStoreWinsAndGetReturnsIndependentCopies) {
         second.user = "other";
         const bool stored = ClientConfig::set_instance(first);
         const bool stored_again = ClientConfig::set_instance(second);
-        ClientConfig copy = ClientConfig::get();
+        ClientConfig copy = *ClientConfig::get();
         copy.user = "changed";
         copy.graph_name = "changed";
         const bool ok = stored && !stored_again && ClientConfig::get() == first &&
@@ -300,19 +300,29 @@ TEST(ConfigInstanceTest, ConcurrentStoresLeaveExactlyOneWinner) {
         for (std::thread& thread : threads) thread.join();
         int winners = 0;
         for (int s : stored) winners += s;
-        const std::int64_t batch = ClientConfig::get().batch_size;
+        const std::int64_t batch = ClientConfig::get()->batch_size;
         std::exit(winners == 1 && stored[batch] == 1 ? 0 : 1);
       },
       ::testing::ExitedWithCode(0), "");
 }
 
-TEST_F(InitConfigTest, GetWithNothingStoredReadsTheFileOrStops) {
+TEST_F(InitConfigTest, GetWithNothingStoredReadsTheFileOrKeepsItsFailure) {
   const std::string path = write("get.toml", kRequired);
   EXPECT_EXIT(std::exit(ClientConfig::get(path) == required_only() ? 0 : 1),
               ::testing::ExitedWithCode(0), "");
-  EXPECT_EXIT(ClientConfig::get((dir_.path() / "missing.toml").string()),
-              ::testing::ExitedWithCode(1),
-              "^ConfigFileError\\(\"Failed to read configuration file\"\\)\n$");
+  // The failure is returned, to this call and the later ones, and nothing is stored after it.
+  EXPECT_EXIT(
+      {
+        const Result<ClientConfig> first =
+            ClientConfig::get((dir_.path() / "missing.toml").string());
+        const bool stored = ClientConfig::set_instance(required_only());
+        const Result<ClientConfig> again = ClientConfig::get(path);
+        const bool ok =
+            !first && !stored && !again && again.error() == first.error() &&
+            first.error().debug() == R"(ConfigFileError("Failed to read configuration file"))";
+        std::exit(ok ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "");
 }
 
 }  // namespace

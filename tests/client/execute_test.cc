@@ -82,5 +82,45 @@ TEST(ExecuteQueryTest, NoEchoLeavesOutOnlyTheEchoLine) {
   }
 }
 
+// Output that cannot be written ends the statement with a failure marked as a write failure, which
+// the console reports apart; a failure the server gave is never taken for one.
+TEST(ExecuteQueryTest, OnlyUnwritableOutputFailsAsAWriteFailure) {
+  const StandinServer server(R"({"statements": [
+    {"statement": "ok", "batches": [
+      {"state": 3, "result": {"header": ["n"], "row": [{"value": [{"ValueI32": 1}]}]}}]},
+    {"statement": "bad", "batches": [{"error": {"code": 2, "message": "write error: no"}}]}]})");
+  ASSERT_TRUE(server.ok()) << server.failure();
+  ClientConfig config;
+  config.user = "root";
+  config.endpoint = server.endpoint();
+  Result<Session> session;
+  captured_stdout([&] { session = login_with_config(config); });
+  ASSERT_TRUE(session) << session.error().debug();
+  const testing::TempDir dir;
+  const std::string file = (dir.path() / "out").string();
+
+  struct Case {
+    std::string statement;
+    std::string rows;  // the path the rows are written to
+    bool write_failure;
+  };
+  const Case cases[] = {
+      {"ok", "/dev/full", true}, {"bad", "/dev/full", false}, {"bad", file, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.statement + " to " + c.rows);
+    std::FILE* const rows = std::fopen(c.rows.c_str(), "w");
+    std::FILE* const lines = std::fopen(file.c_str(), "a");
+    ASSERT_NE(rows, nullptr);
+    ASSERT_NE(lines, nullptr);
+    const Status status = execute_query(*session->stub, session->graph_id, session->session_id,
+                                        c.statement, session->batch_size, true,
+                                        output::Format::kTable, {.rows = rows, .lines = lines});
+    std::fclose(rows);
+    std::fclose(lines);
+    ASSERT_FALSE(status);
+    EXPECT_EQ(status.error().is_write_failure(), c.write_failure) << status.error().debug();
+  }
+}
+
 }  // namespace
 }  // namespace zembrova

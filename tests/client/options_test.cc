@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -422,6 +423,27 @@ TEST_F(BuildConfigTest, TlsKeysOfTheFile) {
     ASSERT_TRUE(args) << joined(c.args);
     EXPECT_EQ(args->build_config(std::nullopt), c.expected) << joined(c.args);
   }
+}
+
+// use_arg_init_config stores the configuration once per process, so each check runs in a child
+// process of its own (a gtest death test forks) and reports through its exit status. An ending is
+// returned to the caller, unprinted, and leaves nothing stored.
+TEST_F(BuildConfigTest, UseArgInitConfigStoresTheConfigurationOrReturnsTheEnding) {
+  const tl::expected<ClientArgs, StartupEnding> refused = parse({"-p", "x"});
+  ASSERT_TRUE(refused);
+  const auto refused_stores_nothing = [&] {
+    const tl::expected<void, StartupEnding> used = refused->use_arg_init_config();
+    return !used && used.error() == no_user_ && ClientConfig::set_instance(ClientConfig{});
+  };
+  EXPECT_EXIT(std::exit(refused_stores_nothing() ? 0 : 1), ::testing::ExitedWithCode(0), "^$");
+  const tl::expected<ClientArgs, StartupEnding> given =
+      parse({"-u", "u", "-p", "p", "-e", "h:1", "--config-path", missing_});
+  ASSERT_TRUE(given);
+  const auto given_is_stored = [&] {
+    const tl::expected<ClientConfig, StartupEnding> built = given->build_config();
+    return built && given->use_arg_init_config() && ClientConfig::get() == *built;
+  };
+  EXPECT_EXIT(std::exit(given_is_stored() ? 0 : 1), ::testing::ExitedWithCode(0), "^$");
 }
 
 }  // namespace

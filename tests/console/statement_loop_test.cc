@@ -165,5 +165,35 @@ TEST_F(StatementLoopTest, HistorySaveFailureStopsTheLoop) {
   EXPECT_TRUE(connection_.log.empty());
 }
 
+// The server's texts for a lost and a killed session, looked for in the whole display text, the
+// kind's prefix and suffix included, whatever the kind.
+TEST(SessionTroubleTest, TheServerTextsDecide) {
+  struct Case {
+    ErrorCode error;
+    SessionTrouble expected;
+  };
+  const Case cases[] = {
+      {ErrorCode(ErrorKind::UnknownError, "Session not found."), SessionTrouble::kLost},
+      {ErrorCode(ErrorKind::GrpcStatusError, "Code = 2, message = Session not found."),
+       SessionTrouble::kLost},
+      // The kind's suffix completes the text.
+      {ErrorCode(ErrorKind::UnknownError, "Session not found"), SessionTrouble::kLost},
+      {ErrorCode(ErrorKind::UnknownError, "The current session has been killed."),
+       SessionTrouble::kKilled},
+      {ErrorCode(ErrorKind::InvalidStatement, "The current session has been killed"),
+       SessionTrouble::kKilled},
+      // Both texts: the lost session is taken.
+      {ErrorCode(ErrorKind::UnknownError,
+                 "The current session has been killed. Session not found."),
+       SessionTrouble::kLost},
+      {ErrorCode(ErrorKind::InvalidStatement, "Session lost"), SessionTrouble::kNone},
+      {ErrorCode(ErrorKind::UnknownError, "session not found."), SessionTrouble::kNone},
+      {ErrorCode(ErrorKind::UnknownError, "The current session has been"), SessionTrouble::kNone},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(session_trouble(c.error), c.expected) << c.error.debug();
+  }
+}
+
 }  // namespace
 }  // namespace zembrova::console
