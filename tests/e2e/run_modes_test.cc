@@ -155,7 +155,9 @@ TEST(RunModesTest, FileOverTheBoundIsRefusedHoldingNoMoreThanTheBound) {
     EXPECT_EQ(run.out, welcome_lines(server));
     EXPECT_EQ(run.err, "could not read file: the file " + c.path + " is larger than 1 GiB\n");
     EXPECT_EQ(run.exit_code, 1) << run.describe();
-    if (kPeakRssIsThePrograms) EXPECT_LT(run.peak_rss_kib, c.peak_below_kib);
+    if (kPeakRssIsThePrograms) {
+      EXPECT_LT(run.peak_rss_kib, c.peak_below_kib);
+    }
     EXPECT_TRUE(server.requests("Query").empty());
   }
 }
