@@ -23,8 +23,6 @@
 #define SCOPED_CAPABILITY ZEMBROVA_THREAD_ANNOTATION(scoped_lockable)
 // The member is read and written only with the mutex held.
 #define GUARDED_BY(x) ZEMBROVA_THREAD_ANNOTATION(guarded_by(x))
-// What the pointer points to is read and written only with the mutex held.
-#define PT_GUARDED_BY(x) ZEMBROVA_THREAD_ANNOTATION(pt_guarded_by(x))
 // The caller holds the mutex.
 #define REQUIRES(...) ZEMBROVA_THREAD_ANNOTATION(requires_capability(__VA_ARGS__))
 // The caller does not hold the mutex (the function takes it).

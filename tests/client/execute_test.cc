@@ -39,6 +39,16 @@ std::string masked(const std::string& output) {
       std::regex(R"(tv_sec: \d+, tv_nsec: \d+)"), "tv_sec: S, tv_nsec: NS");
 }
 
+// A session of user "root" on the server, its login lines kept off the test's output.
+Result<Session> logged_in(const StandinServer& server) {
+  ClientConfig config;
+  config.user = "root";
+  config.endpoint = server.endpoint();
+  Result<Session> session;
+  captured_stdout([&] { session = login_with_config(config); });
+  return session;
+}
+
 // No echo line leaves everything else in place, the failure line included.
 TEST(ExecuteQueryTest, NoEchoLeavesOutOnlyTheEchoLine) {
   const StandinServer server(R"({"statements": [
@@ -47,11 +57,7 @@ TEST(ExecuteQueryTest, NoEchoLeavesOutOnlyTheEchoLine) {
       {"state": 3, "result": {"header": ["n"]}}]},
     {"statement": "bad", "batches": [{"error": {"code": 9, "message": "no"}}]}]})");
   ASSERT_TRUE(server.ok()) << server.failure();
-  ClientConfig config;
-  config.user = "root";
-  config.endpoint = server.endpoint();
-  Result<Session> session;
-  captured_stdout([&] { session = login_with_config(config); });
+  const Result<Session> session = logged_in(server);
   ASSERT_TRUE(session) << session.error().debug();
 
   const std::string batches =
@@ -90,11 +96,7 @@ TEST(ExecuteQueryTest, OnlyUnwritableOutputFailsAsAWriteFailure) {
       {"state": 3, "result": {"header": ["n"], "row": [{"value": [{"ValueI32": 1}]}]}}]},
     {"statement": "bad", "batches": [{"error": {"code": 2, "message": "write error: no"}}]}]})");
   ASSERT_TRUE(server.ok()) << server.failure();
-  ClientConfig config;
-  config.user = "root";
-  config.endpoint = server.endpoint();
-  Result<Session> session;
-  captured_stdout([&] { session = login_with_config(config); });
+  const Result<Session> session = logged_in(server);
   ASSERT_TRUE(session) << session.error().debug();
   const testing::TempDir dir;
   const std::string file = (dir.path() / "out").string();

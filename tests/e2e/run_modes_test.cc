@@ -105,17 +105,31 @@ TEST(RunModesTest, StatementTextWinsOverFile) {
   EXPECT_EQ(run.exit_code, 0) << run.describe();
 }
 
+// A file that cannot be read is reported below the welcome lines, after which the session is
+// closed and nothing runs. A file over the bound (1 GiB) is refused without the console holding
+// more than the bound: an endless input once it has brought that much, a regular file by its
+// size, unread.
 TEST(RunModesTest, UnreadableFileIsReportedAfterLoginAndNothingRuns) {
   const TempDir dir;
   const auto not_utf8 = dir.write_file("latin1.txt", "RETURN '\xe9t\xe9';");
+  const std::filesystem::path sparse = dir.write_file("sparse.zql", "");
+  std::filesystem::resize_file(sparse, (std::uintmax_t{1} << 30) + 1);  // takes no disk space
+  constexpr long kMiB = 1024;                                           // in KiB
+  const auto too_large = [](const std::string& path) {
+    return "the file " + path + " is larger than 1 GiB";
+  };
   struct Case {
     std::string path;
     std::string reason;
+    long peak_below_kib = 0;  // 0: not checked
   };
   const std::vector<Case> cases = {
       {(dir.path() / "missing.txt").string(), "No such file or directory"},
       {dir.path().string(), "Is a directory"},
       {not_utf8.string(), "the file is not UTF-8 text"},
+      // The 1 GiB read, and little beside it.
+      {"/dev/zero", too_large("/dev/zero"), 1400 * kMiB},
+      {sparse.string(), too_large(sparse.string()), 200 * kMiB},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.path);
@@ -125,40 +139,12 @@ TEST(RunModesTest, UnreadableFileIsReportedAfterLoginAndNothingRuns) {
     EXPECT_EQ(run.out, welcome_lines(server));
     EXPECT_EQ(run.err, "could not read file: " + c.reason + "\n");
     EXPECT_EQ(run.exit_code, 1) << run.describe();
-    EXPECT_TRUE(server.requests("Query").empty());
-    // The session that was opened is closed before the console ends.
-    EXPECT_EQ(server.requests("Logout").size(), 1u);
-  }
-}
-
-// A statement file over the bound (1 GiB) is refused without the console holding more than the
-// bound: an endless input once it has brought that much, a regular file by its size, unread.
-TEST(RunModesTest, FileOverTheBoundIsRefusedHoldingNoMoreThanTheBound) {
-  const TempDir dir;
-  const std::filesystem::path sparse = dir.write_file("sparse.zql", "");
-  std::filesystem::resize_file(sparse, (std::uintmax_t{1} << 30) + 1);  // takes no disk space
-  constexpr long kMiB = 1024;                                           // in KiB
-  struct Case {
-    std::string path;
-    long peak_below_kib;
-  };
-  const std::vector<Case> cases = {
-      // The 1 GiB read, and little beside it.
-      {"/dev/zero", 1400 * kMiB},
-      {sparse.string(), 200 * kMiB},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.path);
-    const StandinServer server(kAnyStatementSucceeds);
-    ASSERT_TRUE(server.ok()) << server.failure();
-    const ProcessResult run = run_console_on(server, {"-f", c.path});
-    EXPECT_EQ(run.out, welcome_lines(server));
-    EXPECT_EQ(run.err, "could not read file: the file " + c.path + " is larger than 1 GiB\n");
-    EXPECT_EQ(run.exit_code, 1) << run.describe();
-    if (kPeakRssIsThePrograms) {
+    if (kPeakRssIsThePrograms && c.peak_below_kib > 0) {
       EXPECT_LT(run.peak_rss_kib, c.peak_below_kib);
     }
     EXPECT_TRUE(server.requests("Query").empty());
+    // The session that was opened is closed before the console ends.
+    EXPECT_EQ(server.requests("Logout").size(), 1u);
   }
 }
 
