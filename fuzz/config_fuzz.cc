@@ -6,7 +6,7 @@
 #include <string>
 #include <utility>
 
-#include "client/config.h"
+#include "settings/client_config.h"
 #include "support/finding.h"
 
 namespace {
@@ -33,6 +33,15 @@ std::string toml_string(std::string_view text) {
   return out + '"';
 }
 
+// The format's name: the names are listed in the order of the formats.
+std::string format_name(zembrova::output::Format format) {
+  std::string_view names = zembrova::output::kFormatNames;
+  for (int skip = static_cast<int>(format); skip > 0; --skip) {
+    names.remove_prefix(names.find(", ") + 2);
+  }
+  return std::string(names.substr(0, names.find(", ")));
+}
+
 std::string as_toml(const ClientConfig& config) {
   std::string out = "user = " + toml_string(config.user) +
                     "\npassword = " + toml_string(config.password) +
@@ -42,8 +51,8 @@ std::string as_toml(const ClientConfig& config) {
   if (config.graph_id) out += "graph_id = " + std::to_string(*config.graph_id) + "\n";
   if (config.graph_name) out += "graph_name = " + toml_string(*config.graph_name) + "\n";
   if (config.magic_key) out += "magic_key = " + toml_string(*config.magic_key) + "\n";
-  if (config.output_format) out += "output_format = " + toml_string(*config.output_format) + "\n";
-  if (config.pager) out += "pager = " + toml_string(*config.pager) + "\n";
+  out += "output_format = " + toml_string(format_name(config.output.format)) + "\n";
+  out += "pager = " + toml_string(config.output.pager) + "\n";
   out += std::string("tls = ") + (config.tls.enabled ? "true" : "false") + "\n";
   const std::pair<const char*, const std::optional<std::string>*> tls_texts[] = {
       {"tls_ca_file", &config.tls.ca_file},

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "client/options.h"
+#include "settings/options.h"
 #include "support/finding.h"
 
 namespace {

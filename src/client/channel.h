@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "client/tls_settings.h"
+#include "client/channel_security.h"
 #include "error/error_code.h"
 
 namespace grpc {

@@ -9,8 +9,8 @@
 #include <string>
 #include <string_view>
 
+#include "client/channel_security.h"
 #include "client/handshake_probe.h"
-#include "client/tls_settings.h"
 
 namespace grpc {
 class Channel;

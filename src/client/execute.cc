@@ -68,25 +68,9 @@ Status print_failure(std::FILE* stream, text::Controls controls, std::string_vie
 
 }  // namespace
 
-StatementStreams statement_streams(output::Format format, output::Terminals terminals) {
-  std::FILE* const lines = output::message_stream(format);
-  return {.rows = stdout,
-          .lines = lines,
-          .rows_controls = terminals.controls(stdout),
-          .lines_controls = terminals.controls(lines)};
-}
-
 ErrorCode write_failure(std::string_view reason) {
   ErrorCode failure(ErrorKind::IoError, std::string(kWriteFailure) + std::string(reason));
   return failure.mark_write_failure();
-}
-
-Status execute_query(protocol::QueryServiceClient& stub, std::uint32_t graph_id,
-                     std::string_view session_id, std::string_view statement,
-                     std::int64_t batch_size, bool no_echo, output::Format format,
-                     output::Terminals terminals) {
-  return execute_query(stub, graph_id, session_id, statement, batch_size, no_echo, format,
-                       statement_streams(format, terminals));
 }
 
 Status execute_query(protocol::QueryServiceClient& stub, std::uint32_t graph_id,

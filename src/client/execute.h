@@ -12,8 +12,19 @@
 
 namespace zembrova {
 
-// Runs `statement` and prints its result as it arrives, the result rows to standard output in
-// `format` (output/result_writer.h), the other lines to output::message_stream(format):
+// Where a statement's output goes: its result rows, and its other lines; and how the server texts
+// written to each show their control characters (decided by the streams they end up on, which
+// may be other than these: a pager shows them on the terminal). The console decides them
+// (console/output_routes.h); nothing here writes to a stream it was not given.
+struct StatementStreams {
+  std::FILE* rows;
+  std::FILE* lines;
+  text::Controls rows_controls = text::Controls::kAsTheyAre;
+  text::Controls lines_controls = text::Controls::kAsTheyAre;
+};
+
+// Runs `statement` and prints its result as it arrives, the result rows to streams.rows in
+// `format` (output/result_writer.h), the other lines to streams.lines:
 //   - unless no_echo, "start executing statement: <statement>" first;
 //   - the rows of each batch (one table per batch in the table format): DataSetMsg batches, or
 //     MessagePack batches whose label row, the last row of the first batch with rows, fills the
@@ -34,29 +45,8 @@ namespace zembrova {
 // visible while the console waits. Output that cannot be written (its reader has gone, the disk
 // is full) ends the statement at once: nothing more is fetched or printed, and the call fails
 // with a write failure (see write_failure).
-// On a stream that `terminals` names a terminal, the texts that came from the server (cells,
-// column names, the status message after "error: ") show their control characters in visible
-// form (text/control_chars.h); elsewhere they are written byte for byte.
-Status execute_query(protocol::QueryServiceClient& stub, std::uint32_t graph_id,
-                     std::string_view session_id, std::string_view statement,
-                     std::int64_t batch_size, bool no_echo,
-                     output::Format format = output::Format::kTable,
-                     output::Terminals terminals = {});
-
-// Where a statement's output goes: its result rows, and its other lines; and how the server texts
-// written to each show their control characters (decided by the streams they end up on, which
-// may be other than these: a pager shows them on the terminal).
-struct StatementStreams {
-  std::FILE* rows;
-  std::FILE* lines;
-  text::Controls rows_controls = text::Controls::kAsTheyAre;
-  text::Controls lines_controls = text::Controls::kAsTheyAre;
-};
-// Standard output for the rows and output::message_stream(format) for the lines, the control
-// characters shown as `terminals` says for each.
-StatementStreams statement_streams(output::Format format, output::Terminals terminals);
-// execute_query writing to `streams` instead, e.g. to streams that page the output
-// (console/paged_output.h).
+// The texts that came from the server (cells, column names, the status message after "error: ")
+// show their control characters as the streams' controls say (text/control_chars.h).
 Status execute_query(protocol::QueryServiceClient& stub, std::uint32_t graph_id,
                      std::string_view session_id, std::string_view statement,
                      std::int64_t batch_size, bool no_echo, output::Format format,

@@ -7,8 +7,8 @@
 #include <cstdio>
 
 #include "client/channel.h"
+#include "client/channel_security.h"
 #include "client/crypt.h"
-#include "client/tls_settings.h"
 
 namespace zembrova {
 namespace {
@@ -36,21 +36,19 @@ query::LoginRequest login_request(const ClientConfig& config) {
 
 }  // namespace
 
-Result<Session> login() {
+Result<Session> login(std::FILE* lines) {
   Result<ClientConfig> config = ClientConfig::get();
   if (!config) return tl::unexpected(std::move(config.error()));
-  return login_with_config(*config);
+  return login_with_config(*config, lines);
 }
 
-Result<Session> login_with_config(const ClientConfig& config) {
+Result<Session> login_with_config(const ClientConfig& config, std::FILE* lines) {
   const query::LoginRequest request = login_request(config);
   // Files named by the TLS settings are read on every login, and a bad one stops it before the
   // connect line.
   Result<ChannelSecurity> security = channel_security(config.tls);
   if (!security) return tl::unexpected(std::move(security.error()));
   const std::string uri = std::string(security->scheme) + config.endpoint;
-  std::FILE* const lines =
-      output::message_stream(config.output_settings().value_or(output::Settings{}).format);
   print_line(lines, "connect to db " + uri);
 
   // The connect timeout bounds the whole login: a server that accepts the connection but never

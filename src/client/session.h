@@ -2,12 +2,13 @@
 // Opening and closing a session on the server: connect, log in, log out.
 
 #include <cstdint>
+#include <cstdio>
 #include <memory>
 #include <string>
 
-#include "client/config.h"
 #include "error/error_code.h"
 #include "protocol/query_client.h"
+#include "settings/client_config.h"
 
 namespace zembrova {
 
@@ -21,17 +22,18 @@ struct Session {
 };
 
 // login_with_config on a copy of the process-wide configuration, or ClientConfig::get's failure.
-Result<Session> login();
+Result<Session> login(std::FILE* lines);
 
 // Connects to "http://" + config.endpoint ("https://" with TLS on) on a new channel and logs in,
-// both together within config.connect_timeout seconds, printing "connect to db <uri>" first, then
-// on acceptance "Welcome to Zembrova" and "Current Graph is: <configured graph name or None>".
+// both together within config.connect_timeout seconds, printing to `lines` "connect to db <uri>"
+// first, then on acceptance "Welcome to Zembrova" and "Current Graph is: <configured graph name or
+// None>".
 // Fails with ConfigFileError, before the connect line, when a file of the TLS settings cannot be
 // used; with GrpcTransportError when the URI does not parse, the connection fails or the timeout
 // ends before the server answered the login, with the converted
 // status when the call fails, with AuthError or GraphNotFound when the server refuses the login,
 // and with UnknownError when an accepted login lacks the session id or the graph id.
-Result<Session> login_with_config(const ClientConfig& config);
+Result<Session> login_with_config(const ClientConfig& config, std::FILE* lines);
 
 // Closes the session, waiting at most the stub's connect timeout for the server's answer. Fails
 // with the converted status when the call fails (DEADLINE_EXCEEDED when no answer came), and with

@@ -16,11 +16,12 @@
 
 #include "client/execute.h"
 #include "client/memory_settings.h"
-#include "client/options.h"
 #include "client/session.h"
 #include "console/interactive.h"
+#include "console/output_routes.h"
 #include "console/run_modes.h"
 #include "error/error_code.h"
+#include "settings/options.h"
 #include "text/output.h"
 
 namespace zembrova {
@@ -94,19 +95,18 @@ output::Terminals standard_terminals() {
 int run_session(const ClientArgs& args, output::Terminals terminals) {
   Result<ClientConfig> config = ClientConfig::get();
   if (!config) return finished(tl::unexpected(std::move(config.error())));
-  // use_arg_init_config has checked the output settings.
-  output::Settings output = config->output_settings().value_or(output::Settings{});
+  output::Settings output = config->output;
   output.terminals = terminals;
-  Result<Session> session = login_with_config(*config);
+  Result<Session> session = login_with_config(*config, console::standard_streams(output).lines);
   if (!session) return finished(tl::unexpected(std::move(session.error())));
   if (args.query_input) {
-    return finished(console::run_statements(*session, *args.query_input, output.format, terminals));
+    return finished(console::run_statements(*session, *args.query_input, output));
   }
   if (!args.file) return finished(console::run_interactive(*session, output));
   // Read after the login: an unreadable file is reported below the welcome lines.
   const tl::expected<std::string, std::string> text = console::read_statement_file(*args.file);
   if (!text) return report_unreadable_file(*session, text.error());
-  return finished(console::run_statements(*session, *text, output.format, terminals));
+  return finished(console::run_statements(*session, *text, output));
 }
 
 }  // namespace

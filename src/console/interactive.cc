@@ -1,7 +1,5 @@
 #include "console/interactive.h"
 
-#include <unistd.h>
-
 #include <cstdio>
 #include <iostream>
 #include <memory>
@@ -10,6 +8,7 @@
 #include "client/proc_manager.h"
 #include "console/history.h"
 #include "console/line_editor.h"
+#include "console/output_routes.h"
 #include "console/paged_output.h"
 #include "console/statement_loop.h"
 
@@ -28,7 +27,7 @@ class SessionConnection : public Connection {
   // through its own pager process.
   Status execute(std::string_view statement, bool no_echo) override {
     std::unique_ptr<PagedOutput> paged;
-    if (!output_.pager.empty() && isatty(STDOUT_FILENO)) {
+    if (!output_.pager.empty() && output_.terminals.out) {
       protocol::QueryServiceClient& stub = *session_.stub;
       auto begun = PagedOutput::begin(output_.pager, [&stub] { stub.stop_calls(); });
       if (begun) {
@@ -37,7 +36,7 @@ class SessionConnection : public Connection {
         std::fprintf(stderr, "%s\n", begun.error().c_str());
       }
     }
-    StatementStreams streams = statement_streams(output_.format, output_.terminals);
+    StatementStreams streams = standard_streams(output_);
     if (paged) {
       streams.rows = paged->stand_in(streams.rows);
       streams.lines = paged->stand_in(streams.lines);
@@ -55,7 +54,7 @@ class SessionConnection : public Connection {
   }
 
   Status reconnect() override {
-    Result<Session> fresh = login();
+    Result<Session> fresh = login(standard_streams(output_).lines);
     if (!fresh) return tl::unexpected(fresh.error());
     session_.stub = std::move(fresh->stub);
     session_.session_id = std::move(fresh->session_id);
@@ -74,10 +73,9 @@ class SessionConnection : public Connection {
 }  // namespace
 
 Status run_interactive(Session& session, const output::Settings& output) {
-  // In the data-only formats standard output carries result rows only: prompts and messages go
-  // to standard error.
-  const bool data_only = output::data_only(output.format);
-  std::unique_ptr<LineEditor> editor = make_line_editor(data_only ? stderr : stdout);
+  // Prompts and messages go where the statements' other lines go.
+  std::FILE* const lines = standard_streams(output).lines;
+  std::unique_ptr<LineEditor> editor = make_line_editor(lines);
   Result<std::string> path = history_file_path();
   if (!path) return tl::unexpected(path.error());
   History history(std::move(*path));
@@ -89,7 +87,7 @@ Status run_interactive(Session& session, const output::Settings& output) {
 
   SessionConnection connection(session, output);
   return run_statement_loop(*editor, history, connection, client::PROC_MANAGER(),
-                            data_only ? std::cerr : std::cout);
+                            lines == stderr ? std::cerr : std::cout);
 }
 
 }  // namespace zembrova::console

@@ -5,7 +5,8 @@
 #include <utility>
 
 #include "client/execute.h"
-#include "client/file_text.h"
+#include "console/output_routes.h"
+#include "text/file_text.h"
 #include "text/unicode.h"
 
 namespace zembrova::console {
@@ -39,8 +40,7 @@ std::string byte_count_text(std::size_t bytes) {
 
 }  // namespace
 
-Status run_statements(Session& session, std::string_view text, output::Format format,
-                      output::Terminals terminals) {
+Status run_statements(Session& session, std::string_view text, const output::Settings& output) {
   std::size_t start = 0;
   while (start <= text.size()) {
     std::size_t end = text.find(';', start);
@@ -49,7 +49,8 @@ Status run_statements(Session& session, std::string_view text, output::Format fo
     start = end + 1;
     if (statement.empty()) continue;
     Status executed = execute_query(*session.stub, session.graph_id, session.session_id, statement,
-                                    session.batch_size, /*no_echo=*/false, format, terminals);
+                                    session.batch_size, /*no_echo=*/false, output.format,
+                                    standard_streams(output));
     if (!executed) return executed;
   }
   // The run is over whatever the server answers: a session it cannot close is its own concern.
@@ -61,7 +62,7 @@ tl::expected<std::string, std::string> read_statement_file(const std::string& pa
                                                            std::size_t max_bytes) {
   std::size_t checked = 0;  // the bytes found to be UTF-8 so far
   // Each read is checked as it comes, so that binary input is refused long before its end.
-  const FileTextCheck utf8_so_far = [&checked](std::string_view so_far) {
+  const text::FileTextCheck utf8_so_far = [&checked](std::string_view so_far) {
     const std::size_t ready = complete_prefix(so_far);
     if (!text::is_utf8(so_far.substr(checked, ready - checked))) {
       return std::optional<std::string>(kNotUtf8);
@@ -69,9 +70,9 @@ tl::expected<std::string, std::string> read_statement_file(const std::string& pa
     checked = ready;
     return std::optional<std::string>();
   };
-  tl::expected<std::string, FileTextError> content =
-      read_file_text(path, max_bytes, FileKinds::kAny, utf8_so_far);
-  if (!content && content.error().kind == FileTextError::Kind::kTooLarge) {
+  tl::expected<std::string, text::FileTextError> content =
+      text::read_file_text(path, max_bytes, text::FileKinds::kAny, utf8_so_far);
+  if (!content && content.error().kind == text::FileTextError::Kind::kTooLarge) {
     return tl::unexpected("the file " + path + " is larger than " + byte_count_text(max_bytes));
   }
   if (!content) return tl::unexpected(std::move(content.error().reason));

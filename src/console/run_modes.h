@@ -14,12 +14,10 @@ namespace zembrova::console {
 
 // Runs the statements of `text` in the session: the text is cut at every ";" (quotes and comments
 // are not recognised), each piece is trimmed, empty pieces are skipped, and every other piece is
-// executed with its echo line, its result printed in `format` (server texts shown on terminals
-// as execute_query says). Stops at the first failing statement and returns its error without
+// executed with its echo line, its result printed in output.format to the standard streams
+// (console/output_routes.h). Stops at the first failing statement and returns its error without
 // logging out; after the last statement logs out, ignoring a failed logout, and succeeds.
-Status run_statements(Session& session, std::string_view text,
-                      output::Format format = output::Format::kTable,
-                      output::Terminals terminals = {});
+Status run_statements(Session& session, std::string_view text, const output::Settings& output);
 
 // The most a statement file may hold: far more than any script of statements, yet a bound on
 // what an endless input (a device, a pipe that never ends) may take.

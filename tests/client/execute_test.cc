@@ -45,7 +45,7 @@ Result<Session> logged_in(const StandinServer& server) {
   config.user = "root";
   config.endpoint = server.endpoint();
   Result<Session> session;
-  captured_stdout([&] { session = login_with_config(config); });
+  captured_stdout([&] { session = login_with_config(config, stdout); });
   return session;
 }
 
@@ -81,7 +81,8 @@ TEST(ExecuteQueryTest, NoEchoLeavesOutOnlyTheEchoLine) {
     Status status;
     const std::string out = captured_stdout([&] {
       status = execute_query(*session->stub, session->graph_id, session->session_id, c.statement,
-                             session->batch_size, c.no_echo);
+                             session->batch_size, c.no_echo, output::Format::kTable,
+                             {.rows = stdout, .lines = stdout});
     });
     EXPECT_EQ(masked(out), c.out);
     EXPECT_EQ(status.has_value(), c.succeeds);

@@ -1,6 +1,6 @@
 #pragma once
 // ClientArgs: the command-line options, their parsing with the help screen and error texts, and
-// the start-up rule that merges them with the configuration file into the stored ClientConfig.
+// the start-up step that resolves them with the other sources into the stored ClientConfig.
 
 #include <cstdint>
 #include <optional>
@@ -8,8 +8,6 @@
 #include <string>
 #include <string_view>
 #include <tl/expected.hpp>
-
-#include "client/config.h"
 
 namespace zembrova {
 
@@ -52,36 +50,10 @@ struct ClientArgs {
   // The help screen for a program named `program`.
   static std::string help(std::string_view program);
 
-  // Decides the configuration of the run without printing: a user without a password or a
-  // password without a user ends with "Validation error: ..." (stderr, status 1); then
-  // ClientConfig::init_config(config_path) is read, falling back to the built-in defaults only
-  // when user, password and endpoint are all given here, else ending with the configuration
-  // message (stdout, status 0; stderr in the data-only output formats); finally the given
-  // options override the configuration, and the environment its output settings. An invalid
-  // output format, from the environment or the file, ends with its message (stderr, status 1).
-  //
-  // `environment_password` (the value of ZEMBROVA_PASSWORD, nullopt when unset) stands for an
-  // absent password option: it satisfies the user's need of a password, counts among user,
-  // password and endpoint all given, and overrides the file's password or, in a file without
-  // one, stands for it. A password option wins over it. The password-without-user check looks at
-  // the option alone, so that a password kept in the environment does not stop a run whose user
-  // comes from the file.
-  //
-  // The file's TLS keys apply even when the rest of the file is unusable and the built-in
-  // defaults are taken; a TLS key that cannot be used ends with "Configuration error: " and
-  // the file's reason (stderr, status 1) before anything else of the file counts.
-  tl::expected<ClientConfig, StartupEnding> build_config(
-      const std::optional<std::string>& environment_password) const;
-  // build_config with the ZEMBROVA_PASSWORD of this process.
-  tl::expected<ClientConfig, StartupEnding> build_config() const;
-
-  // Runs build_config: stores the resulting configuration as the process-wide instance, or
-  // returns the ending, which the caller prints (emit) and ends the run with.
+  // Gathers the settings' sources and resolves them (settings/resolve.h): stores the resulting
+  // configuration as the process-wide instance, or returns the ending, which the caller prints
+  // (emit) and ends the run with.
   tl::expected<void, StartupEnding> use_arg_init_config() const;
-
-  // Overrides every member of `config` whose option was given; absent options change nothing.
-  // config_path, query_input, file and version are not configuration members.
-  void update_default_config(ClientConfig& config) const;
 
   friend bool operator==(const ClientArgs&, const ClientArgs&) = default;
 };

@@ -1,4 +1,4 @@
-#include "client/tls_settings.h"
+#include "client/channel_security.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "client/tls_settings.h"
+#include "client/channel_security.h"
 
 #include <grpc/support/log.h>
 #include <grpcpp/security/credentials.h>
@@ -12,8 +12,8 @@
 #include <memory>
 #include <mutex>
 
-#include "client/file_text.h"
 #include "client/owned.h"
+#include "text/file_text.h"
 
 namespace zembrova {
 namespace {
@@ -103,20 +103,22 @@ Result<grpc::SslCredentialsOptions> read_files(const TlsSettings& settings) {
   grpc::SslCredentialsOptions options;
   const std::string_view roots_key = settings.ca_file ? "tls_ca_file" : "system trusted roots";
   const std::string roots_file = settings.ca_file ? *settings.ca_file : system_roots_file();
-  auto roots = read_file_text(roots_file, kMaxPemBytes, FileKinds::kRegular);
+  auto roots = text::read_file_text(roots_file, kMaxPemBytes, text::FileKinds::kRegular);
   if (!roots) return file_error(roots_key, roots_file, roots.error().reason);
   if (auto checked = check_certificates(*roots); !checked) {
     return file_error(roots_key, roots_file, checked.error());
   }
   options.pem_root_certs = std::move(*roots);
   if (settings.cert_file && settings.key_file) {
-    auto cert_text = read_file_text(*settings.cert_file, kMaxPemBytes, FileKinds::kRegular);
+    auto cert_text =
+        text::read_file_text(*settings.cert_file, kMaxPemBytes, text::FileKinds::kRegular);
     if (!cert_text) {
       return file_error("tls_cert_file", *settings.cert_file, cert_text.error().reason);
     }
     auto cert = first_certificate(*cert_text);
     if (!cert) return file_error("tls_cert_file", *settings.cert_file, cert.error());
-    auto key_text = read_file_text(*settings.key_file, kMaxPemBytes, FileKinds::kRegular);
+    auto key_text =
+        text::read_file_text(*settings.key_file, kMaxPemBytes, text::FileKinds::kRegular);
     if (!key_text) return file_error("tls_key_file", *settings.key_file, key_text.error().reason);
     auto key = private_key(*key_text);
     if (!key) return file_error("tls_key_file", *settings.key_file, key.error());

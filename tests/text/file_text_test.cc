@@ -1,4 +1,4 @@
-#include "client/file_text.h"
+#include "text/file_text.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -10,7 +10,7 @@
 
 #include "support/temp.h"
 
-namespace zembrova {
+namespace zembrova::text {
 namespace {
 
 using Read = tl::expected<std::string, FileTextError>;
@@ -135,4 +135,4 @@ TEST(ReadFileTextTest, HoldsNoMoreThanTheBound) {
 }
 
 }  // namespace
-}  // namespace zembrova
+}  // namespace zembrova::text

@@ -1,8 +1,7 @@
-#include "client/options.h"
+#include "settings/options.h"
 
 #include <array>
 #include <cstdio>
-#include <cstdlib>
 #include <limits>
 #include <utility>
 #include <variant>
@@ -56,11 +55,6 @@ constexpr std::array kOptions = {
 };
 
 constexpr std::string_view kDefaultProgramName = "zembrova_client";
-// The password of a run whose command line gives none: unlike an option, the environment of a
-// process is readable only by its owner.
-constexpr const char* kPasswordVariable = "ZEMBROVA_PASSWORD";
-constexpr std::string_view kConfigMessage =
-    "Please config parameters in config/client_config.toml, or type -h for command line options";
 
 // "--user <USER>", or "--version" for an option without a value: how errors name an option.
 std::string display_name(const OptionEntry& option) {
@@ -296,16 +290,6 @@ std::string_view program_name(std::span<const std::string_view> args) {
   return path.empty() ? kDefaultProgramName : path;
 }
 
-tl::unexpected<StartupEnding> validation_error(std::string_view reason) {
-  return tl::unexpected(StartupEnding{"Validation error: " + std::string(reason) + "\n",
-                                      StartupEnding::Stream::kStderr, 1});
-}
-
-tl::unexpected<StartupEnding> output_setting_error(std::string_view reason) {
-  return tl::unexpected(
-      StartupEnding{std::string(reason) + "\n", StartupEnding::Stream::kStderr, 1});
-}
-
 }  // namespace
 
 int emit(const StartupEnding& ending) {
@@ -333,64 +317,6 @@ std::string ClientArgs::help(std::string_view program) {
     text += entry + "\n";
   }
   return text;
-}
-
-tl::expected<ClientConfig, StartupEnding> ClientArgs::build_config(
-    const std::optional<std::string>& environment_password) const {
-  const std::optional<std::string>& login_password = password ? password : environment_password;
-  if (user && !login_password) {
-    return validation_error("Password is required when providing a user.");
-  }
-  if (password && !user) return validation_error("User is required when providing a password.");
-  ClientConfig config;  // the built-in defaults
-  config.apply_environment();
-  tl::expected<output::Settings, std::string> output = config.output_settings();
-  if (!output) return output_setting_error(output.error());
-  ConfigFileRead file = ClientConfig::read_file(config_path, environment_password);
-  if (file.tls && !*file.tls) {
-    return tl::unexpected(StartupEnding{"Configuration error: " + file.tls->error() + "\n",
-                                        StartupEnding::Stream::kStderr, 1});
-  }
-  if (file.config) {
-    config = std::move(*file.config);
-  } else if (!(user && login_password && endpoint)) {
-    // In the data-only formats standard output is kept for result rows.
-    return tl::unexpected(StartupEnding{std::string(kConfigMessage) + "\n",
-                                        output::data_only(output->format)
-                                            ? StartupEnding::Stream::kStderr
-                                            : StartupEnding::Stream::kStdout,
-                                        0});
-  }
-  if (file.tls) config.tls = **file.tls;
-  update_default_config(config);
-  if (login_password) config.password = *login_password;
-  config.apply_environment();
-  if (output = config.output_settings(); !output) return output_setting_error(output.error());
-  return config;
-}
-
-tl::expected<ClientConfig, StartupEnding> ClientArgs::build_config() const {
-  const char* environment_password = std::getenv(kPasswordVariable);
-  return build_config(environment_password != nullptr
-                          ? std::optional<std::string>(environment_password)
-                          : std::nullopt);
-}
-
-tl::expected<void, StartupEnding> ClientArgs::use_arg_init_config() const {
-  tl::expected<ClientConfig, StartupEnding> config = build_config();
-  if (!config) return tl::unexpected(std::move(config.error()));
-  ClientConfig::set_instance(std::move(*config));
-  return {};
-}
-
-void ClientArgs::update_default_config(ClientConfig& config) const {
-  if (user) config.user = *user;
-  if (password) config.password = *password;
-  if (endpoint) config.endpoint = *endpoint;
-  if (batch_size) config.batch_size = *batch_size;
-  if (connect_timeout) config.connect_timeout = *connect_timeout;
-  if (graph_id) config.graph_id = graph_id;
-  if (graph_name) config.graph_name = graph_name;
 }
 
 }  // namespace zembrova

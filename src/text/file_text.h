@@ -8,7 +8,7 @@
 #include <string_view>
 #include <tl/expected.hpp>
 
-namespace zembrova {
+namespace zembrova::text {
 
 // The files a reader takes.
 enum class FileKinds {
@@ -47,4 +47,4 @@ tl::expected<std::string, FileTextError> read_file_text(const std::string& path,
                                                         std::size_t max_bytes, FileKinds kinds,
                                                         const FileTextCheck& check = {});
 
-}  // namespace zembrova
+}  // namespace zembrova::text

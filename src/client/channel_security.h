@@ -1,6 +1,6 @@
 #pragma once
-// TLS for the connection to the server: the settings taken from the configuration, and what a
-// channel needs to apply them (URI scheme, channel credentials, the name to verify).
+// TLS for the connection to the server: what a channel needs to apply the TLS settings (URI
+// scheme, channel credentials, the name to verify).
 
 #include <memory>
 #include <optional>
@@ -9,28 +9,13 @@
 
 #include "client/handshake_probe.h"
 #include "error/error_code.h"
+#include "settings/tls_settings.h"
 
 namespace grpc {
 class ChannelCredentials;
 }  // namespace grpc
 
 namespace zembrova {
-
-// Members have initializers so that designated initializers may leave any of them out.
-struct TlsSettings {
-  // Whether to connect over TLS at all. Off by default: the channel speaks clear-text HTTP/2.
-  bool enabled = false;
-  // PEM file of trusted roots to verify the server with; absent means the system's roots
-  // (OpenSSL's bundle file, or the file that SSL_CERT_FILE names).
-  std::optional<std::string> ca_file{};
-  // PEM client certificate and its private key, for servers that require one (both or neither).
-  std::optional<std::string> cert_file{};
-  std::optional<std::string> key_file{};
-  // The name the server's certificate must carry, when not the endpoint's host.
-  std::optional<std::string> server_name{};
-
-  friend bool operator==(const TlsSettings&, const TlsSettings&) = default;
-};
 
 // What a channel needs from the TLS settings.
 struct ChannelSecurity {

@@ -1,4 +1,4 @@
-#include "client/config.h"
+#include "settings/client_config.h"
 
 #include <gtest/gtest.h>
 
@@ -55,10 +55,8 @@ TEST_F(InitConfigTest, ReadsTheKeysItKnows) {
   ClientConfig unicode = required_only();
   unicode.user = "Zoë 用户";
   ClientConfig output = required_only();
-  output.output_format = "jsonl";
-  output.pager = "less -S";
-  ClientConfig odd_format = required_only();
-  odd_format.output_format = "[ 1, 2 ]";  // as TOML writes it
+  output.output.format = output::Format::kJsonl;
+  output.output.pager = "less -S";
 
   struct Case {
     std::string name;
@@ -87,9 +85,7 @@ TEST_F(InitConfigTest, ReadsTheKeysItKnows) {
        "\xef\xbb\xbfuser = \"Zo\\u00eb 用户\"\npassword = \"pw\"\nendpoint = \"127.0.0.1:9000\"\n"
        "batch_size = 100\n",
        unicode},
-      {"output.toml", required + "output_format = 'jsonl'\npager = 'less -S'\n", output},
-      // The output format is judged later, by output_settings, which names the wrong value.
-      {"odd_format.toml", required + "output_format = [1, 2]\n", odd_format},
+      {"output.toml", required + "output_format = 'JSONL'\npager = 'less -S'\n", output},
   };
   for (const Case& c : cases) {
     Result<ClientConfig> config = ClientConfig::init_config(write(c.name, c.content));
@@ -128,6 +124,11 @@ TEST_F(InitConfigTest, EveryFailureIsTheSameConfigFileError) {
       {"name_array.toml", required + "graph_name = ['g']\n"},
       {"key_int.toml", required + "magic_key = 1\n"},
       {"pager_bool.toml", required + "pager = false\n"},
+      {"unknown_format.toml", required + "output_format = 'xml'\n"},
+      {"format_array.toml", required + "output_format = ['csv']\n"},
+      // A TLS key that cannot be used.
+      {"tls_string.toml", required + "tls = 'yes'\n"},
+      {"tls_alone.toml", required + "tls_cert_file = 'c.pem'\n"},
       // Unsigned 32-bit ranges.
       {"graph_negative.toml", required + "graph_id = -1\n"},
       {"graph_large.toml", required + "graph_id = 4294967296\n"},
@@ -156,113 +157,6 @@ TEST_F(InitConfigTest, EveryFailureIsTheSameConfigFileError) {
         write("ok.toml", kRequired) + std::string("\0.toml", 6)}) {
     EXPECT_EQ(ClientConfig::init_config(path), tl::unexpected(kFileError)) << path;
   }
-}
-
-// The TLS keys are read from any file that is TOML, so that they still decide the connection
-// when the file's login keys are unusable, and a TLS key that cannot be used is reported by name.
-TEST_F(InitConfigTest, TlsKeys) {
-  const std::string required(kRequired);
-  using Tls = tl::expected<TlsSettings, std::string>;
-  const auto on = [](std::optional<std::string> ca, std::optional<std::string> cert,
-                     std::optional<std::string> key, std::optional<std::string> name) {
-    return Tls(TlsSettings{true, std::move(ca), std::move(cert), std::move(key), std::move(name)});
-  };
-  const auto error = [](std::string_view reason) {
-    return Tls(tl::unexpected(std::string(reason)));
-  };
-  struct Case {
-    std::string content;
-    std::optional<Tls> tls;  // nullopt: the file is not TOML
-    bool config_read;        // whether init_config succeeds
-  };
-  const std::vector<Case> cases = {
-      {required, Tls(TlsSettings{}), true},
-      {required + "tls = false\n", Tls(TlsSettings{}), true},
-      {required + "tls = true\n", on({}, {}, {}, {}), true},
-      {required + "tls_ca_file = 'ca.pem'\n", on("ca.pem", {}, {}, {}), true},
-      {required + "tls_server_name = 'db'\n", on({}, {}, {}, "db"), true},
-      {required + "tls = true\ntls_cert_file = 'c.pem'\ntls_key_file = 'c.key'\n",
-       on({}, "c.pem", "c.key", {}), true},
-      // Settings for TLS alone, with the login keys missing: the file fails, its TLS keys do not.
-      {"tls_ca_file = 'ca.pem'\n", on("ca.pem", {}, {}, {}), false},
-      {"user = 1\ntls = true\n", on({}, {}, {}, {}), false},
-      {required + "tls = 'yes'\n", error("tls must be true or false"), false},
-      {required + "tls = 1\n", error("tls must be true or false"), false},
-      {required + "tls_ca_file = 1\n", error("tls_ca_file must be a non-empty string"), false},
-      {required + "tls_server_name = ''\n", error("tls_server_name must be a non-empty string"),
-       false},
-      {required + "tls_key_file = ['k']\n", error("tls_key_file must be a non-empty string"),
-       false},
-      {required + "tls_cert_file = 'c.pem'\n", error("tls_cert_file and tls_key_file go together"),
-       false},
-      {required + "tls_key_file = 'c.key'\n", error("tls_cert_file and tls_key_file go together"),
-       false},
-      {required + "tls = false\ntls_ca_file = 'ca.pem'\n",
-       error("tls_ca_file is given but tls is false"), false},
-      {"password = 'pw'\ntls = 'yes'\n", error("tls must be true or false"), false},
-      {required + "tls = \n", std::nullopt, false},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.content);
-    const std::string path = write("tls.toml", c.content);
-    const ConfigFileRead read = ClientConfig::read_file(path);
-    std::optional<Tls> expected = c.tls;
-    if (expected && !*expected) expected = error(path + ": " + expected->error());
-    EXPECT_EQ(read.tls, expected);
-    EXPECT_EQ(ClientConfig::init_config(path).has_value(), c.config_read);
-    if (c.config_read) {
-      ASSERT_TRUE(read.config);
-      EXPECT_EQ(read.config->tls, **c.tls);
-    } else {
-      EXPECT_EQ(read.config, tl::unexpected(kFileError));
-    }
-  }
-}
-
-TEST(OutputSettingsTest, EnvironmentOverKeysAndNamedFailures) {
-  const std::string accepted = " (accepted values: table, csv, tsv, jsonl, vertical)";
-  struct Case {
-    std::optional<std::string> key_format, key_pager;
-    const char* env_format;  // nullptr: unset
-    const char* env_pager;
-    std::string expected;  // "format/pager", or the failure
-  };
-  const std::vector<Case> cases = {
-      {std::nullopt, std::nullopt, nullptr, nullptr, "0/"},
-      {"vertical", "more", nullptr, nullptr, "4/more"},
-      {"vertical", "more", "csv", "less", "1/less"},
-      // An empty variable counts as unset.
-      {"tsv", "more", "", "", "2/more"},
-      // Names are read regardless of the case of their letters; a wrong one is shown as given.
-      {"Table", std::nullopt, nullptr, nullptr, "0/"},
-      {"tsv", std::nullopt, "CSV", nullptr, "1/"},
-      {"VerTical", std::nullopt, nullptr, nullptr, "4/"},
-      {"Tables", std::nullopt, nullptr, nullptr, "invalid output_format \"Tables\"" + accepted},
-      {"csv", std::nullopt, "json", nullptr, "invalid ZEMBROVA_OUTPUT_FORMAT \"json\"" + accepted},
-      {"csv", std::nullopt, "JSON", nullptr, "invalid ZEMBROVA_OUTPUT_FORMAT \"JSON\"" + accepted},
-      {"csv ", std::nullopt, nullptr, nullptr, "invalid output_format \"csv \"" + accepted},
-  };
-  for (const Case& c : cases) {
-    ClientConfig config;
-    config.output_format = c.key_format;
-    config.pager = c.key_pager;
-    for (const auto& [name, value] : {std::pair{"ZEMBROVA_OUTPUT_FORMAT", c.env_format},
-                                      std::pair{"ZEMBROVA_PAGER", c.env_pager}}) {
-      if (value == nullptr) {
-        unsetenv(name);
-      } else {
-        setenv(name, value, 1);
-      }
-    }
-    config.apply_environment();
-    const auto settings = config.output_settings();
-    const std::string got =
-        settings ? std::to_string(static_cast<int>(settings->format)) + "/" + settings->pager
-                 : settings.error();
-    EXPECT_EQ(got, c.expected) << c.expected;
-  }
-  unsetenv("ZEMBROVA_OUTPUT_FORMAT");
-  unsetenv("ZEMBROVA_PAGER");
 }
 
 // The process-wide instance is set once per process, so each check runs in a child process of

@@ -1,4 +1,4 @@
-#include "client/file_text.h"
+#include "text/file_text.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -12,7 +12,7 @@
 
 #include "client/owned.h"
 
-namespace zembrova {
+namespace zembrova::text {
 namespace {
 
 constexpr std::size_t kReadBytes = 1 << 16;
@@ -75,4 +75,4 @@ tl::expected<std::string, FileTextError> read_file_text(const std::string& path,
   }
 }
 
-}  // namespace zembrova
+}  // namespace zembrova::text

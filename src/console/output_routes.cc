@@ -1,0 +1,13 @@
+#include "console/output_routes.h"
+
+namespace zembrova::console {
+
+StatementStreams standard_streams(const output::Settings& settings) {
+  std::FILE* const lines = output::message_stream(settings.format);
+  return {.rows = stdout,
+          .lines = lines,
+          .rows_controls = settings.terminals.controls(stdout),
+          .lines_controls = settings.terminals.controls(lines)};
+}
+
+}  // namespace zembrova::console

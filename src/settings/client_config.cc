@@ -1,0 +1,47 @@
+#include "settings/client_config.h"
+
+#include <mutex>
+#include <utility>
+
+#include "settings/resolve.h"
+#include "settings/sources.h"
+
+namespace zembrova {
+namespace {
+
+// The process-wide INSTANCE: written once under instance_once, only read afterwards.
+std::once_flag instance_once;
+// A failed read by get is kept as well, so that every later call gives the same answer.
+std::optional<Result<ClientConfig>> instance;
+
+}  // namespace
+
+Result<ClientConfig> ClientConfig::init_config(const std::optional<std::string>& path) {
+  SettingsInputs file_alone{.options = {}, .environment = {}, .file = read_settings_file(path)};
+  tl::expected<ClientConfig, StartupEnding> config = resolve_settings(file_alone);
+  if (!config) return fail(ErrorKind::ConfigFileError, "Failed to read configuration file");
+  return std::move(*config);
+}
+
+bool ClientConfig::set_instance(ClientConfig config) {
+  bool stored = false;
+  std::call_once(instance_once, [&] {
+    instance = std::move(config);
+    stored = true;
+  });
+  return stored;
+}
+
+Result<ClientConfig> ClientConfig::get(const std::optional<std::string>& path) {
+  std::call_once(instance_once, [&] { instance = init_config(path); });
+  return *instance;
+}
+
+bool operator==(const ClientConfig& a, const ClientConfig& b) {
+  return a.user == b.user && a.password == b.password && a.endpoint == b.endpoint &&
+         a.graph_id == b.graph_id && a.graph_name == b.graph_name && a.batch_size == b.batch_size &&
+         a.connect_timeout == b.connect_timeout && a.magic_key == b.magic_key && a.tls == b.tls &&
+         a.output.format == b.output.format && a.output.pager == b.output.pager;
+}
+
+}  // namespace zembrova

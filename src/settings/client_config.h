@@ -1,0 +1,93 @@
+#pragma once
+// ClientConfig: who logs in, to which server and graph, and the session settings, resolved once at
+// start-up from the built-in defaults, the configuration file, the environment and the options
+// (settings/resolve.h), then stored once for the whole process and only copied afterwards.
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "error/error_code.h"
+#include "output/format.h"
+#include "settings/tls_settings.h"
+
+namespace zembrova {
+
+// The configuration file read when no path is given, relative to the working directory.
+inline constexpr const char* kDefaultConfigPath = "./config/client_config.toml";
+
+// The settings that may come from more than one place, in the order of the key table
+// (settings/keys.h). The TLS keys count as one: they come from the file or not at all.
+enum class Setting {
+  kUser,
+  kPassword,
+  kEndpoint,
+  kGraphId,
+  kGraphName,
+  kBatchSize,
+  kConnectTimeout,
+  kMagicKey,
+  kOutputFormat,
+  kPager,
+  kTls,
+};
+inline constexpr std::size_t kSettingCount = static_cast<std::size_t>(Setting::kTls) + 1;
+
+// Where a setting's value came from, in rising precedence, and how a message names that place:
+// the file's key ("output_format"), the variable ("ZEMBROVA_OUTPUT_FORMAT") or the option
+// ("--endpoint"); nothing for a built-in default.
+struct Origin {
+  enum class Source { kDefault, kFile, kEnvironment, kOption };
+  Source source = Source::kDefault;
+  std::string name;
+
+  friend bool operator==(const Origin&, const Origin&) = default;
+};
+
+struct ClientConfig {
+  // A default-constructed configuration holds the built-in defaults used when no file could be
+  // read: empty user, password and endpoint, 32 rows a batch, a 10 s connect timeout, the table
+  // format without a pager, clear text, nothing else.
+  std::string user;
+  std::string password;
+  std::string endpoint;  // host:port, without scheme
+  std::optional<std::uint32_t> graph_id;
+  std::optional<std::string> graph_name;
+  std::int64_t batch_size = 32;
+  std::uint32_t connect_timeout = 10;  // whole seconds
+  std::optional<std::string> magic_key;
+  TlsSettings tls;
+  // How results are shown: the format and the pager command line (output/format.h). The
+  // terminals are not settings: the console fills them in at start-up.
+  output::Settings output;
+  // Where each member came from, indexed by Setting.
+  std::array<Origin, kSettingCount> origins{};
+
+  const Origin& origin(Setting setting) const { return origins[static_cast<std::size_t>(setting)]; }
+
+  // Reads the TOML file at `path` (kDefaultConfigPath when absent) on its own, without the
+  // environment or options. Only a path whose last extension is "toml" in any case is opened.
+  // Top-level keys are the member names (settings/keys.h): user, password, endpoint (strings) and
+  // batch_size (any integer) are required; graph_id and connect_timeout are integers in
+  // 0..=4294967295, graph_name, magic_key and pager strings, output_format a format name; the TLS
+  // keys are those of settings/keys.h; other keys are ignored; connect_timeout is 10 when absent.
+  // Every failure (path, reading, size over a few MiB, TOML syntax, missing key, type, range, an
+  // unknown format, a TLS key that cannot be used) gives ConfigFileError "Failed to read
+  // configuration file". Stores nothing.
+  static Result<ClientConfig> init_config(const std::optional<std::string>& path);
+
+  // Stores `config` as the process-wide instance unless one is stored already, in which case the
+  // stored one stays. Returns whether this call stored it. Safe against concurrent callers.
+  static bool set_instance(ClientConfig config);
+
+  // Returns a copy of the process-wide instance. When none is stored yet, first stores
+  // init_config(path), whose failure is then stored and returned by this and every later call
+  // (set_instance no longer stores anything).
+  static Result<ClientConfig> get(const std::optional<std::string>& path = std::nullopt);
+
+  // Two configurations are equal when they hold the same values, wherever those came from.
+  friend bool operator==(const ClientConfig& a, const ClientConfig& b);
+};
+
+}  // namespace zembrova

@@ -1,0 +1,37 @@
+#pragma once
+// Resolving the gathered sources (settings/sources.h) into the configuration of the run: each
+// setting from the source of highest precedence that gives it, option over environment over file
+// over built-in default, checked by its rule in the key table (settings/keys.h).
+
+#include <optional>
+#include <tl/expected.hpp>
+
+#include "settings/client_config.h"
+#include "settings/options.h"
+#include "settings/sources.h"
+
+namespace zembrova {
+
+// The configuration of the run, or the ending of the run, decided in this order:
+//  1. A user option without a password (the option, or ZEMBROVA_PASSWORD even when empty) ends
+//     with "Validation error: Password is required when providing a user."; a password option
+//     without a user option with "Validation error: User is required when providing a
+//     password." (stderr, status 1). The environment's password does not need a user option.
+//  2. A value that an option or a variable gives and its rule refuses ends with the rule's
+//     message (stderr, status 1), e.g.
+//       invalid ZEMBROVA_OUTPUT_FORMAT "json" (accepted values: table, csv, tsv, jsonl, vertical)
+//  3. A TLS key of the file that cannot be used ends with "Configuration error: <path>: " and the
+//     key's fault (stderr, status 1): its type, "<key> is given but tls is false", or
+//     "tls_cert_file and tls_key_file go together". TLS is on when tls is true, or when tls is
+//     absent and any other TLS key is given.
+//  4. The file is usable when it was read, every key it holds has its rule's type, and every
+//     required key is given by the file or by a variable. Without a usable file, the options and
+//     variables must give user, password and endpoint; else the run ends with "Please config
+//     parameters in config/client_config.toml, or type -h for command line options" (status 0;
+//     stdout, or stderr in the data-only formats, as the options and variables choose the format).
+//  5. A value that the file gives and its rule refuses ends with the rule's message (stderr,
+//     status 1). The TLS keys of a file count even when the file is not usable otherwise.
+// The configuration records where each member came from (ClientConfig::origins).
+tl::expected<ClientConfig, StartupEnding> resolve_settings(const SettingsInputs& inputs);
+
+}  // namespace zembrova
