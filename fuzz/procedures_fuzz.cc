@@ -26,7 +26,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   expect(definition.find("BEGIN" + parsed->body) != std::string::npos,
          "the body is not the text after BEGIN");
 
-  client::ProcManager store;
+  ProcManager store;
   console::define_proc(definition, store, out);
   expect(store.get_proc(parsed->name) == parsed->body, "the stored body is not the parsed one");
   // A call names the procedure without trailing ";", which a name ending in ";" cannot match.

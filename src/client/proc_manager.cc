@@ -2,7 +2,7 @@
 
 #include <utility>
 
-namespace zembrova::client {
+namespace zembrova {
 
 void ProcManager::insert(std::string name, std::string body) {
   const MutexLock lock(mutex_);
@@ -21,4 +21,4 @@ ProcManager& PROC_MANAGER() {
   return store;
 }
 
-}  // namespace zembrova::client
+}  // namespace zembrova

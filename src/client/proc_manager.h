@@ -9,7 +9,7 @@
 
 #include "text/thread_annotations.h"
 
-namespace zembrova::client {
+namespace zembrova {
 
 class ProcManager {
  public:
@@ -29,4 +29,4 @@ class ProcManager {
 // The process-wide procedure store, created empty on first use and kept until the process ends.
 ProcManager& PROC_MANAGER();
 
-}  // namespace zembrova::client
+}  // namespace zembrova

@@ -86,7 +86,7 @@ Status run_interactive(Session& session, const output::Settings& output) {
   for (const std::string& entry : history.entries()) editor->add_history(entry);
 
   SessionConnection connection(session, output);
-  return run_statement_loop(*editor, history, connection, client::PROC_MANAGER(),
+  return run_statement_loop(*editor, history, connection, PROC_MANAGER(),
                             lines == stderr ? std::cerr : std::cout);
 }
 

@@ -49,7 +49,7 @@ std::optional<ProcDefinition> extract_proc_info(std::string_view definition, std
   return ProcDefinition{std::string(head[2]), std::string(body)};
 }
 
-std::optional<std::string> get_proc_body(std::string_view call, const client::ProcManager& store,
+std::optional<std::string> get_proc_body(std::string_view call, const ProcManager& store,
                                          std::ostream& out) {
   std::vector<std::string_view> words = text::words(call);
   if (words.size() != 3) {
@@ -61,15 +61,15 @@ std::optional<std::string> get_proc_body(std::string_view call, const client::Pr
   return store.get_proc(name);
 }
 
-void define_proc(std::string_view definition, client::ProcManager& store, std::ostream& out) {
+void define_proc(std::string_view definition, ProcManager& store, std::ostream& out) {
   std::optional<ProcDefinition> parsed = extract_proc_info(definition, out);
   if (!parsed) return;
   store.insert(parsed->name, std::move(parsed->body));
   out << "Create proc '" << parsed->name << "' successfully\n";
 }
 
-void call_proc(std::string_view call, const client::ProcManager& store,
-               const BodyStatementRunner& run, std::ostream& out) {
+void call_proc(std::string_view call, const ProcManager& store, const BodyStatementRunner& run,
+               std::ostream& out) {
   std::optional<std::string> body = get_proc_body(call, store, out);
   if (!body) {
     out << "proc " << call << " executed fail\n";

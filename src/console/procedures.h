@@ -31,19 +31,19 @@ std::optional<ProcDefinition> extract_proc_info(std::string_view definition, std
 // The body stored for a call of exactly three words, whose third word without its trailing ";"
 // is the name. A call of another number of words prints "Attention: invalid call proc " and the
 // call to `out` and gives nothing, as does an unknown name (without printing).
-std::optional<std::string> get_proc_body(std::string_view call, const client::ProcManager& store,
+std::optional<std::string> get_proc_body(std::string_view call, const ProcManager& store,
                                          std::ostream& out);
 
 // Runs one statement of a procedure body; its outcome does not stop the procedure.
 using BodyStatementRunner = std::function<Status(std::string_view statement)>;
 
 // Handles a definition: parses it, stores it and prints "Create proc 'NAME' successfully".
-void define_proc(std::string_view definition, client::ProcManager& store, std::ostream& out);
+void define_proc(std::string_view definition, ProcManager& store, std::ostream& out);
 
 // Handles a call: runs every non-empty trimmed ";"-separated statement of the body, going on
 // after failures, then prints "proc 'CALL' executed successfully"; or prints "proc CALL
 // executed fail" when there is no body to run. CALL is the whole call text.
-void call_proc(std::string_view call, const client::ProcManager& store,
-               const BodyStatementRunner& run, std::ostream& out);
+void call_proc(std::string_view call, const ProcManager& store, const BodyStatementRunner& run,
+               std::ostream& out);
 
 }  // namespace zembrova::console

@@ -54,8 +54,8 @@ Status run_piece(Connection& connection, std::string_view piece, std::ostream& o
   return {};
 }
 
-Status dispatch(const std::string& statement, Connection& connection,
-                client::ProcManager& procedures, std::ostream& out) {
+Status dispatch(const std::string& statement, Connection& connection, ProcManager& procedures,
+                std::ostream& out) {
   std::string upper = text::to_upper(statement);
   switch (classify_statement(upper)) {
     case StatementKind::kProcDefinition:
@@ -89,7 +89,7 @@ SessionTrouble session_trouble(const ErrorCode& error) {
 }
 
 Status run_statement_loop(LineEditor& editor, History& history, Connection& connection,
-                          client::ProcManager& procedures, std::ostream& out) {
+                          ProcManager& procedures, std::ostream& out) {
   while (true) {
     // A prompt that cannot be written is no reason to stop: the statement can still be typed.
     out << connection.user() << "@zembrova [" << connection.graph_id() << "]> " << std::flush;

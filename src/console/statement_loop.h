@@ -43,6 +43,6 @@ SessionTrouble session_trouble(const ErrorCode& error);
 // the statement's pieces, logging in again when the server reports a lost or killed session.
 // Fails when the history cannot be saved or a new login fails.
 Status run_statement_loop(LineEditor& editor, History& history, Connection& connection,
-                          client::ProcManager& procedures, std::ostream& out);
+                          ProcManager& procedures, std::ostream& out);
 
 }  // namespace zembrova::console

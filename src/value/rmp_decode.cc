@@ -247,14 +247,14 @@ class Decoder {
     const std::size_t at = r_.offset();
     Result<BigDecimalValue> parsed;
     switch (r_.peek()) {
-      case RmpFamily::Integer: {
+      case RmpFamily::kInteger: {
         RmpReader::Integer v;
         if (!r_.read_integer(v, "BigDecimal")) return false;
         out = v.negative ? BigDecimalValue::from_integer(static_cast<std::int64_t>(v.bits))
                          : BigDecimalValue::from_unsigned(v.bits);
         return true;
       }
-      case RmpFamily::Float:
+      case RmpFamily::kFloat:
         if (r_.peek_float32()) {
           float f;
           if (!r_.read_float(f, "BigDecimal")) return false;
@@ -265,8 +265,8 @@ class Decoder {
           parsed = BigDecimalValue::from_double(d);
         }
         break;
-      case RmpFamily::Str:
-      case RmpFamily::Bin: {
+      case RmpFamily::kStr:
+      case RmpFamily::kBin: {
         std::string text;
         if (!r_.read_text(text, "BigDecimal")) return false;
         parsed = BigDecimalValue::parse(text);

@@ -9,27 +9,27 @@ namespace {
 
 const char* family_name(RmpFamily family) {
   switch (family) {
-    case RmpFamily::Nil:
+    case RmpFamily::kNil:
       return "nil";
-    case RmpFamily::Boolean:
+    case RmpFamily::kBoolean:
       return "a flag";
-    case RmpFamily::Integer:
+    case RmpFamily::kInteger:
       return "an integer";
-    case RmpFamily::Float:
+    case RmpFamily::kFloat:
       return "a float";
-    case RmpFamily::Str:
+    case RmpFamily::kStr:
       return "str";
-    case RmpFamily::Bin:
+    case RmpFamily::kBin:
       return "bin";
-    case RmpFamily::Array:
+    case RmpFamily::kArray:
       return "an array";
-    case RmpFamily::Map:
+    case RmpFamily::kMap:
       return "a map";
-    case RmpFamily::Ext:
+    case RmpFamily::kExt:
       return "an ext value";
-    case RmpFamily::Reserved:
+    case RmpFamily::kReserved:
       return "the reserved byte 0xc1";
-    case RmpFamily::End:
+    case RmpFamily::kEnd:
       return "the end of the input";
   }
   return "?";
@@ -79,19 +79,19 @@ bool RmpReader::need(std::size_t n) {
 }
 
 bool RmpReader::take_nil() {
-  if (peek() != RmpFamily::Nil) return false;
+  if (peek() != RmpFamily::kNil) return false;
   ++pos_;
   return true;
 }
 
 bool RmpReader::read_bool(bool& out, std::string_view what) {
-  if (peek() != RmpFamily::Boolean) return fail_expected("a flag", what);
+  if (peek() != RmpFamily::kBoolean) return fail_expected("a flag", what);
   out = *pos_++ == 0xc3;
   return true;
 }
 
 bool RmpReader::read_integer_slow(Integer& out, std::string_view what) {
-  if (peek() != RmpFamily::Integer) return fail_expected("an integer", what);
+  if (peek() != RmpFamily::kInteger) return fail_expected("an integer", what);
   const std::uint8_t marker = *pos_;
   if (marker <= 0x7f) {
     out = {false, marker};
@@ -172,14 +172,14 @@ bool RmpReader::read_signed(std::int64_t min, std::int64_t max, std::int64_t& ou
 
 bool RmpReader::read_double(double& out, std::string_view what) {
   const RmpFamily family = peek();
-  if (family == RmpFamily::Integer) {
+  if (family == RmpFamily::kInteger) {
     Integer value;
     if (!read_integer(value, what)) return false;
     out = value.negative ? static_cast<double>(static_cast<std::int64_t>(value.bits))
                          : static_cast<double>(value.bits);
     return true;
   }
-  if (family != RmpFamily::Float) return fail_expected("a number", what);
+  if (family != RmpFamily::kFloat) return fail_expected("a number", what);
   if (*pos_ == 0xca) {
     if (!need(5)) return false;
     const std::uint32_t bits = load_big_endian<std::uint32_t>(pos_ + 1);
@@ -197,7 +197,7 @@ bool RmpReader::read_double(double& out, std::string_view what) {
 }
 
 bool RmpReader::read_float(float& out, std::string_view what) {
-  if (peek() == RmpFamily::Integer) {
+  if (peek() == RmpFamily::kInteger) {
     // Converted directly: going through double could round twice.
     Integer value;
     if (!read_integer(value, what)) return false;
@@ -247,7 +247,7 @@ bool RmpReader::read_length(std::uint8_t marker, std::uint32_t& out) {
 
 bool RmpReader::read_raw(std::string_view& out, std::string_view what) {
   const RmpFamily family = peek();
-  if (family != RmpFamily::Str && family != RmpFamily::Bin) return fail_expected("a text", what);
+  if (family != RmpFamily::kStr && family != RmpFamily::kBin) return fail_expected("a text", what);
   const std::size_t at = offset();
   std::uint32_t length;
   if (!read_length(*pos_, length)) return false;
@@ -273,7 +273,7 @@ bool RmpReader::read_text(std::string& out, std::string_view what) {
 
 bool RmpReader::read_byte_list(std::string& out, std::string_view what) {
   std::uint32_t count;
-  if (peek() != RmpFamily::Array) return fail_expected("an array of bytes", what);
+  if (peek() != RmpFamily::kArray) return fail_expected("an array of bytes", what);
   if (!enter_array(count, what)) return false;
   out.clear();
   out.reserve(std::min<std::size_t>(count, static_cast<std::size_t>(end_ - pos_)));
@@ -288,8 +288,8 @@ bool RmpReader::read_byte_list(std::string& out, std::string_view what) {
 
 bool RmpReader::read_uuid(std::array<std::uint8_t, 16>& out, std::string_view what) {
   const std::size_t at = offset();
-  const bool is_str = peek() == RmpFamily::Str;
-  if (peek() != RmpFamily::Bin && !is_str) return fail_expected("a 16-byte bin", what);
+  const bool is_str = peek() == RmpFamily::kStr;
+  if (peek() != RmpFamily::kBin && !is_str) return fail_expected("a 16-byte bin", what);
   std::string_view raw;
   if (!read_raw(raw, what)) return false;
   if (is_str && text::is_utf8(raw)) {
@@ -304,7 +304,7 @@ bool RmpReader::read_uuid(std::array<std::uint8_t, 16>& out, std::string_view wh
 }
 
 bool RmpReader::enter_array_slow(std::uint32_t& count, std::string_view what) {
-  if (peek() != RmpFamily::Array) return fail_expected("an array", what);
+  if (peek() != RmpFamily::kArray) return fail_expected("an array", what);
   if (budget_ == 1) return fail("nesting deeper than 1023 arrays and maps");
   if (!read_length(*pos_, count)) return false;
   --budget_;
@@ -312,7 +312,7 @@ bool RmpReader::enter_array_slow(std::uint32_t& count, std::string_view what) {
 }
 
 bool RmpReader::enter_map(std::uint32_t& count, std::string_view what) {
-  if (peek() != RmpFamily::Map) return fail_expected("a map", what);
+  if (peek() != RmpFamily::kMap) return fail_expected("a map", what);
   if (budget_ == 1) return fail("nesting deeper than 1023 arrays and maps");
   if (!read_length(*pos_, count)) return false;
   --budget_;
@@ -322,42 +322,42 @@ bool RmpReader::enter_map(std::uint32_t& count, std::string_view what) {
 bool RmpReader::skip() {
   std::uint32_t count;
   switch (peek()) {
-    case RmpFamily::Nil:
-    case RmpFamily::Boolean:
+    case RmpFamily::kNil:
+    case RmpFamily::kBoolean:
       ++pos_;
       return true;
-    case RmpFamily::Integer: {
+    case RmpFamily::kInteger: {
       Integer ignored;
       return read_integer(ignored, "a skipped entry");
     }
-    case RmpFamily::Float: {
+    case RmpFamily::kFloat: {
       double ignored;
       return read_double(ignored, "a skipped entry");
     }
-    case RmpFamily::Str:
-    case RmpFamily::Bin: {
+    case RmpFamily::kStr:
+    case RmpFamily::kBin: {
       std::string_view ignored;
       return read_raw(ignored, "a skipped entry");
     }
-    case RmpFamily::Array:
+    case RmpFamily::kArray:
       if (!enter_array(count, "a skipped entry")) return false;
       for (std::uint32_t i = 0; i < count; ++i) {
         if (!skip()) return false;
       }
       leave();
       return true;
-    case RmpFamily::Map:
+    case RmpFamily::kMap:
       if (!enter_map(count, "a skipped entry")) return false;
       for (std::uint32_t i = 0; i < count; ++i) {
         if (!skip() || !skip()) return false;
       }
       leave();
       return true;
-    case RmpFamily::Ext:
+    case RmpFamily::kExt:
       return fail("ext values are not supported");
-    case RmpFamily::Reserved:
+    case RmpFamily::kReserved:
       return fail("the reserved byte 0xc1 is not a value");
-    case RmpFamily::End:
+    case RmpFamily::kEnd:
       return fail("unexpected end of input");
   }
   return false;

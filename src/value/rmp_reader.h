@@ -13,56 +13,56 @@
 namespace zembrova::value {
 
 enum class RmpFamily : std::uint8_t {
-  Nil,
-  Boolean,
-  Integer,
-  Float,
-  Str,
-  Bin,
-  Array,
-  Map,
-  Ext,
-  Reserved,
-  End
+  kNil,
+  kBoolean,
+  kInteger,
+  kFloat,
+  kStr,
+  kBin,
+  kArray,
+  kMap,
+  kExt,
+  kReserved,
+  kEnd
 };
 
 namespace rmp_detail {
 
 constexpr RmpFamily family_of(std::uint8_t marker) {
-  if (marker <= 0x7f || marker >= 0xe0) return RmpFamily::Integer;
-  if (marker <= 0x8f) return RmpFamily::Map;
-  if (marker <= 0x9f) return RmpFamily::Array;
-  if (marker <= 0xbf) return RmpFamily::Str;
+  if (marker <= 0x7f || marker >= 0xe0) return RmpFamily::kInteger;
+  if (marker <= 0x8f) return RmpFamily::kMap;
+  if (marker <= 0x9f) return RmpFamily::kArray;
+  if (marker <= 0xbf) return RmpFamily::kStr;
   switch (marker) {
     case 0xc0:
-      return RmpFamily::Nil;
+      return RmpFamily::kNil;
     case 0xc1:
-      return RmpFamily::Reserved;
+      return RmpFamily::kReserved;
     case 0xc2:
     case 0xc3:
-      return RmpFamily::Boolean;
+      return RmpFamily::kBoolean;
     case 0xc4:
     case 0xc5:
     case 0xc6:
-      return RmpFamily::Bin;
+      return RmpFamily::kBin;
     case 0xca:
     case 0xcb:
-      return RmpFamily::Float;
+      return RmpFamily::kFloat;
     case 0xd9:
     case 0xda:
     case 0xdb:
-      return RmpFamily::Str;
+      return RmpFamily::kStr;
     case 0xdc:
     case 0xdd:
-      return RmpFamily::Array;
+      return RmpFamily::kArray;
     case 0xde:
     case 0xdf:
-      return RmpFamily::Map;
+      return RmpFamily::kMap;
     default:
       break;
   }
-  if (marker >= 0xcc && marker <= 0xd3) return RmpFamily::Integer;
-  return RmpFamily::Ext;  // 0xc7-0xc9, 0xd4-0xd8
+  if (marker >= 0xcc && marker <= 0xd3) return RmpFamily::kInteger;
+  return RmpFamily::kExt;  // 0xc7-0xc9, 0xd4-0xd8
 }
 
 inline constexpr std::array<RmpFamily, 256> kFamilies = [] {
@@ -88,7 +88,7 @@ class RmpReader {
   explicit RmpReader(std::string_view bytes);
 
   // The family of the next marker; End when the input is exhausted.
-  RmpFamily peek() const { return pos_ == end_ ? RmpFamily::End : rmp_detail::kFamilies[*pos_]; }
+  RmpFamily peek() const { return pos_ == end_ ? RmpFamily::kEnd : rmp_detail::kFamilies[*pos_]; }
   // Whether the next marker is a single-precision float.
   bool peek_float32() const { return pos_ != end_ && *pos_ == 0xca; }
   // Bytes not yet consumed: an upper bound for the number of values still to come.

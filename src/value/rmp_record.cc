@@ -28,12 +28,12 @@ std::size_t variant_named(const UnionShape& shape, std::string_view name) {
 
 int read_field_key(RmpReader& reader, const RecordShape& shape) {
   const RmpFamily family = reader.peek();
-  if (family == RmpFamily::Integer) {
+  if (family == RmpFamily::kInteger) {
     RmpReader::Integer key;
     if (!reader.read_integer(key, shape.name)) return -2;
     return !key.negative && key.bits < shape.count ? static_cast<int>(key.bits) : -1;
   }
-  if (family == RmpFamily::Str || family == RmpFamily::Bin) {
+  if (family == RmpFamily::kStr || family == RmpFamily::kBin) {
     std::string_view key;
     if (!reader.read_raw(key, shape.name)) return -2;
     const std::size_t index = find_name(key, shape.fields, shape.count);
@@ -72,7 +72,7 @@ bool read_variant_slow(RmpReader& reader, const UnionShape& shape, std::size_t& 
     return true;
   }
   const std::size_t at = reader.offset();
-  bare = reader.peek() != RmpFamily::Map;
+  bare = reader.peek() != RmpFamily::kMap;
   if (!bare) {
     std::uint32_t entries;
     if (!reader.enter_map(entries, shape.name)) return false;
@@ -84,7 +84,7 @@ bool read_variant_slow(RmpReader& reader, const UnionShape& shape, std::size_t& 
   }
   const std::size_t id_at = reader.offset();
   const RmpFamily family = reader.peek();
-  if (family == RmpFamily::Integer) {
+  if (family == RmpFamily::kInteger) {
     RmpReader::Integer id;
     if (!reader.read_integer(id, shape.name)) return false;
     if (id.negative || id.bits >= shape.count) {
@@ -97,7 +97,7 @@ bool read_variant_slow(RmpReader& reader, const UnionShape& shape, std::size_t& 
     index = static_cast<std::size_t>(id.bits);
     return true;
   }
-  if (family == RmpFamily::Str || family == RmpFamily::Bin) {
+  if (family == RmpFamily::kStr || family == RmpFamily::kBin) {
     std::string_view name;
     if (!reader.read_raw(name, shape.name)) return false;
     index = variant_named(shape, name);

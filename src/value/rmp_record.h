@@ -81,7 +81,7 @@ template <typename ReadField>
 bool read_record(RmpReader& reader, const RecordShape& shape, ReadField&& read_field) {
   const std::size_t at = reader.offset();
   std::uint32_t count;
-  if (reader.peek() == RmpFamily::Array) {
+  if (reader.peek() == RmpFamily::kArray) {
     if (!reader.enter_array(count, shape.name)) return false;
     if (count != shape.count) return fail_arity(reader, shape, count, at);
     for (std::size_t i = 0; i < shape.count; ++i) {
@@ -90,7 +90,8 @@ bool read_record(RmpReader& reader, const RecordShape& shape, ReadField&& read_f
     reader.leave();
     return true;
   }
-  if (reader.peek() != RmpFamily::Map) return reader.fail_expected("an array or a map", shape.name);
+  if (reader.peek() != RmpFamily::kMap)
+    return reader.fail_expected("an array or a map", shape.name);
   if (!reader.enter_map(count, shape.name)) return false;
   std::uint64_t seen = 0;
   for (std::uint32_t entry = 0; entry < count; ++entry) {

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-namespace zembrova::client {
+namespace zembrova {
 namespace {
 
 TEST(ProcManagerTest, StoresReplacesAndHandsOutCopies) {
@@ -23,4 +23,4 @@ TEST(ProcManagerTest, ProcessWideStoreIsOneInstance) {
 }
 
 }  // namespace
-}  // namespace zembrova::client
+}  // namespace zembrova

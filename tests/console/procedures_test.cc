@@ -78,7 +78,7 @@ struct RecordingRunner {
 };
 
 TEST(ProcedureTest, DefinitionThenCallRunsTrimmedBodyStatementsInOrder) {
-  client::ProcManager store;
+  ProcManager store;
   std::ostringstream out;
   define_proc(
       text::to_upper("create proc p1 begin match (n) return n;\n ; match (m) return m; end;"),
@@ -95,7 +95,7 @@ TEST(ProcedureTest, DefinitionThenCallRunsTrimmedBodyStatementsInOrder) {
 }
 
 TEST(ProcedureTest, RedefinitionReplacesTheBody) {
-  client::ProcManager store;
+  ProcManager store;
   std::ostringstream out;
   define_proc("CREATE PROC P BEGIN OLD; END;", store, out);
   define_proc("CREATE PROC P BEGIN NEW; END;", store, out);
@@ -105,7 +105,7 @@ TEST(ProcedureTest, RedefinitionReplacesTheBody) {
 }
 
 TEST(ProcedureTest, InvalidDefinitionStoresNothing) {
-  client::ProcManager store;
+  ProcManager store;
   std::ostringstream out;
   define_proc("CREATE PROC BEGIN X; END;", store, out);
   define_proc("CREATE PROC Q BEGIN", store, out);
@@ -117,7 +117,7 @@ TEST(ProcedureTest, InvalidDefinitionStoresNothing) {
 }
 
 TEST(ProcedureTest, FailedCallsQuoteTheWholeCall) {
-  client::ProcManager store;
+  ProcManager store;
   store.insert("P1", " X; ");
   store.insert("P4;", " Y; ");
   struct Case {
@@ -142,7 +142,7 @@ TEST(ProcedureTest, FailedCallsQuoteTheWholeCall) {
 }
 
 TEST(ProcedureTest, NameCheckIgnoresTheFirstTwoWords) {
-  client::ProcManager store;
+  ProcManager store;
   store.insert("P1", "X;");
   std::ostringstream out;
   RecordingRunner runner;

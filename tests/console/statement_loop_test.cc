@@ -78,7 +78,7 @@ class StatementLoopTest : public ::testing::Test {
   testing::TempDir dir_;
   History history_{(dir_.path() / "history").string()};
   FakeConnection connection_;
-  client::ProcManager procedures_;
+  ProcManager procedures_;
   std::ostringstream out_;
   std::unique_ptr<ScriptedEditor> editor_;
 };
