@@ -120,9 +120,20 @@ constexpr std::array kKeyRules = {
 };
 // clang-format on
 
+// The first rule of each setting stands at the setting's place, so that key_rule finds it there.
+constexpr bool rules_in_setting_order() {
+  for (std::size_t i = 0; i < kSettingCount; ++i) {
+    if (kKeyRules[i].setting != static_cast<Setting>(i)) return false;
+  }
+  return true;
+}
+static_assert(rules_in_setting_order());
+
 }  // namespace
 
 std::span<const KeyRule> key_rules() { return kKeyRules; }
+
+const KeyRule& key_rule(Setting setting) { return kKeyRules[static_cast<std::size_t>(setting)]; }
 
 std::string_view type_reason(FileType type) {
   switch (type) {

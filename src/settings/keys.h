@@ -67,6 +67,9 @@ struct KeyRule {
 // their faults are reported).
 std::span<const KeyRule> key_rules();
 
+// The rule of the setting (for the TLS keys, that of the switch "tls").
+const KeyRule& key_rule(Setting setting);
+
 // The reason a file value of `type` cannot be taken, e.g. "must be a non-empty string".
 std::string_view type_reason(FileType type);
 

@@ -18,13 +18,6 @@ std::size_t index_of(const KeyRule& rule) { return &rule - key_rules().data(); }
 
 bool is_tls(const KeyRule& rule) { return rule.setting == Setting::kTls; }
 
-const KeyRule& rule_of(Setting setting) {
-  for (const KeyRule& rule : key_rules()) {
-    if (rule.setting == setting) return rule;
-  }
-  std::abort();  // every setting has a rule
-}
-
 StartupEnding stop(std::string text, int status = 1) {
   return StartupEnding{std::move(text) + "\n", StartupEnding::Stream::kStderr, status};
 }
@@ -79,9 +72,10 @@ class Resolver {
  private:
   // The pair is checked on what the user gave for this run, before any file counts.
   std::optional<StartupEnding> validate_login_pair() const {
-    const bool user = option_value(in_.options, rule_of(Setting::kUser)).has_value();
-    const bool password_option = option_value(in_.options, rule_of(Setting::kPassword)).has_value();
-    if (user && !above_file_value(rule_of(Setting::kPassword))) {
+    const bool user = option_value(in_.options, key_rule(Setting::kUser)).has_value();
+    const bool password_option =
+        option_value(in_.options, key_rule(Setting::kPassword)).has_value();
+    if (user && !above_file_value(key_rule(Setting::kPassword))) {
       return stop("Validation error: Password is required when providing a user.");
     }
     if (password_option && !user) {
