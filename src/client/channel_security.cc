@@ -149,18 +149,7 @@ void log_without_handshake_failures(gpr_log_func_args* args) {
 }  // namespace
 
 std::optional<std::string> key_file_warning(std::string_view path, unsigned mode) {
-  std::string_view readers;
-  if ((mode & S_IROTH) != 0) {
-    readers = "others";
-  } else if ((mode & S_IRGRP) != 0) {
-    readers = "its group";
-  } else {
-    return std::nullopt;
-  }
-  char octal[8];
-  std::snprintf(octal, sizeof octal, "%04o", mode);
-  return "Attention: the key file " + std::string(path) + " is readable by " +
-         std::string(readers) + " (mode " + octal + "); it should be readable by its owner only";
+  return text::readable_by_others_warning("key file", path, mode);
 }
 
 ChannelSecurity ChannelSecurity::clear_text() {

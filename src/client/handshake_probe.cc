@@ -15,6 +15,7 @@
 #include <utility>
 
 #include "client/owned.h"
+#include "text/unique_fd.h"
 
 namespace zembrova {
 namespace {
@@ -51,7 +52,7 @@ int connect_to(const std::string& address, std::chrono::system_clock::time_point
   const std::unique_ptr<addrinfo, AddrInfoFree> info(found);
   const int fd = ::socket(info->ai_family, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
   if (fd < 0) return -1;
-  UniqueFd socket(fd);
+  text::UniqueFd socket(fd);
   if (::connect(fd, info->ai_addr, info->ai_addrlen) != 0) {
     if (errno != EINPROGRESS || !wait_for(fd, POLLOUT, deadline)) return -1;
     int error = 0;
@@ -178,7 +179,7 @@ HandshakeObservation probe_handshake(const std::string& address,
                                      std::chrono::system_clock::time_point deadline) {
   HandshakeObservation seen;
   const SigpipeHeld held;
-  const UniqueFd socket(connect_to(address, deadline));
+  const text::UniqueFd socket(connect_to(address, deadline));
   if (socket.get() < 0) return seen;
   seen.connected = true;
   const UniqueSslContext ctx(SSL_CTX_new(TLS_client_method()));

@@ -34,21 +34,18 @@ query::LoginRequest login_request(const ClientConfig& config) {
   return request;
 }
 
-}  // namespace
+// How one endpoint's login ended: a session, or the failure and whether the next endpoint is
+// worth a try (the endpoint could not be reached or did not answer in time; a server that
+// answered with a refusal would refuse on every node).
+struct Attempt {
+  Result<Session> session;
+  bool try_next = false;
+};
 
-Result<Session> login(std::FILE* lines) {
-  Result<ClientConfig> config = ClientConfig::get();
-  if (!config) return tl::unexpected(std::move(config.error()));
-  return login_with_config(*config, lines);
-}
-
-Result<Session> login_with_config(const ClientConfig& config, std::FILE* lines) {
+Attempt login_at(const ClientConfig& config, const std::string& endpoint,
+                 const ChannelSecurity& security, std::FILE* lines) {
   const query::LoginRequest request = login_request(config);
-  // Files named by the TLS settings are read on every login, and a bad one stops it before the
-  // connect line.
-  Result<ChannelSecurity> security = channel_security(config.tls);
-  if (!security) return tl::unexpected(std::move(security.error()));
-  const std::string uri = std::string(security->scheme) + config.endpoint;
+  const std::string uri = std::string(security.scheme) + endpoint;
   print_line(lines, "connect to db " + uri);
 
   // The connect timeout bounds the whole login: a server that accepts the connection but never
@@ -56,33 +53,69 @@ Result<Session> login_with_config(const ClientConfig& config, std::FILE* lines) 
   const std::chrono::seconds timeout(config.connect_timeout);
   const auto deadline = std::chrono::system_clock::now() + timeout;
   Result<std::shared_ptr<grpc::Channel>> channel =
-      connect_channel(uri, config.connect_timeout, *security);
-  if (!channel) return tl::unexpected(std::move(channel.error()));
+      connect_channel(uri, config.connect_timeout, security);
+  if (!channel) return {tl::unexpected(std::move(channel.error())), true};
   auto stub = std::make_unique<protocol::QueryServiceClient>(std::move(*channel), timeout);
 
   const protocol::RpcResult<query::LoginResponse> response = stub->login(request, deadline);
   if (!response) {
-    if (response.error().code == grpc::StatusCode::DEADLINE_EXCEEDED &&
+    const auto code = static_cast<grpc::StatusCode>(response.error().code);
+    if (code == grpc::StatusCode::DEADLINE_EXCEEDED &&
         std::chrono::system_clock::now() >= deadline) {
-      return tl::unexpected(ErrorCode::from_transport("transport error"));
+      return {tl::unexpected(ErrorCode::from_transport("transport error")), true};
     }
-    return tl::unexpected(from_rpc(response.error()));
+    const bool unanswered =
+        code == grpc::StatusCode::UNAVAILABLE || code == grpc::StatusCode::DEADLINE_EXCEEDED;
+    return {tl::unexpected(from_rpc(response.error())), unanswered};
   }
   if (!response->success()) {
-    if (response->has_session_id()) return fail(ErrorKind::AuthError, "Authentication failed!");
-    return fail(ErrorKind::GraphNotFound,
-                "Graph not found while login, please check your config file");
+    if (response->has_session_id()) return {fail(ErrorKind::AuthError, "Authentication failed!")};
+    return {fail(ErrorKind::GraphNotFound,
+                 "Graph not found while login, please check your config file")};
   }
   print_line(lines, "Welcome to Zembrova");
-  if (!response->has_session_id()) return fail(ErrorKind::UnknownError, "invalid session id...");
-  if (!response->has_graph_id()) return fail(ErrorKind::UnknownError, "invalid instance id...");
+  if (!response->has_session_id()) {
+    return {fail(ErrorKind::UnknownError, "invalid session id...")};
+  }
+  if (!response->has_graph_id()) return {fail(ErrorKind::UnknownError, "invalid instance id...")};
   print_line(lines, "Current Graph is: " + config.graph_name.value_or("None"));
 
-  return Session{.stub = std::move(stub),
-                 .session_id = response->session_id(),
-                 .user = config.user,
-                 .graph_id = response->graph_id(),
-                 .batch_size = config.batch_size};
+  return {Session{.stub = std::move(stub),
+                  .session_id = response->session_id(),
+                  .user = config.user,
+                  .graph_id = response->graph_id(),
+                  .batch_size = config.batch_size}};
+}
+
+}  // namespace
+
+Result<Session> login(const LoginStreams& streams, std::size_t first_endpoint) {
+  Result<ClientConfig> config = ClientConfig::get();
+  if (!config) return tl::unexpected(std::move(config.error()));
+  return login_with_config(*config, streams, first_endpoint);
+}
+
+Result<Session> login_with_config(const ClientConfig& config, const LoginStreams& streams,
+                                  std::size_t first_endpoint) {
+  // Files named by the TLS settings are read on every login, and a bad one stops it before the
+  // connect line.
+  Result<ChannelSecurity> security = channel_security(config.tls);
+  if (!security) return tl::unexpected(std::move(security.error()));
+  const std::size_t count = 1 + config.fallback_endpoints.size();
+  for (std::size_t tried = 0;; ++tried) {
+    const std::size_t index = (first_endpoint + tried) % count;
+    const std::string& endpoint =
+        index == 0 ? config.endpoint : config.fallback_endpoints[index - 1];
+    Attempt attempt = login_at(config, endpoint, *security, streams.lines);
+    if (attempt.session) attempt.session->endpoint_index = index;
+    if (attempt.session || !attempt.try_next || tried + 1 == count) {
+      return std::move(attempt.session);
+    }
+    std::fflush(streams.lines);
+    std::fprintf(streams.failures, "could not log in at %s: %s; trying the next endpoint\n",
+                 endpoint.c_str(), attempt.session.error().message().c_str());
+    std::fflush(streams.failures);
+  }
 }
 
 Status logout(protocol::QueryServiceClient& stub, std::string session_id) {

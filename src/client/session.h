@@ -1,6 +1,7 @@
 #pragma once
 // Opening and closing a session on the server: connect, log in, log out.
 
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <memory>
@@ -19,21 +20,37 @@ struct Session {
   std::string user;             // the configured user, for the prompt
   std::uint32_t graph_id = 0;   // the graph the server bound the session to
   std::int64_t batch_size = 0;  // the configured rows per batch
+  // Which of the configured endpoints the session is on: 0 for ClientConfig::endpoint, i for
+  // fallback_endpoints[i - 1].
+  std::size_t endpoint_index = 0;
+};
+
+// Where a login writes: its lines ("connect to db ...", the welcome), and the line of each
+// endpoint that failed before the next is tried.
+struct LoginStreams {
+  std::FILE* lines;
+  std::FILE* failures;
 };
 
 // login_with_config on a copy of the process-wide configuration, or ClientConfig::get's failure.
-Result<Session> login(std::FILE* lines);
+Result<Session> login(const LoginStreams& streams, std::size_t first_endpoint = 0);
 
 // Connects to "http://" + config.endpoint ("https://" with TLS on) on a new channel and logs in,
-// both together within config.connect_timeout seconds, printing to `lines` "connect to db <uri>"
-// first, then on acceptance "Welcome to Zembrova" and "Current Graph is: <configured graph name or
-// None>".
+// both together within config.connect_timeout seconds, printing to streams.lines "connect to db
+// <uri>" first, then on acceptance "Welcome to Zembrova" and "Current Graph is: <configured graph
+// name or None>".
+// With fallback endpoints, the endpoints are tried in turn from the one at `first_endpoint`
+// (Session::endpoint_index), wrapping around, each as above: an endpoint that cannot be reached,
+// that answers UNAVAILABLE or does not answer in time adds "could not log in at <endpoint>:
+// <error message>; trying the next endpoint" to streams.failures, and the next one is tried; any
+// other failure, and that of the last endpoint tried, ends the login.
 // Fails with ConfigFileError, before the connect line, when a file of the TLS settings cannot be
 // used; with GrpcTransportError when the URI does not parse, the connection fails or the timeout
 // ends before the server answered the login, with the converted
 // status when the call fails, with AuthError or GraphNotFound when the server refuses the login,
 // and with UnknownError when an accepted login lacks the session id or the graph id.
-Result<Session> login_with_config(const ClientConfig& config, std::FILE* lines);
+Result<Session> login_with_config(const ClientConfig& config, const LoginStreams& streams,
+                                  std::size_t first_endpoint = 0);
 
 // Closes the session, waiting at most the stub's connect timeout for the server's answer. Fails
 // with the converted status when the call fails (DEADLINE_EXCEEDED when no answer came), and with

@@ -20,6 +20,7 @@
 #include "console/interactive.h"
 #include "console/output_routes.h"
 #include "console/run_modes.h"
+#include "console/startup_terminal.h"
 #include "error/error_code.h"
 #include "settings/options.h"
 #include "text/output.h"
@@ -97,7 +98,8 @@ int run_session(const ClientArgs& args, output::Terminals terminals) {
   if (!config) return finished(tl::unexpected(std::move(config.error())));
   output::Settings output = config->output;
   output.terminals = terminals;
-  Result<Session> session = login_with_config(*config, console::standard_streams(output).lines);
+  Result<Session> session =
+      login_with_config(*config, {console::standard_streams(output).lines, stderr});
   if (!session) return finished(tl::unexpected(std::move(session.error())));
   if (args.query_input) {
     return finished(console::run_statements(*session, *args.query_input, output));
@@ -124,7 +126,8 @@ int run_console(int argc, char** argv) {
     }
     return with_output_checked(0);
   }
-  if (tl::expected<void, StartupEnding> stored = args->use_arg_init_config(); !stored) {
+  console::ConsoleStartupTerminal terminal;
+  if (tl::expected<void, StartupEnding> stored = args->use_arg_init_config(terminal); !stored) {
     return emit(stored.error());
   }
   return run_session(*args, terminals);

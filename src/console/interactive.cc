@@ -54,12 +54,15 @@ class SessionConnection : public Connection {
   }
 
   Status reconnect() override {
-    Result<Session> fresh = login(standard_streams(output_).lines);
+    // The endpoint in use first, then the others in their order.
+    Result<Session> fresh =
+        login({standard_streams(output_).lines, stderr}, session_.endpoint_index);
     if (!fresh) return tl::unexpected(fresh.error());
     session_.stub = std::move(fresh->stub);
     session_.session_id = std::move(fresh->session_id);
     session_.graph_id = fresh->graph_id;
     session_.batch_size = fresh->batch_size;
+    session_.endpoint_index = fresh->endpoint_index;
     return {};
   }
 

@@ -17,7 +17,12 @@ std::optional<Result<ClientConfig>> instance;
 }  // namespace
 
 Result<ClientConfig> ClientConfig::init_config(const std::optional<std::string>& path) {
-  SettingsInputs file_alone{.options = {}, .environment = {}, .file = read_settings_file(path)};
+  const std::string chosen = path ? *path : std::string(kDefaultConfigPath);
+  const SettingsInputs file_alone{.options = {},
+                                  .environment = {},
+                                  .file_path = chosen,
+                                  .file = read_settings_file(chosen),
+                                  .notices = {}};
   tl::expected<ClientConfig, StartupEnding> config = resolve_settings(file_alone);
   if (!config) return fail(ErrorKind::ConfigFileError, "Failed to read configuration file");
   return std::move(*config);
@@ -37,8 +42,23 @@ Result<ClientConfig> ClientConfig::get(const std::optional<std::string>& path) {
   return *instance;
 }
 
+std::string Origin::describe() const {
+  switch (source) {
+    case Source::kDefault:
+      return "the built-in default";
+    case Source::kFile:
+      return profile.empty() ? name + " in " + file
+                             : name + " of profile " + profile + " in " + file;
+    case Source::kEnvironment:
+    case Source::kOption:
+      break;
+  }
+  return name;
+}
+
 bool operator==(const ClientConfig& a, const ClientConfig& b) {
   return a.user == b.user && a.password == b.password && a.endpoint == b.endpoint &&
+         a.fallback_endpoints == b.fallback_endpoints && a.password_prompt == b.password_prompt &&
          a.graph_id == b.graph_id && a.graph_name == b.graph_name && a.batch_size == b.batch_size &&
          a.connect_timeout == b.connect_timeout && a.magic_key == b.magic_key && a.tls == b.tls &&
          a.output.format == b.output.format && a.output.pager == b.output.pager;

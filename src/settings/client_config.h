@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "error/error_code.h"
 #include "output/format.h"
@@ -30,17 +31,26 @@ enum class Setting {
   kMagicKey,
   kOutputFormat,
   kPager,
+  kEndpoints,
+  kPasswordPrompt,
   kTls,
 };
 inline constexpr std::size_t kSettingCount = static_cast<std::size_t>(Setting::kTls) + 1;
 
-// Where a setting's value came from, in rising precedence, and how a message names that place:
-// the file's key ("output_format"), the variable ("ZEMBROVA_OUTPUT_FORMAT") or the option
+// Where a setting's value came from, in rising precedence: the file's key ("output_format") with
+// the file and the profile it was read from, the variable ("ZEMBROVA_OUTPUT_FORMAT") or the option
 // ("--endpoint"); nothing for a built-in default.
 struct Origin {
   enum class Source { kDefault, kFile, kEnvironment, kOption };
+  // Members have initializers so that designated initializers may leave any of them out.
   Source source = Source::kDefault;
-  std::string name;
+  std::string name{};     // the key, the variable or the option
+  std::string file{};     // the file of a key
+  std::string profile{};  // the profile of a key read from one, else empty
+
+  // How messages name the origin: "--endpoint", "ZEMBROVA_ENDPOINT", "endpoint in FILE",
+  // "endpoint of profile prod in FILE", or "the built-in default".
+  std::string describe() const;
 
   friend bool operator==(const Origin&, const Origin&) = default;
 };
@@ -52,11 +62,16 @@ struct ClientConfig {
   std::string user;
   std::string password;
   std::string endpoint;  // host:port, without scheme
+  // The endpoints to try after `endpoint` when it cannot be reached, in order (a list of
+  // endpoints gives its first as `endpoint`, the rest here).
+  std::vector<std::string> fallback_endpoints;
   std::optional<std::uint32_t> graph_id;
   std::optional<std::string> graph_name;
   std::int64_t batch_size = 32;
   std::uint32_t connect_timeout = 10;  // whole seconds
   std::optional<std::string> magic_key;
+  // Whether to ask for the password on the terminal when no source gives one.
+  bool password_prompt = false;
   TlsSettings tls;
   // How results are shown: the format and the pager command line (output/format.h). The
   // terminals are not settings: the console fills them in at start-up.

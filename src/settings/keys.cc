@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <array>
 
 #include "text/unicode.h"
@@ -9,36 +10,38 @@
 namespace zembrova {
 namespace {
 
+constexpr std::string_view kSwitchWords = "1, true, on, yes, 0, false, off, no";
+
 // The stores, one per kind of member. Each takes the value in the type its key's sources give
 // (file types and option members agree: text, int64, uint32 read into int64, bool).
 template <std::string ClientConfig::*member>
 tl::expected<void, std::string> store_text(ClientConfig& config, const SettingValue& value,
-                                           std::string_view) {
+                                           const Origin&) {
   config.*member = std::get<std::string>(value);
   return {};
 }
 
 template <std::optional<std::string> ClientConfig::*member>
 tl::expected<void, std::string> store_optional_text(ClientConfig& config, const SettingValue& value,
-                                                    std::string_view) {
+                                                    const Origin&) {
   config.*member = std::get<std::string>(value);
   return {};
 }
 
 tl::expected<void, std::string> store_graph_id(ClientConfig& config, const SettingValue& value,
-                                               std::string_view) {
+                                               const Origin&) {
   config.graph_id = static_cast<std::uint32_t>(std::get<std::int64_t>(value));
   return {};
 }
 
 tl::expected<void, std::string> store_batch_size(ClientConfig& config, const SettingValue& value,
-                                                 std::string_view) {
+                                                 const Origin&) {
   config.batch_size = std::get<std::int64_t>(value);
   return {};
 }
 
 tl::expected<void, std::string> store_connect_timeout(ClientConfig& config,
-                                                      const SettingValue& value, std::string_view) {
+                                                      const SettingValue& value, const Origin&) {
   config.connect_timeout = static_cast<std::uint32_t>(std::get<std::int64_t>(value));
   return {};
 }
@@ -46,11 +49,11 @@ tl::expected<void, std::string> store_connect_timeout(ClientConfig& config,
 // A format name in any case of its letters; a wrong one is named with where it came from:
 //   invalid output_format "xml" (accepted values: table, csv, tsv, jsonl, vertical)
 tl::expected<void, std::string> store_output_format(ClientConfig& config, const SettingValue& value,
-                                                    std::string_view origin_name) {
+                                                    const Origin& origin) {
   const std::string& name = std::get<std::string>(value);
   const std::optional<output::Format> format = output::format_named(name);
   if (!format) {
-    return tl::unexpected(fmt::format("invalid {} {} (accepted values: {})", origin_name,
+    return tl::unexpected(fmt::format("invalid {} {} (accepted values: {})", origin.name,
                                       text::debug_quote(name), output::kFormatNames));
   }
   config.output.format = *format;
@@ -58,67 +61,172 @@ tl::expected<void, std::string> store_output_format(ClientConfig& config, const 
 }
 
 tl::expected<void, std::string> store_pager(ClientConfig& config, const SettingValue& value,
-                                            std::string_view) {
+                                            const Origin&) {
   config.output.pager = std::get<std::string>(value);
   return {};
 }
 
 tl::expected<void, std::string> store_tls_switch(ClientConfig& config, const SettingValue& value,
-                                                 std::string_view) {
+                                                 const Origin&) {
   config.tls.enabled = std::get<bool>(value);
   return {};
 }
 
 template <std::optional<std::string> TlsSettings::*member>
 tl::expected<void, std::string> store_tls_text(ClientConfig& config, const SettingValue& value,
-                                               std::string_view) {
+                                               const Origin&) {
   config.tls.*member = std::get<std::string>(value);
   return {};
 }
 
+// A list of endpoints: the file's array, or a variable's text cut at commas.
+tl::expected<void, std::string> store_endpoints(ClientConfig& config, const SettingValue& value,
+                                                const Origin& origin) {
+  std::vector<std::string> endpoints;
+  if (const auto* list = std::get_if<std::vector<std::string>>(&value)) {
+    endpoints = *list;
+  } else {
+    const std::string_view text = std::get<std::string>(value);
+    for (std::size_t start = 0; start <= text.size();) {
+      const std::size_t comma = std::min(text.find(',', start), text.size());
+      endpoints.emplace_back(text::trim(text.substr(start, comma - start)));
+      start = comma + 1;
+    }
+    for (const std::string& endpoint : endpoints) {
+      if (endpoint.empty()) {
+        return tl::unexpected(fmt::format("invalid {} {} (endpoints separated by commas)",
+                                          origin.describe(), text::debug_quote(text)));
+      }
+    }
+  }
+  config.endpoint = endpoints.front();
+  config.fallback_endpoints.assign(endpoints.begin() + 1, endpoints.end());
+  return {};
+}
+
+tl::expected<void, std::string> store_password_prompt(ClientConfig& config,
+                                                      const SettingValue& value,
+                                                      const Origin& origin) {
+  if (const bool* flag = std::get_if<bool>(&value)) {
+    config.password_prompt = *flag;
+    return {};
+  }
+  const std::string& word = std::get<std::string>(value);
+  const std::optional<bool> on = switch_word(word);
+  if (!on) {
+    return tl::unexpected(fmt::format("invalid {} {} (accepted values: {})", origin.describe(),
+                                      text::debug_quote(word), kSwitchWords));
+  }
+  config.password_prompt = *on;
+  return {};
+}
+
 using F = FileType;
-constexpr BadValue kUnusable = BadValue::kUnusableFile;
 constexpr BadValue kStops = BadValue::kStopsTheRun;
 
-// clang-format off
 constexpr std::array kKeyRules = {
-  // setting, file key, variable, empty variable counts, option, option member, file type,
-  // bad file value, required, for login, store
-  KeyRule{Setting::kUser, "user", nullptr, false, "user", &ClientArgs::user,
-          F::kText, kUnusable, true, true, &store_text<&ClientConfig::user>},
-  KeyRule{Setting::kPassword, "password", "ZEMBROVA_PASSWORD", true, "password",
-          &ClientArgs::password, F::kText, kUnusable, true, true,
-          &store_text<&ClientConfig::password>},
-  KeyRule{Setting::kEndpoint, "endpoint", nullptr, false, "endpoint", &ClientArgs::endpoint,
-          F::kText, kUnusable, true, true, &store_text<&ClientConfig::endpoint>},
-  KeyRule{Setting::kGraphId, "graph_id", nullptr, false, "graph-id", &ClientArgs::graph_id,
-          F::kUnsigned32, kUnusable, false, false, &store_graph_id},
-  KeyRule{Setting::kGraphName, "graph_name", nullptr, false, "graph-name",
-          &ClientArgs::graph_name, F::kText, kUnusable, false, false,
-          &store_optional_text<&ClientConfig::graph_name>},
-  KeyRule{Setting::kBatchSize, "batch_size", nullptr, false, "batch-size",
-          &ClientArgs::batch_size, F::kInteger, kUnusable, true, false, &store_batch_size},
-  KeyRule{Setting::kConnectTimeout, "connect_timeout", nullptr, false, "connect-timeout",
-          &ClientArgs::connect_timeout, F::kUnsigned32, kUnusable, false, false,
-          &store_connect_timeout},
-  KeyRule{Setting::kMagicKey, "magic_key", nullptr, false, "", {}, F::kText, kUnusable, false,
-          false, &store_optional_text<&ClientConfig::magic_key>},
-  KeyRule{Setting::kOutputFormat, "output_format", "ZEMBROVA_OUTPUT_FORMAT", false, "", {},
-          F::kAsWritten, kUnusable, false, false, &store_output_format},
-  KeyRule{Setting::kPager, "pager", "ZEMBROVA_PAGER", false, "", {}, F::kText, kUnusable, false,
-          false, &store_pager},
-  KeyRule{Setting::kTls, "tls", nullptr, false, "", {}, F::kBoolean, kStops, false, false,
-          &store_tls_switch},
-  KeyRule{Setting::kTls, "tls_ca_file", nullptr, false, "", {}, F::kNonEmptyText, kStops, false,
-          false, &store_tls_text<&TlsSettings::ca_file>},
-  KeyRule{Setting::kTls, "tls_cert_file", nullptr, false, "", {}, F::kNonEmptyText, kStops,
-          false, false, &store_tls_text<&TlsSettings::cert_file>},
-  KeyRule{Setting::kTls, "tls_key_file", nullptr, false, "", {}, F::kNonEmptyText, kStops, false,
-          false, &store_tls_text<&TlsSettings::key_file>},
-  KeyRule{Setting::kTls, "tls_server_name", nullptr, false, "", {}, F::kNonEmptyText, kStops,
-          false, false, &store_tls_text<&TlsSettings::server_name>},
+    KeyRule{.setting = Setting::kUser,
+            .file_key = "user",
+            .variable = "ZEMBROVA_USER",
+            .option = "user",
+            .option_member = &ClientArgs::user,
+            .required = true,
+            .for_login = true,
+            .store = &store_text<&ClientConfig::user>},
+    KeyRule{.setting = Setting::kPassword,
+            .file_key = "password",
+            .variable = "ZEMBROVA_PASSWORD",
+            .empty_variable_counts = true,
+            .option = "password",
+            .option_member = &ClientArgs::password,
+            .required = true,
+            .for_login = true,
+            .store = &store_text<&ClientConfig::password>},
+    KeyRule{.setting = Setting::kEndpoint,
+            .file_key = "endpoint",
+            .variable = "ZEMBROVA_ENDPOINT",
+            .option = "endpoint",
+            .option_member = &ClientArgs::endpoint,
+            .required = true,
+            .for_login = true,
+            .store = &store_text<&ClientConfig::endpoint>},
+    KeyRule{.setting = Setting::kGraphId,
+            .file_key = "graph_id",
+            .option = "graph-id",
+            .option_member = &ClientArgs::graph_id,
+            .file_type = F::kUnsigned32,
+            .store = &store_graph_id},
+    KeyRule{.setting = Setting::kGraphName,
+            .file_key = "graph_name",
+            .option = "graph-name",
+            .option_member = &ClientArgs::graph_name,
+            .store = &store_optional_text<&ClientConfig::graph_name>},
+    KeyRule{.setting = Setting::kBatchSize,
+            .file_key = "batch_size",
+            .option = "batch-size",
+            .option_member = &ClientArgs::batch_size,
+            .file_type = F::kInteger,
+            .required = true,
+            .store = &store_batch_size},
+    KeyRule{.setting = Setting::kConnectTimeout,
+            .file_key = "connect_timeout",
+            .option = "connect-timeout",
+            .option_member = &ClientArgs::connect_timeout,
+            .file_type = F::kUnsigned32,
+            .store = &store_connect_timeout},
+    KeyRule{.setting = Setting::kMagicKey,
+            .file_key = "magic_key",
+            .store = &store_optional_text<&ClientConfig::magic_key>},
+    KeyRule{.setting = Setting::kOutputFormat,
+            .file_key = "output_format",
+            .variable = "ZEMBROVA_OUTPUT_FORMAT",
+            .file_type = F::kAsWritten,
+            .store = &store_output_format},
+    KeyRule{.setting = Setting::kPager,
+            .file_key = "pager",
+            .variable = "ZEMBROVA_PAGER",
+            .store = &store_pager},
+    KeyRule{.setting = Setting::kEndpoints,
+            .file_key = "endpoints",
+            .variable = "ZEMBROVA_ENDPOINTS",
+            .file_type = F::kTextList,
+            .bad_value = kStops,
+            .store = &store_endpoints},
+    KeyRule{.setting = Setting::kPasswordPrompt,
+            .file_key = "password_prompt",
+            .variable = "ZEMBROVA_PASSWORD_PROMPT",
+            .file_type = F::kBoolean,
+            .bad_value = kStops,
+            .store = &store_password_prompt},
+    KeyRule{.setting = Setting::kTls,
+            .file_key = "tls",
+            .file_type = F::kBoolean,
+            .bad_value = kStops,
+            .store = &store_tls_switch},
+    KeyRule{.setting = Setting::kTls,
+            .file_key = "tls_ca_file",
+            .file_type = F::kNonEmptyText,
+            .bad_value = kStops,
+            .relative_to_file = true,
+            .store = &store_tls_text<&TlsSettings::ca_file>},
+    KeyRule{.setting = Setting::kTls,
+            .file_key = "tls_cert_file",
+            .file_type = F::kNonEmptyText,
+            .bad_value = kStops,
+            .relative_to_file = true,
+            .store = &store_tls_text<&TlsSettings::cert_file>},
+    KeyRule{.setting = Setting::kTls,
+            .file_key = "tls_key_file",
+            .file_type = F::kNonEmptyText,
+            .bad_value = kStops,
+            .relative_to_file = true,
+            .store = &store_tls_text<&TlsSettings::key_file>},
+    KeyRule{.setting = Setting::kTls,
+            .file_key = "tls_server_name",
+            .file_type = F::kNonEmptyText,
+            .bad_value = kStops,
+            .store = &store_tls_text<&TlsSettings::server_name>},
 };
-// clang-format on
 
 // The first rule of each setting stands at the setting's place, so that key_rule finds it there.
 constexpr bool rules_in_setting_order() {
@@ -147,6 +255,8 @@ std::string_view type_reason(FileType type) {
       return "must be an integer in 0..=4294967295";
     case FileType::kBoolean:
       return "must be true or false";
+    case FileType::kTextList:
+      return "must be a non-empty list of non-empty strings";
     case FileType::kAsWritten:
       break;
   }
@@ -169,6 +279,16 @@ std::optional<SettingValue> option_value(const ClientArgs& options, const KeyRul
         }
       },
       key.option_member);
+}
+
+std::optional<bool> switch_word(std::string_view word) {
+  for (std::string_view on : {"1", "true", "on", "yes"}) {
+    if (text::equal_ignoring_ascii_case(word, on)) return true;
+  }
+  for (std::string_view off : {"0", "false", "off", "no"}) {
+    if (text::equal_ignoring_ascii_case(word, off)) return false;
+  }
+  return std::nullopt;
 }
 
 }  // namespace zembrova

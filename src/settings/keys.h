@@ -11,14 +11,15 @@
 #include <string_view>
 #include <tl/expected.hpp>
 #include <variant>
+#include <vector>
 
 #include "settings/client_config.h"
 #include "settings/options.h"
 
 namespace zembrova {
 
-// A value as a source gave it, before it is checked and stored.
-using SettingValue = std::variant<std::string, std::int64_t, bool>;
+// A value as a source gave it, before it is checked and stored. Variables always give text.
+using SettingValue = std::variant<std::string, std::int64_t, bool, std::vector<std::string>>;
 
 // How a value is read from the file; a value of another TOML type is not one of the key's.
 enum class FileType {
@@ -27,13 +28,14 @@ enum class FileType {
   kInteger,       // any integer (not a bool or a float)
   kUnsigned32,    // an integer in 0..=4294967295
   kBoolean,       // true or false
+  kTextList,      // a non-empty array of non-empty strings
   kAsWritten,     // anything: a string's text, any other value in TOML's notation
 };
 
 // What a value the file cannot give costs.
 enum class BadValue {
   kUnusableFile,  // the file is not used (as when it is missing)
-  kStopsTheRun,  // the run ends with the key's reason: a TLS key must never fall back to clear text
+  kStopsTheRun,   // the run ends with the key's fault, named with its file
 };
 
 // Where a configuration member's option value is, for the settings an option can give.
@@ -46,25 +48,26 @@ struct KeyRule {
   std::string_view file_key;
   // The environment variable that gives the setting, or nullptr; an empty value counts as unset
   // unless empty_variable_counts (an empty password is a password).
-  const char* variable;
-  bool empty_variable_counts;
-  std::string_view option;  // the long option without "--", or empty
-  OptionMember option_member;
-  FileType file_type;
-  BadValue bad_value;
-  // A usable file must give the key, unless the environment does.
-  bool required;
-  // user, password and endpoint: when the options and the environment give all three, the run
+  const char* variable = nullptr;
+  bool empty_variable_counts = false;
+  std::string_view option = {};  // the long option without "--", or empty
+  OptionMember option_member = {};
+  FileType file_type = FileType::kText;
+  BadValue bad_value = BadValue::kUnusableFile;
+  // A usable file must give the key, unless a variable does.
+  bool required = false;
+  // user, password and endpoint: when the options and the variables give all three, the run
   // needs no file.
-  bool for_login;
-  // Checks the value and stores it; fails with the message, given how the message names the
-  // value's origin (Origin::name).
+  bool for_login = false;
+  // A path that, when relative, is taken from the folder of the file that names it.
+  bool relative_to_file = false;
+  // Checks the value and stores it; fails with the message, which names the value by its origin.
   tl::expected<void, std::string> (*store)(ClientConfig& config, const SettingValue& value,
-                                           std::string_view origin_name);
+                                           const Origin& origin) = nullptr;
 };
 
-// Every key, the TLS keys last (tls first among them, then the others in the order in which
-// their faults are reported).
+// Every key: first one rule per setting, in the order of Setting, then the other TLS keys (in
+// the order in which their faults are reported, after the switch "tls").
 std::span<const KeyRule> key_rules();
 
 // The rule of the setting (for the TLS keys, that of the switch "tls").
@@ -75,5 +78,8 @@ std::string_view type_reason(FileType type);
 
 // The option's value of `key`, when the option was given.
 std::optional<SettingValue> option_value(const ClientArgs& options, const KeyRule& key);
+
+// A switch's word: 1, true, on or yes, or 0, false, off or no, in any case of their letters.
+std::optional<bool> switch_word(std::string_view word);
 
 }  // namespace zembrova

@@ -26,6 +26,15 @@ struct StartupEnding {
 // Writes the ending's text to its stream, flushes it, and returns its exit status.
 int emit(const StartupEnding& ending);
 
+// What the start-up step needs of the terminal: to show a warning line, and to ask for a password
+// (the typed text, or why it could not be asked for).
+class StartupTerminal {
+ public:
+  virtual ~StartupTerminal() = default;
+  virtual void warn(std::string_view line) = 0;
+  virtual tl::expected<std::string, std::string> ask_password(std::string_view user) = 0;
+};
+
 struct ClientArgs {
   std::optional<std::string> user;
   std::optional<std::string> password;
@@ -50,10 +59,12 @@ struct ClientArgs {
   // The help screen for a program named `program`.
   static std::string help(std::string_view program);
 
-  // Gathers the settings' sources and resolves them (settings/resolve.h): stores the resulting
+  // Gathers the settings' sources and resolves them (settings/resolve.h), showing the gathering's
+  // warnings on `terminal`, and asks it for the password when the prompt is on and no source
+  // gives one (a failure to ask ends the run: its reason, stderr, status 1). Stores the resulting
   // configuration as the process-wide instance, or returns the ending, which the caller prints
   // (emit) and ends the run with.
-  tl::expected<void, StartupEnding> use_arg_init_config() const;
+  tl::expected<void, StartupEnding> use_arg_init_config(StartupTerminal& terminal) const;
 
   friend bool operator==(const ClientArgs&, const ClientArgs&) = default;
 };

@@ -34,10 +34,13 @@ class Resolver {
     ClientConfig above_file;  // what the options and variables give, checked on their own
     for (const KeyRule& rule : key_rules()) {
       if (std::optional<Candidate> given = above_file_value(rule)) {
-        if (auto stored = rule.store(above_file, given->value, given->origin.name); !stored) {
+        if (auto stored = rule.store(above_file, given->value, given->origin); !stored) {
           return tl::unexpected(stop(stored.error()));
         }
       }
+    }
+    if (std::optional<std::string> fault = file_fault()) {
+      return tl::unexpected(stop("Configuration error: " + *fault));
     }
     tl::expected<std::optional<TlsSettings>, std::string> tls = file_tls();
     if (!tls) return tl::unexpected(stop("Configuration error: " + tls.error()));
@@ -56,32 +59,47 @@ class Resolver {
       if (is_tls(rule)) continue;
       std::optional<Candidate> chosen = above_file_value(rule);
       if (!chosen && usable) chosen = file_value(rule);
-      if (!chosen) continue;
-      if (auto stored = rule.store(config, chosen->value, chosen->origin.name); !stored) {
+      if (!chosen || outranked(rule, *chosen, usable)) continue;
+      if (auto stored = rule.store(config, chosen->value, chosen->origin); !stored) {
         return tl::unexpected(stop(stored.error()));
       }
       config.origins[static_cast<std::size_t>(rule.setting)] = std::move(chosen->origin);
     }
     if (*tls) config.tls = std::move(**tls);
     if (file_holds_tls()) {
-      config.origins[static_cast<std::size_t>(Setting::kTls)] = {Origin::Source::kFile, "tls"};
+      config.origins[static_cast<std::size_t>(Setting::kTls)] =
+          file_origin(key_rule(Setting::kTls));
     }
     return config;
   }
 
  private:
-  // The pair is checked on what the user gave for this run, before any file counts.
+  // The pair is checked on what the user gave for this run: a user given by an option (or by
+  // ZEMBROVA_USER, which a file's password satisfies too) needs a password that the run gives,
+  // or the prompt; a password option needs a user given so.
   std::optional<StartupEnding> validate_login_pair() const {
-    const bool user = option_value(in_.options, key_rule(Setting::kUser)).has_value();
-    const bool password_option =
-        option_value(in_.options, key_rule(Setting::kPassword)).has_value();
-    if (user && !above_file_value(key_rule(Setting::kPassword))) {
+    const KeyRule& password = key_rule(Setting::kPassword);
+    const bool user_option = option_value(in_.options, key_rule(Setting::kUser)).has_value();
+    const bool user_variable = variable_value(key_rule(Setting::kUser)).has_value();
+    const bool password_given = above_file_value(password).has_value() || prompt_asked();
+    const bool file_password = in_.file && in_.file->entry(index_of(password));
+    if ((user_option || user_variable) && !password_given && (user_option || !file_password)) {
       return stop("Validation error: Password is required when providing a user.");
     }
-    if (password_option && !user) {
+    if (option_value(in_.options, password) && !user_option && !user_variable) {
       return stop("Validation error: User is required when providing a password.");
     }
     return std::nullopt;
+  }
+
+  // Whether a source asks for the password prompt; a wrong value is reported later.
+  bool prompt_asked() const {
+    const KeyRule& rule = key_rule(Setting::kPasswordPrompt);
+    if (std::optional<Candidate> given = variable_value(rule)) {
+      return switch_word(std::get<std::string>(given->value)).value_or(false);
+    }
+    std::optional<Candidate> file = file_value(rule);
+    return file && std::get<bool>(file->value);
   }
 
   std::optional<Candidate> variable_value(const KeyRule& rule) const {
@@ -89,30 +107,111 @@ class Resolver {
     const auto found = in_.environment.find(rule.variable);
     if (found == in_.environment.end()) return std::nullopt;
     if (found->second.empty() && !rule.empty_variable_counts) return std::nullopt;
-    return Candidate{found->second, {Origin::Source::kEnvironment, rule.variable}};
+    return Candidate{found->second, {Origin::Source::kEnvironment, rule.variable, "", ""}};
   }
 
   std::optional<Candidate> above_file_value(const KeyRule& rule) const {
     if (std::optional<SettingValue> given = option_value(in_.options, rule)) {
       return Candidate{std::move(*given),
-                       {Origin::Source::kOption, "--" + std::string(rule.option)}};
+                       {Origin::Source::kOption, "--" + std::string(rule.option), "", ""}};
     }
     return variable_value(rule);
   }
 
+  Origin file_origin(const KeyRule& rule) const {
+    const std::optional<SettingsFile::Entry>& entry = in_.file->entry(index_of(rule));
+    const bool from_profile = entry && entry->from_profile;
+    const auto profile = in_.environment.find(kProfileVariable);
+    return {Origin::Source::kFile, std::string(rule.file_key), in_.file->path,
+            from_profile ? profile->second : ""};
+  }
+
   std::optional<Candidate> file_value(const KeyRule& rule) const {
     if (!in_.file) return std::nullopt;
-    const SettingsFile::Entry& entry = in_.file->entry(index_of(rule));
-    if (!entry || !*entry) return std::nullopt;
-    return Candidate{**entry, {Origin::Source::kFile, std::string(rule.file_key)}};
+    const std::optional<SettingsFile::Entry>& entry = in_.file->entry(index_of(rule));
+    if (!entry || !entry->value) return std::nullopt;
+    return Candidate{*entry->value, file_origin(rule)};
+  }
+
+  // One endpoint or a list of them: the one from the higher source counts, the single endpoint
+  // when both come from the same one (a file holds only one of them).
+  bool outranked(const KeyRule& rule, const Candidate& chosen, bool usable) const {
+    const auto rival_of = [this, usable](Setting setting) {
+      const KeyRule& rival = key_rule(setting);
+      std::optional<Candidate> given = above_file_value(rival);
+      if (!given && usable) given = file_value(rival);
+      return given ? given->origin.source : Origin::Source::kDefault;
+    };
+    if (rule.setting == Setting::kEndpoint) {
+      return rival_of(Setting::kEndpoints) > chosen.origin.source;
+    }
+    if (rule.setting == Setting::kEndpoints) {
+      return rival_of(Setting::kEndpoint) >= chosen.origin.source;
+    }
+    return false;
+  }
+
+  // What makes the run stop whatever the file's use: a profile asked for that the file does not
+  // hold, endpoint and endpoints side by side, a value of a key that stops the run (but the TLS
+  // keys, which file_tls reports).
+  std::optional<std::string> file_fault() const {
+    const auto profile = in_.environment.find(kProfileVariable);
+    if (profile != in_.environment.end() && !profile->second.empty()) {
+      if (!in_.file) {
+        return in_.file_path + ": no profile " + profile->second +
+               " (ZEMBROVA_PROFILE): the file could not be read";
+      }
+      if (!in_.file->profile_found) {
+        std::string held;
+        for (const std::string& name : in_.file->profiles) {
+          held += (held.empty() ? "" : ", ") + name;
+        }
+        return in_.file->path + ": no profile " + profile->second + " (ZEMBROVA_PROFILE); " +
+               (held.empty() ? "the file holds no profiles" : "its profiles: " + held);
+      }
+    }
+    if (!in_.file) return std::nullopt;
+    if (in_.file->fault) return *in_.file->fault;
+    for (const KeyRule& rule : key_rules()) {
+      if (is_tls(rule) || rule.bad_value != BadValue::kStopsTheRun) continue;
+      const std::optional<SettingsFile::Entry>& entry = in_.file->entry(index_of(rule));
+      if (entry && !entry->value) {
+        return file_origin(rule).describe() + " " + entry->value.error();
+      }
+    }
+    return std::nullopt;
   }
 
   bool file_usable() const {
     if (!in_.file) return false;
     for (const KeyRule& rule : key_rules()) {
-      const SettingsFile::Entry& entry = in_.file->entry(index_of(rule));
-      if (entry && !*entry && rule.bad_value == BadValue::kUnusableFile) return false;
-      if (rule.required && !entry && !variable_value(rule)) return false;
+      const std::optional<SettingsFile::Entry>& entry = in_.file->entry(index_of(rule));
+      if (entry && !entry->value && rule.bad_value == BadValue::kUnusableFile) return false;
+      if (rule.required && !entry && !variable_value(rule) && !given_otherwise(rule.setting)) {
+        return false;
+      }
+    }
+    return true;
+  }
+
+  // A required setting that another one stands for: the endpoint by a list of endpoints, the
+  // password by the prompt.
+  bool given_otherwise(Setting setting) const {
+    if (setting == Setting::kEndpoint) {
+      const KeyRule& list = key_rule(Setting::kEndpoints);
+      return above_file_value(list) || (in_.file && in_.file->entry(index_of(list)));
+    }
+    return setting == Setting::kPassword && prompt_asked();
+  }
+
+  bool login_given() const {
+    for (const KeyRule& rule : key_rules()) {
+      if (!rule.for_login || above_file_value(rule)) continue;
+      if (rule.setting == Setting::kEndpoint && above_file_value(key_rule(Setting::kEndpoints))) {
+        continue;
+      }
+      if (rule.setting == Setting::kPassword && prompt_asked()) continue;
+      return false;
     }
     return true;
   }
@@ -123,13 +222,6 @@ class Resolver {
       if (is_tls(rule) && in_.file->entry(index_of(rule))) return true;
     }
     return false;
-  }
-
-  bool login_given() const {
-    for (const KeyRule& rule : key_rules()) {
-      if (rule.for_login && !above_file_value(rule)) return false;
-    }
-    return true;
   }
 
   // The TLS settings of a file that was read, nothing without one, or "<path>: <fault>". The
@@ -144,15 +236,18 @@ class Resolver {
     std::optional<bool> tls_switch;
     for (const KeyRule& rule : key_rules()) {
       if (!is_tls(rule)) continue;
-      const SettingsFile::Entry& entry = in_.file->entry(index_of(rule));
+      const std::optional<SettingsFile::Entry>& entry = in_.file->entry(index_of(rule));
       if (!entry) continue;
-      if (!*entry) return fault(std::string(rule.file_key) + " " + entry->error());
+      const std::string key = entry->from_profile ? "profile " + file_origin(rule).profile + ": " +
+                                                        std::string(rule.file_key)
+                                                  : std::string(rule.file_key);
+      if (!entry->value) return fault(key + " " + entry->value.error());
       if (rule.file_type == FileType::kBoolean) {
-        tls_switch = std::get<bool>(**entry);
+        tls_switch = std::get<bool>(*entry->value);
       } else if (tls_switch == false) {
-        return fault(std::string(rule.file_key) + " is given but tls is false");
+        return fault(key + " is given but tls is false");
       }
-      (void)rule.store(scratch, **entry, rule.file_key);
+      (void)rule.store(scratch, *entry->value, file_origin(rule));
     }
     TlsSettings& tls = scratch.tls;
     if (tls.cert_file.has_value() != tls.key_file.has_value()) {
@@ -171,9 +266,21 @@ tl::expected<ClientConfig, StartupEnding> resolve_settings(const SettingsInputs&
   return Resolver(inputs).run();
 }
 
-tl::expected<void, StartupEnding> ClientArgs::use_arg_init_config() const {
-  tl::expected<ClientConfig, StartupEnding> config = resolve_settings(gather_settings(*this));
+bool needs_password_prompt(const ClientConfig& config) {
+  return config.password_prompt &&
+         config.origin(Setting::kPassword).source == Origin::Source::kDefault;
+}
+
+tl::expected<void, StartupEnding> ClientArgs::use_arg_init_config(StartupTerminal& terminal) const {
+  const SettingsInputs inputs = gather_settings(*this);
+  for (const std::string& notice : inputs.notices) terminal.warn(notice);
+  tl::expected<ClientConfig, StartupEnding> config = resolve_settings(inputs);
   if (!config) return tl::unexpected(std::move(config.error()));
+  if (needs_password_prompt(*config)) {
+    tl::expected<std::string, std::string> typed = terminal.ask_password(config->user);
+    if (!typed) return tl::unexpected(stop(typed.error()));
+    config->password = std::move(*typed);
+  }
   ClientConfig::set_instance(std::move(*config));
   return {};
 }

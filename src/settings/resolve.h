@@ -34,4 +34,7 @@ namespace zembrova {
 // The configuration records where each member came from (ClientConfig::origins).
 tl::expected<ClientConfig, StartupEnding> resolve_settings(const SettingsInputs& inputs);
 
+// Whether the password is to be asked for: the prompt is on and no source gave one.
+bool needs_password_prompt(const ClientConfig& config);
+
 }  // namespace zembrova

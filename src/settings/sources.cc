@@ -1,5 +1,6 @@
 #include "settings/sources.h"
 
+#include <sys/stat.h>
 #include <toml++/toml.h>
 
 #include <cstdlib>
@@ -55,8 +56,59 @@ std::optional<SettingValue> read_as(const toml::node& node, FileType type) {
     case FileType::kBoolean:
       if (const toml::value<bool>* flag = node.as_boolean()) return flag->get();
       return std::nullopt;
+    case FileType::kTextList: {
+      const toml::array* array = node.as_array();
+      if (array == nullptr || array->empty()) return std::nullopt;
+      std::vector<std::string> texts;
+      for (const toml::node& element : *array) {
+        const toml::value<std::string>* text = element.as_string();
+        if (text == nullptr || text->get().empty()) return std::nullopt;
+        texts.push_back(text->get());
+      }
+      return texts;
+    }
     case FileType::kAsWritten:
       return as_written(node);
+  }
+  return std::nullopt;
+}
+
+// A relative path taken from the folder of the file that names it.
+std::string from_folder_of(const std::string& file, const std::string& path) {
+  if (std::filesystem::path(path).is_absolute()) return path;
+  return (std::filesystem::path(file).parent_path() / path).string();
+}
+
+bool is_endpoint_key(std::string_view key) { return key == "endpoint" || key == "endpoints"; }
+
+// The fault of a table that gives one endpoint and a list of them as well.
+std::optional<std::string> endpoint_fault(const toml::table& table, std::string_view where) {
+  if (table.contains("endpoint") && table.contains("endpoints")) {
+    return "endpoint and endpoints are both given " + std::string(where);
+  }
+  return std::nullopt;
+}
+
+// The variable's value when it is set and not empty.
+std::optional<std::string> set_variable(const SettingsEnvironment& environment, const char* name) {
+  const auto found = environment.find(name);
+  if (found == environment.end() || found->second.empty()) return std::nullopt;
+  return found->second;
+}
+
+bool something_at(const std::string& path) {
+  std::error_code ignored;
+  return std::filesystem::symlink_status(path, ignored).type() !=
+         std::filesystem::file_type::not_found;
+}
+
+// The user's own file, when HOME or XDG_CONFIG_HOME tells where it would be.
+std::optional<std::string> user_file_path(const SettingsEnvironment& environment) {
+  if (std::optional<std::string> config_home = set_variable(environment, "XDG_CONFIG_HOME")) {
+    return *config_home + "/zembrova/client_config.toml";
+  }
+  if (std::optional<std::string> home = set_variable(environment, "HOME")) {
+    return *home + "/.config/zembrova/client_config.toml";
   }
   return std::nullopt;
 }
@@ -65,44 +117,103 @@ std::optional<SettingValue> read_as(const toml::node& node, FileType type) {
 
 SettingsEnvironment read_settings_environment() {
   SettingsEnvironment environment;
+  const auto take = [&environment](const char* name) {
+    if (const char* value = std::getenv(name)) environment.emplace(name, value);
+  };
   for (const KeyRule& rule : key_rules()) {
-    if (rule.variable == nullptr) continue;
-    if (const char* value = std::getenv(rule.variable)) environment.emplace(rule.variable, value);
+    if (rule.variable != nullptr) take(rule.variable);
+  }
+  for (const char* name : {kConfigVariable, kProfileVariable, "XDG_CONFIG_HOME", "HOME"}) {
+    take(name);
   }
   return environment;
 }
 
-std::optional<SettingsFile> read_settings_file(const std::optional<std::string>& path) {
-  const std::string& chosen = path ? *path : std::string(kDefaultConfigPath);
+std::string settings_file_path(const ClientArgs& options, const SettingsEnvironment& environment,
+                               bool* user_level) {
+  if (user_level != nullptr) *user_level = false;
+  if (options.config_path) return *options.config_path;
+  if (std::optional<std::string> named = set_variable(environment, kConfigVariable)) return *named;
+  if (something_at(kDefaultConfigPath)) return kDefaultConfigPath;
+  if (std::optional<std::string> own = user_file_path(environment); own && something_at(*own)) {
+    if (user_level != nullptr) *user_level = true;
+    return *own;
+  }
+  return kDefaultConfigPath;
+}
+
+std::optional<SettingsFile> read_settings_file(const std::string& path,
+                                               const std::optional<std::string>& profile) {
   // A path with a NUL byte would open a different, shorter path.
-  if (chosen.find('\0') != std::string::npos || !has_toml_extension(chosen)) return std::nullopt;
+  if (path.find('\0') != std::string::npos || !has_toml_extension(path)) return std::nullopt;
   tl::expected<std::string, text::FileTextError> text =
-      text::read_file_text(chosen, kMaxConfigBytes, text::FileKinds::kRegular);
+      text::read_file_text(path, kMaxConfigBytes, text::FileKinds::kRegular);
   if (!text || !text::is_utf8(*text)) return std::nullopt;
   toml::table table;
   try {
-    table = toml::parse(*text, chosen);
+    table = toml::parse(*text, path);
   } catch (const toml::parse_error&) {
     return std::nullopt;
   }
-  SettingsFile file{.path = chosen, .entries = {}};
-  for (const KeyRule& rule : key_rules()) {
-    SettingsFile::Entry& entry = file.entries.emplace_back();
-    const toml::node* node = table.get(rule.file_key);
-    if (node == nullptr) continue;
-    if (std::optional<SettingValue> value = read_as(*node, rule.file_type)) {
-      entry = std::move(*value);
-    } else {
-      entry = tl::unexpected(std::string(type_reason(rule.file_type)));
+  SettingsFile file{.path = path};
+  file.fault = endpoint_fault(table, "in " + path);
+  const toml::table* chosen = nullptr;
+  if (const toml::table* profiles = table.get_as<toml::table>("profile")) {
+    for (const auto& [name, content] : *profiles) {
+      file.profiles.emplace_back(name.str());
+      if (profile && name.str() == *profile) chosen = content.as_table();
     }
+  }
+  file.profile_found = profile && chosen != nullptr;
+  if (chosen != nullptr && !file.fault) {
+    file.fault = endpoint_fault(*chosen, "in profile " + *profile + " in " + path);
+  }
+  const bool profile_endpoint =
+      chosen != nullptr && (chosen->contains("endpoint") || chosen->contains("endpoints"));
+  for (const KeyRule& rule : key_rules()) {
+    std::optional<SettingsFile::Entry>& entry = file.entries.emplace_back();
+    const toml::node* node = table.get(rule.file_key);
+    bool from_profile = false;
+    if (chosen != nullptr &&
+        (chosen->contains(rule.file_key) || (profile_endpoint && is_endpoint_key(rule.file_key)))) {
+      node = chosen->get(rule.file_key);
+      from_profile = true;
+    }
+    if (node == nullptr) continue;
+    std::optional<SettingValue> value = read_as(*node, rule.file_type);
+    if (!value) {
+      entry = SettingsFile::Entry{tl::unexpected(std::string(type_reason(rule.file_type))),
+                                  from_profile};
+      continue;
+    }
+    if (rule.relative_to_file) *value = from_folder_of(path, std::get<std::string>(*value));
+    entry = SettingsFile::Entry{std::move(*value), from_profile};
   }
   return file;
 }
 
 SettingsInputs gather_settings(const ClientArgs& options) {
-  return {.options = options,
-          .environment = read_settings_environment(),
-          .file = read_settings_file(options.config_path)};
+  return gather_settings(options, read_settings_environment());
+}
+
+SettingsInputs gather_settings(const ClientArgs& options, SettingsEnvironment environment) {
+  bool user_level = false;
+  std::string path = settings_file_path(options, environment, &user_level);
+  SettingsInputs inputs{.options = options,
+                        .environment = std::move(environment),
+                        .file_path = path,
+                        .file = std::nullopt,
+                        .notices = {}};
+  inputs.file = read_settings_file(path, set_variable(inputs.environment, kProfileVariable));
+  // The user's own file holds a password, and others may read it.
+  struct stat status {};
+  if (user_level && ::stat(path.c_str(), &status) == 0) {
+    if (auto warning =
+            text::readable_by_others_warning("settings file", path, status.st_mode & 07777)) {
+      inputs.notices.push_back(std::move(*warning));
+    }
+  }
+  return inputs;
 }
 
 }  // namespace zembrova

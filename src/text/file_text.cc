@@ -10,7 +10,7 @@
 #include <cstring>
 #include <utility>
 
-#include "client/owned.h"
+#include "text/unique_fd.h"
 
 namespace zembrova::text {
 namespace {
@@ -73,6 +73,22 @@ tl::expected<std::string, FileTextError> read_file_text(const std::string& path,
       if (std::optional<std::string> reason = check(text)) return unreadable(std::move(*reason));
     }
   }
+}
+
+std::optional<std::string> readable_by_others_warning(std::string_view what, std::string_view path,
+                                                      unsigned mode) {
+  std::string_view readers;
+  if ((mode & S_IROTH) != 0) {
+    readers = "others";
+  } else if ((mode & S_IRGRP) != 0) {
+    readers = "its group";
+  } else {
+    return std::nullopt;
+  }
+  char octal[8];
+  std::snprintf(octal, sizeof octal, "%04o", mode);
+  return "Attention: the " + std::string(what) + " " + std::string(path) + " is readable by " +
+         std::string(readers) + " (mode " + octal + "); it should be readable by its owner only";
 }
 
 }  // namespace zembrova::text

@@ -47,4 +47,13 @@ tl::expected<std::string, FileTextError> read_file_text(const std::string& path,
                                                         std::size_t max_bytes, FileKinds kinds,
                                                         const FileTextCheck& check = {});
 
+// The warning for a file holding a secret whose permission bits (st_mode & 07777) let its group
+// or others read it, or nothing for a file only its owner may read.
+//   readable_by_others_warning("key file", "/k.pem", 0644) ==
+//       "Attention: the key file /k.pem is readable by others (mode 0644); it should be readable "
+//       "by its owner only"
+// and "... is readable by its group (mode 0640); ..." for 0640.
+std::optional<std::string> readable_by_others_warning(std::string_view what, std::string_view path,
+                                                      unsigned mode);
+
 }  // namespace zembrova::text

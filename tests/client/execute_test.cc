@@ -45,7 +45,7 @@ Result<Session> logged_in(const StandinServer& server) {
   config.user = "root";
   config.endpoint = server.endpoint();
   Result<Session> session;
-  captured_stdout([&] { session = login_with_config(config, stdout); });
+  captured_stdout([&] { session = login_with_config(config, {stdout, stderr}); });
   return session;
 }
 

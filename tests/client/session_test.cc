@@ -25,7 +25,7 @@ TEST(SessionTest, LoginFillsTheSession) {
   const StandinServer server(
       R"({"logins": [{"success": true, "session_id": "s9", "graph_id": 4294967295}]})");
   ASSERT_TRUE(server.ok()) << server.failure();
-  const Result<Session> session = login_with_config(config_for(server.endpoint()), stdout);
+  const Result<Session> session = login_with_config(config_for(server.endpoint()), {stdout, stderr});
   ASSERT_TRUE(session) << session.error().debug();
   EXPECT_NE(session->stub, nullptr);
   EXPECT_EQ(session->session_id, "s9");
@@ -51,7 +51,7 @@ TEST(SessionTest, LogoutOutcomes) {
     SCOPED_TRACE(c.answer);
     const StandinServer server(R"({"logouts": [)" + c.answer + "]}");
     ASSERT_TRUE(server.ok()) << server.failure();
-    Result<Session> session = login_with_config(config_for(server.endpoint()), stdout);
+    Result<Session> session = login_with_config(config_for(server.endpoint()), {stdout, stderr});
     ASSERT_TRUE(session) << session.error().debug();
     const Status closed = logout(*session->stub, session->session_id);
     if (c.error_debug) {
@@ -76,7 +76,7 @@ TEST(SessionTest, RefusedConnectionFailsWithoutWaitingForTheTimeout) {
   ClientConfig config = config_for(endpoint);
   config.connect_timeout = 60;
   const auto start = std::chrono::steady_clock::now();
-  const Result<Session> session = login_with_config(config, stdout);
+  const Result<Session> session = login_with_config(config, {stdout, stderr});
   ASSERT_FALSE(session);
   EXPECT_EQ(session.error().debug(), R"(GrpcTransportError("gRPC error: transport error"))");
   // Far below the configured timeout: the refusal itself ended the wait.
@@ -88,7 +88,7 @@ TEST(SessionTest, ZeroTimeoutGivesUpWithoutConnecting) {
   ASSERT_TRUE(server.ok()) << server.failure();
   ClientConfig config = config_for(server.endpoint());
   config.connect_timeout = 0;
-  const Result<Session> session = login_with_config(config, stdout);
+  const Result<Session> session = login_with_config(config, {stdout, stderr});
   ASSERT_FALSE(session);
   EXPECT_EQ(session.error().debug(), R"(GrpcTransportError("gRPC error: transport error"))");
   EXPECT_TRUE(server.requests("Login").empty());

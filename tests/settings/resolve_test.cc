@@ -16,17 +16,15 @@ using Stream = StartupEnding::Stream;
 using testing::joined;
 using testing::parse;
 
-// The configuration of a run with these options, its file and only the variables given here.
+// The configuration of a run with these options, the file they choose and only the variables
+// given here.
 tl::expected<ClientConfig, StartupEnding> resolved(const ClientArgs& args,
                                                    std::optional<std::string> password = {},
                                                    SettingsEnvironment environment = {}) {
   if (password) environment["ZEMBROVA_PASSWORD"] = *password;
-  return resolve_settings({.options = args,
-                           .environment = std::move(environment),
-                           .file = read_settings_file(args.config_path)});
+  return resolve_settings(gather_settings(args, std::move(environment)));
 }
 
-// Validation, the configuration file, the environment and the options' precedence.
 class ResolveTest : public ::testing::Test {
  protected:
   std::string write(std::string_view name, std::string_view content) {
@@ -199,7 +197,9 @@ TEST_F(ResolveTest, TlsKeysOfTheFile) {
   defaults_over_tls.user = "u";
   defaults_over_tls.password = "p";
   defaults_over_tls.endpoint = "e:2";
-  defaults_over_tls.tls = TlsSettings{.enabled = true, .ca_file = "ca.pem"};
+  // A relative path is taken from the folder of the file that names it.
+  defaults_over_tls.tls =
+      TlsSettings{.enabled = true, .ca_file = (dir_.path() / "ca.pem").string()};
   const StartupEnding unusable{
       "Configuration error: " + ill_typed + ": tls must be true or false\n", Stream::kStderr, 1};
   struct Case {
@@ -227,9 +227,14 @@ TEST_F(ResolveTest, TlsKeysOfTheFile) {
 TEST_F(ResolveTest, TlsKeysOfAnyTomlFile) {
   const std::string required = "user = 'u'\npassword = 'p'\nendpoint = 'h:1'\nbatch_size = 5\n";
   using Tls = tl::expected<TlsSettings, std::string>;
-  const auto on = [](std::optional<std::string> ca, std::optional<std::string> cert,
-                     std::optional<std::string> key, std::optional<std::string> name) {
-    return Tls(TlsSettings{true, std::move(ca), std::move(cert), std::move(key), std::move(name)});
+  // The file paths relative to the folder of the file, as a relative path in it is taken.
+  const auto in_dir = [this](std::optional<std::string> name) -> std::optional<std::string> {
+    if (!name) return std::nullopt;
+    return name->starts_with('/') ? *name : (dir_.path() / *name).string();
+  };
+  const auto on = [&](std::optional<std::string> ca, std::optional<std::string> cert,
+                      std::optional<std::string> key, std::optional<std::string> name) {
+    return Tls(TlsSettings{true, in_dir(ca), in_dir(cert), in_dir(key), std::move(name)});
   };
   const auto error = [](std::string_view reason) {
     return Tls(tl::unexpected(std::string(reason)));
@@ -244,6 +249,8 @@ TEST_F(ResolveTest, TlsKeysOfAnyTomlFile) {
       {required + "tls = false\n", Tls(TlsSettings{}), true},
       {required + "tls = true\n", on({}, {}, {}, {}), true},
       {required + "tls_ca_file = 'ca.pem'\n", on("ca.pem", {}, {}, {}), true},
+      {required + "tls_ca_file = '/etc/ca.pem'\n", on("/etc/ca.pem", {}, {}, {}), true},
+      {required + "tls_ca_file = 'sub/../ca.pem'\n", on("sub/../ca.pem", {}, {}, {}), true},
       {required + "tls_server_name = 'db'\n", on({}, {}, {}, "db"), true},
       {required + "tls = true\ntls_cert_file = 'c.pem'\ntls_key_file = 'c.key'\n",
        on({}, "c.pem", "c.key", {}), true},
@@ -384,24 +391,44 @@ TEST_F(ResolveTest, OriginsNameTheSourceOfEachMember) {
       resolved(*args, "secret", {{"ZEMBROVA_PAGER", "less"}});
   ASSERT_TRUE(config) << config.error().text;
   using Source = Origin::Source;
-  const std::vector<std::pair<Setting, Origin>> expected = {
-      {Setting::kUser, {Source::kFile, "user"}},
-      {Setting::kPassword, {Source::kEnvironment, "ZEMBROVA_PASSWORD"}},
-      {Setting::kEndpoint, {Source::kOption, "--endpoint"}},
-      {Setting::kGraphId, {Source::kOption, "--graph-id"}},
-      {Setting::kGraphName, {Source::kDefault, ""}},
-      {Setting::kBatchSize, {Source::kFile, "batch_size"}},
-      {Setting::kConnectTimeout, {Source::kDefault, ""}},
-      {Setting::kOutputFormat, {Source::kFile, "output_format"}},
-      {Setting::kPager, {Source::kEnvironment, "ZEMBROVA_PAGER"}},
-      {Setting::kTls, {Source::kFile, "tls"}},
+  const std::vector<std::pair<Setting, std::string>> expected = {
+      {Setting::kUser, "user in " + file},
+      {Setting::kPassword, "ZEMBROVA_PASSWORD"},
+      {Setting::kEndpoint, "--endpoint"},
+      {Setting::kGraphId, "--graph-id"},
+      {Setting::kGraphName, "the built-in default"},
+      {Setting::kBatchSize, "batch_size in " + file},
+      {Setting::kConnectTimeout, "the built-in default"},
+      {Setting::kOutputFormat, "output_format in " + file},
+      {Setting::kPager, "ZEMBROVA_PAGER"},
+      {Setting::kTls, "tls in " + file},
   };
-  for (const auto& [setting, origin] : expected) {
-    EXPECT_EQ(config->origin(setting), origin) << static_cast<int>(setting);
+  for (const auto& [setting, described] : expected) {
+    EXPECT_EQ(config->origin(setting).describe(), described) << static_cast<int>(setting);
   }
+  EXPECT_EQ(config->origin(Setting::kUser).source, Source::kFile);
+  EXPECT_EQ(config->origin(Setting::kPassword).source, Source::kEnvironment);
+  EXPECT_EQ(config->origin(Setting::kEndpoint).source, Source::kOption);
   EXPECT_EQ(config->password, "secret");
   EXPECT_EQ(config->output.pager, "less");
 }
+
+// A terminal that keeps the warnings and answers the password prompt with a set text, or fails.
+class ScriptedTerminal : public StartupTerminal {
+ public:
+  explicit ScriptedTerminal(std::optional<std::string> password = {}) : password_(password) {}
+  void warn(std::string_view line) override { warnings.emplace_back(line); }
+  tl::expected<std::string, std::string> ask_password(std::string_view user) override {
+    asked_for.emplace_back(user);
+    if (!password_) return tl::unexpected(std::string("no terminal"));
+    return *password_;
+  }
+  std::vector<std::string> warnings;
+  std::vector<std::string> asked_for;
+
+ private:
+  std::optional<std::string> password_;
+};
 
 // use_arg_init_config stores the configuration once per process, so each check runs in a child
 // process of its own (a gtest death test forks) and reports through its exit status. An ending is
@@ -409,8 +436,9 @@ TEST_F(ResolveTest, OriginsNameTheSourceOfEachMember) {
 TEST_F(ResolveTest, UseArgInitConfigStoresTheConfigurationOrReturnsTheEnding) {
   const tl::expected<ClientArgs, StartupEnding> refused = parse({"-p", "x"});
   ASSERT_TRUE(refused);
+  ScriptedTerminal terminal;
   const auto refused_stores_nothing = [&] {
-    const tl::expected<void, StartupEnding> used = refused->use_arg_init_config();
+    const tl::expected<void, StartupEnding> used = refused->use_arg_init_config(terminal);
     return !used && used.error() == no_user_ && ClientConfig::set_instance(ClientConfig{});
   };
   EXPECT_EXIT(std::exit(refused_stores_nothing() ? 0 : 1), ::testing::ExitedWithCode(0), "^$");
@@ -419,7 +447,7 @@ TEST_F(ResolveTest, UseArgInitConfigStoresTheConfigurationOrReturnsTheEnding) {
   ASSERT_TRUE(given);
   const auto given_is_stored = [&] {
     const tl::expected<ClientConfig, StartupEnding> built = resolved(*given);
-    return built && given->use_arg_init_config() && ClientConfig::get() == *built;
+    return built && given->use_arg_init_config(terminal) && ClientConfig::get() == *built;
   };
   EXPECT_EXIT(std::exit(given_is_stored() ? 0 : 1), ::testing::ExitedWithCode(0), "^$");
 }
