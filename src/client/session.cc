@@ -113,7 +113,7 @@ Result<Session> login_with_config(const ClientConfig& config, const LoginStreams
     }
     std::fflush(streams.lines);
     std::fprintf(streams.failures, "could not log in at %s: %s; trying the next endpoint\n",
-                 endpoint.c_str(), attempt.session.error().message().c_str());
+                 endpoint.c_str(), attempt.session.error().carried().c_str());
     std::fflush(streams.failures);
   }
 }

@@ -42,7 +42,7 @@ Result<Session> login(const LoginStreams& streams, std::size_t first_endpoint = 
 // With fallback endpoints, the endpoints are tried in turn from the one at `first_endpoint`
 // (Session::endpoint_index), wrapping around, each as above: an endpoint that cannot be reached,
 // that answers UNAVAILABLE or does not answer in time adds "could not log in at <endpoint>:
-// <error message>; trying the next endpoint" to streams.failures, and the next one is tried; any
+// <the error's text>; trying the next endpoint" to streams.failures, and the next one is tried; any
 // other failure, and that of the last endpoint tried, ends the login.
 // Fails with ConfigFileError, before the connect line, when a file of the TLS settings cannot be
 // used; with GrpcTransportError when the URI does not parse, the connection fails or the timeout

@@ -32,7 +32,7 @@ struct SettingsFile {
   };
 
   std::string path;
-  // The profiles that the file holds (the tables [profile.NAME]), in the file's order, and
+  // The profiles that the file holds (the tables [profile.NAME]), by name, and
   // whether the one asked for is among them.
   std::vector<std::string> profiles{};
   bool profile_found = false;

@@ -4,9 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <ostream>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "settings/options.h"
@@ -33,6 +35,24 @@ inline std::string joined(const std::vector<std::string_view>& args) {
   for (std::string_view arg : args) text += "[" + std::string(arg) + "]";
   return text;
 }
+
+// A terminal that keeps the warnings and answers the password prompt with a set text, or fails.
+class ScriptedTerminal : public StartupTerminal {
+ public:
+  explicit ScriptedTerminal(std::optional<std::string> password = {})
+      : password_(std::move(password)) {}
+  void warn(std::string_view line) override { warnings.emplace_back(line); }
+  tl::expected<std::string, std::string> ask_password(std::string_view user) override {
+    asked_for.emplace_back(user);
+    if (!password_) return tl::unexpected(std::string("no terminal"));
+    return *password_;
+  }
+  std::vector<std::string> warnings;
+  std::vector<std::string> asked_for;
+
+ private:
+  std::optional<std::string> password_;
+};
 
 }  // namespace testing
 }  // namespace zembrova

@@ -413,30 +413,13 @@ TEST_F(ResolveTest, OriginsNameTheSourceOfEachMember) {
   EXPECT_EQ(config->output.pager, "less");
 }
 
-// A terminal that keeps the warnings and answers the password prompt with a set text, or fails.
-class ScriptedTerminal : public StartupTerminal {
- public:
-  explicit ScriptedTerminal(std::optional<std::string> password = {}) : password_(password) {}
-  void warn(std::string_view line) override { warnings.emplace_back(line); }
-  tl::expected<std::string, std::string> ask_password(std::string_view user) override {
-    asked_for.emplace_back(user);
-    if (!password_) return tl::unexpected(std::string("no terminal"));
-    return *password_;
-  }
-  std::vector<std::string> warnings;
-  std::vector<std::string> asked_for;
-
- private:
-  std::optional<std::string> password_;
-};
-
 // use_arg_init_config stores the configuration once per process, so each check runs in a child
 // process of its own (a gtest death test forks) and reports through its exit status. An ending is
 // returned to the caller, unprinted, and leaves nothing stored.
 TEST_F(ResolveTest, UseArgInitConfigStoresTheConfigurationOrReturnsTheEnding) {
   const tl::expected<ClientArgs, StartupEnding> refused = parse({"-p", "x"});
   ASSERT_TRUE(refused);
-  ScriptedTerminal terminal;
+  testing::ScriptedTerminal terminal;
   const auto refused_stores_nothing = [&] {
     const tl::expected<void, StartupEnding> used = refused->use_arg_init_config(terminal);
     return !used && used.error() == no_user_ && ClientConfig::set_instance(ClientConfig{});

@@ -23,6 +23,13 @@ std::vector<std::string> child_environment(
   for (const auto& [name, value] : changes) {
     if (value) result.push_back(name + "=" + *value);
   }
+  // The user's own settings file is looked for in XDG_CONFIG_HOME: a folder that does not exist
+  // keeps the file of whoever runs the tests out of them.
+  if (!changes.contains("XDG_CONFIG_HOME")) {
+    std::erase_if(result,
+                  [](const std::string& entry) { return name_of(entry) == "XDG_CONFIG_HOME"; });
+    result.push_back(std::string("XDG_CONFIG_HOME=") + kNoConfigHome);
+  }
   return result;
 }
 

@@ -17,9 +17,13 @@ namespace zembrova::testing {
 // variable the console comes to read later is covered too.
 bool is_console_variable(std::string_view name);
 
+// The XDG_CONFIG_HOME of programs started by tests that set none: a folder that does not exist.
+inline constexpr const char* kNoConfigHome = "/nonexistent/zembrova-tests/config";
+
 // The environment of a program started by a test, as NAME=VALUE texts: this process's
 // environment without the console's variables, with `changes` applied (a value sets the
-// variable, nullopt removes it).
+// variable, nullopt removes it), and XDG_CONFIG_HOME set to kNoConfigHome unless `changes` name
+// it.
 std::vector<std::string> child_environment(
     const std::map<std::string, std::optional<std::string>>& changes);
 

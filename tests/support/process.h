@@ -23,6 +23,9 @@ struct ProcessOptions {
   std::map<std::string, std::optional<std::string>> env;
   // Working directory of the program; empty keeps the current one.
   std::string working_directory;
+  // Whether the program starts a session of its own, without a controlling terminal (so that
+  // /dev/tty cannot be opened), instead of a process group of its own.
+  bool without_terminal = false;
   // run_process kills the program (and every process of its group) after this long.
   std::chrono::milliseconds timeout{std::chrono::seconds(60)};
 };
