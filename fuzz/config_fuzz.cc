@@ -43,9 +43,14 @@ std::string format_name(zembrova::output::Format format) {
 }
 
 std::string as_toml(const ClientConfig& config) {
+  std::string endpoints = "endpoint = " + toml_string(config.endpoint);
+  if (!config.fallback_endpoints.empty()) {
+    endpoints = "endpoints = [" + toml_string(config.endpoint);
+    for (const std::string& more : config.fallback_endpoints) endpoints += ", " + toml_string(more);
+    endpoints += "]";
+  }
   std::string out = "user = " + toml_string(config.user) +
-                    "\npassword = " + toml_string(config.password) +
-                    "\nendpoint = " + toml_string(config.endpoint) +
+                    "\npassword = " + toml_string(config.password) + "\n" + endpoints +
                     "\nbatch_size = " + std::to_string(config.batch_size) +
                     "\nconnect_timeout = " + std::to_string(config.connect_timeout) + "\n";
   if (config.graph_id) out += "graph_id = " + std::to_string(*config.graph_id) + "\n";
@@ -53,6 +58,7 @@ std::string as_toml(const ClientConfig& config) {
   if (config.magic_key) out += "magic_key = " + toml_string(*config.magic_key) + "\n";
   out += "output_format = " + toml_string(format_name(config.output.format)) + "\n";
   out += "pager = " + toml_string(config.output.pager) + "\n";
+  out += std::string("password_prompt = ") + (config.password_prompt ? "true" : "false") + "\n";
   out += std::string("tls = ") + (config.tls.enabled ? "true" : "false") + "\n";
   const std::pair<const char*, const std::optional<std::string>*> tls_texts[] = {
       {"tls_ca_file", &config.tls.ca_file},

@@ -323,6 +323,9 @@ void text_seeds() {
         "user=\"u\"\npassword=\"p\"\nendpoint=\"e\"\nbatch_size=1\ntls=true\n"
         "tls_ca_file=\"ca.pem\"\ntls_cert_file=\"c.pem\"\ntls_key_file=\"k.pem\"\n"
         "tls_server_name=\"db.example\"\n");
+  write("config", "endpoints",
+        "user=\"u\"\nbatch_size=1\nendpoints=[\"a:1\", \"b:2\"]\npassword_prompt=true\n"
+        "[profile.p]\nendpoint=\"c:3\"\n");
   write("config", "wrong_type", "user=\"u\"\npassword=\"p\"\nendpoint=\"e\"\nbatch_size=true\n");
 
   write("history", "escaped", "#V2\nmatch (n) return n;\nline\\none\\\\two;\n\nquit\n");
