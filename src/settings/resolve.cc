@@ -63,6 +63,10 @@ class Resolver {
       if (auto stored = rule.store(config, chosen->value, chosen->origin); !stored) {
         return tl::unexpected(stop(stored.error()));
       }
+      // A list of endpoints gives the endpoint too.
+      if (rule.setting == Setting::kEndpoints) {
+        config.origins[static_cast<std::size_t>(Setting::kEndpoint)] = chosen->origin;
+      }
       config.origins[static_cast<std::size_t>(rule.setting)] = std::move(chosen->origin);
     }
     if (*tls) config.tls = std::move(**tls);

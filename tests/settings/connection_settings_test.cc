@@ -144,6 +144,11 @@ TEST_F(ConnectionSettingsTest, UserAndEndpointsFromEverySource) {
     SCOPED_TRACE(joined(c.args));
     EXPECT_EQ(login_of(resolved(c.args, c.environment)), c.expected);
   }
+  // The endpoint of a list comes from where the list came from.
+  const tl::expected<ClientConfig, StartupEnding> from_list =
+      resolved({"--config-path", listed}, {});
+  ASSERT_TRUE(from_list);
+  EXPECT_EQ(from_list->origin(Setting::kEndpoint).describe(), "endpoints in " + listed);
 }
 
 // With the prompt on, a password that no source gives is asked for; one that a source gives is
