@@ -101,7 +101,7 @@ Status execute_query(protocol::QueryServiceClient& stub, std::uint32_t graph_id,
     }
   }
   const std::unique_ptr<output::ResultWriter> writer =
-      output::make_result_writer(format, rows, streams.rows_controls);
+      output::make_result_writer(format, rows, streams.rows_controls, streams.document);
 
   query::ClientRequest request;
   request.set_request_id(new_request_id());
@@ -138,6 +138,7 @@ Status execute_query(protocol::QueryServiceClient& stub, std::uint32_t graph_id,
       return fail(ErrorKind::ResultUnavailable, "Failed to fetch query result");
     }
     if (batch.state == BatchFetcher::kStateFinished) {
+      if (auto failed = writer->finish()) return stop_writing(failed);
       const std::string total = fmt::format("total rows {} spends: {}ms\n", total_rows,
                                             total_timer.total_elapsed_millis());
       std::error_code failed = print(lines, total + wall_clock_line() + "\n");

@@ -7,6 +7,7 @@
 
 #include "error/error_code.h"
 #include "output/format.h"
+#include "output/graphml_document.h"
 #include "protocol/query_client.h"
 #include "text/control_chars.h"
 
@@ -34,6 +35,8 @@ namespace zembrova {
 // visible while the console waits. Output that cannot be written (its reader has gone, the disk
 // is full) ends the statement at once: nothing more is fetched or printed, and the call fails
 // with a write failure (see write_failure).
+// In the graph formats (dot, graphml) the result is written when the last batch has arrived,
+// before the "total rows" line; a statement that fails writes none of its graph.
 // On a stream that `terminals` names a terminal, the texts that came from the server (cells,
 // column names, the status message after "error: ") show their control characters in visible
 // form (text/control_chars.h); elsewhere they are written byte for byte.
@@ -51,6 +54,9 @@ struct StatementStreams {
   std::FILE* lines;
   text::Controls rows_controls = text::Controls::kAsTheyAre;
   text::Controls lines_controls = text::Controls::kAsTheyAre;
+  // The GraphML document of the run that the graphml format adds the statement's graph to;
+  // without one, the statement's graph is a document of its own.
+  output::GraphmlDocument* document = nullptr;
 };
 // Standard output for the rows and output::message_stream(format) for the lines, the control
 // characters shown as `terminals` says for each.
