@@ -220,7 +220,7 @@ TEST_F(InitConfigTest, TlsKeys) {
 }
 
 TEST(OutputSettingsTest, EnvironmentOverKeysAndNamedFailures) {
-  const std::string accepted = " (accepted values: table, csv, tsv, jsonl, vertical)";
+  const std::string accepted = " (accepted values: table, csv, tsv, jsonl, vertical, dot, graphml)";
   struct Case {
     std::optional<std::string> key_format, key_pager;
     const char* env_format;  // nullptr: unset
