@@ -71,16 +71,16 @@ void append_dot_string(std::string& out, std::string_view text) {
   out += '"';
 }
 
-void append_element_attributes(std::string& out, const std::vector<std::string_view>& lines) {
+void append_element_attributes(std::string& out, const std::vector<std::string_view>& lines,
+                               std::size_t tooltip_only) {
   std::string label;
   std::string tooltip;
   for (std::size_t i = 0; i < lines.size(); ++i) {
-    if (i > 0) {
-      label += '\n';
-      tooltip += '\n';
-    }
-    label += label_line(lines[i]);
+    if (i > 0) tooltip += '\n';
     tooltip += lines[i];
+    if (i == tooltip_only) continue;
+    if (!label.empty()) label += '\n';
+    label += label_line(lines[i]);
   }
   out += "label=";
   append_dot_string(out, label);

@@ -23,8 +23,9 @@ inline constexpr std::size_t kLabelLineChars = 40;
 void append_dot_string(std::string& out, std::string_view text);
 
 // Appends `label="...", tooltip="..."` for an element shown as `lines` (its label, its id, then
-// its properties): the label holds each line up to its first line feed, cut at kLabelLineChars,
-// the tooltip every line in full.
-void append_element_attributes(std::string& out, const std::vector<std::string_view>& lines);
+// its properties): the label holds each line but `tooltip_only` up to its first line feed, cut
+// at kLabelLineChars, the tooltip every line in full.
+void append_element_attributes(std::string& out, const std::vector<std::string_view>& lines,
+                               std::size_t tooltip_only = std::string_view::npos);
 
 }  // namespace zembrova::output

@@ -1,6 +1,8 @@
 // dot: one Graphviz digraph per statement. Nodes are named n1, n2, ... and links are written
 // between those names, both in order of first appearance, so that the same result always gives
-// the same file; what the elements are is in their label and tooltip strings.
+// the same file; what the elements are is in their label and tooltip strings. A node is labelled
+// with its label, its id and "name: text" per property; a link the same way with its rank in
+// place of the id, the rank left out of the label (not the tooltip) when it is 0.
 
 #include <fmt/format.h>
 
@@ -44,7 +46,8 @@ class DotWriter final : public GraphWriter {
       lines_.assign({link.label, rank_});
       add_property_lines(graph, false, link.label);
       fmt::format_to(std::back_inserter(out), "  n{} -> n{} [", link.src + 1, link.dst + 1);
-      append_element_attributes(out, lines_);
+      // Most edges have rank 0: the picture shows a rank only where it tells edges apart.
+      append_element_attributes(out, lines_, link.rank == 0 ? 1 : std::string_view::npos);
       out += "];\n";
       if (!sink.row_done()) return;
     }

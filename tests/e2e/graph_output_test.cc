@@ -212,10 +212,10 @@ TEST(GraphOutputTest, DotShowsLabelIdAndPropertiesInFirstAppearanceOrder) {
             "  n2 [label=\"city\\na-1\\n1: Oslo\", tooltip=\"city\\na-1\\n1: Oslo\"];\n"
             "  n3 [label=\"person\\n2\", tooltip=\"person\\n2\"];\n"
             "  n4 [label=\"city\\nb-2\", tooltip=\"city\\nb-2\", style=dashed];\n"
-            "  n1 -> n3 [label=\"knows\\nrank: 0\\n1: 2015\", "
+            "  n1 -> n3 [label=\"knows\\n1: 2015\", "
             "tooltip=\"knows\\nrank: 0\\n1: 2015\"];\n"
             "  n3 -> n1 [label=\"knows\\nrank: 3\", tooltip=\"knows\\nrank: 3\"];\n"
-            "  n2 -> n4 [label=\"road\\nrank: 0\", tooltip=\"road\\nrank: 0\"];\n"
+            "  n2 -> n4 [label=\"road\", tooltip=\"road\\nrank: 0\"];\n"
             "}\n");
   // The same result gives the same file.
   EXPECT_EQ(run_format(server, "dot", "p").out, dot.out);
