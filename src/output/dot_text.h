@@ -4,9 +4,10 @@
 //   - a string is quoted; '"' and '\' are escaped ("\"", "\\"), a line feed is written "\n"
 //     (a line break in labels and tooltips), every other control character in its visible form
 //     (text/control_chars.h: "\x01" is shown, written "\\x01"), ill-formed UTF-8 as U+FFFD;
-//   - Graphviz reads at most 16,381 bytes in one quoted string (found by experiment with
-//     Graphviz 2.43: 16,382 fail with "longer than 16384?"), so a longer string is written as
-//     quoted pieces of at most kMaxPieceBytes joined by " + ", which DOT reads as one string.
+//   - Graphviz reads at most 16,381 bytes of plain characters in a row inside one quoted string
+//     (found by experiment with Graphviz 2.43: 16,382 fail with "longer than 16384?"; an escape
+//     such as \" starts a new run), so a longer string is written as quoted pieces of at most
+//     kMaxPieceBytes joined by " + ", which DOT reads as one string.
 
 #include <cstddef>
 #include <string>

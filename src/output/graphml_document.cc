@@ -54,6 +54,14 @@ void escape(std::string& out, std::string_view text) {
     const auto byte = static_cast<unsigned char>(c);
     if (byte < 0x20) {
       text::append_visible(out, text.substr(i, 1));
+    } else if (byte == 0x7f) {
+      out += "&#127;";
+    } else if (byte == 0xc2 && i + 1 < text.size() &&
+               static_cast<unsigned char>(text[i + 1]) >= 0x80 &&
+               static_cast<unsigned char>(text[i + 1]) <= 0x9f) {
+      // C1: XML holds it, a terminal would obey it; a reference keeps it and is safe to show.
+      fmt::format_to(std::back_inserter(out), "&#{};", static_cast<unsigned char>(text[i + 1]));
+      ++i;
     } else if (byte == 0xef && i + 2 < text.size() && text[i + 1] == '\xbf' &&
                (text[i + 2] == '\xbe' || text[i + 2] == '\xbf')) {
       out += text[i + 2] == '\xbe' ? "\\uFFFE" : "\\uFFFF";

@@ -44,8 +44,9 @@ class GraphmlDocument {
 
 // Appends the text escaped for XML 1.0 element content and attribute values: '&', '<', '>' and
 // '"' as entity references; carriage return, tab and line feed as character references (kept
-// through attribute value normalisation); the characters XML 1.0 cannot hold (C0 but those
-// three, U+FFFE, U+FFFF) in their visible forms ("\x01", "\uFFFE"); ill-formed UTF-8 as U+FFFD.
+// through attribute value normalisation), DEL and C1 too (XML holds them; a terminal showing
+// the file would obey them raw); the characters XML 1.0 cannot hold (C0 but those three,
+// U+FFFE, U+FFFF) in their visible forms ("\x01", "\uFFFE"); ill-formed UTF-8 as U+FFFD.
 void append_xml_text(std::string& out, std::string_view text);
 
 }  // namespace zembrova::output

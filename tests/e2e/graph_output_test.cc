@@ -89,11 +89,14 @@ constexpr std::string_view kScenario = R"({"statements": [
                                       "form": "protobuf", "edges": true}}
 ]})";
 
-// A long text for the "long" statement: past Graphviz's limit for one quoted string (16,381
-// bytes), with two-byte characters and quotes across the places where it is cut.
+// A long text for the "long" statement: past Graphviz's limit for one quoted string, which
+// holds for a run of plain characters (an escape starts a new run): 16,381 bytes. Two-byte
+// characters and escapes stand where a piece may end.
 std::string long_text() {
   std::string text;
-  while (text.size() < 40000) text += "é\"\\ab";
+  for (int i = 0; i < 12000; ++i) text += "\xc3\xa9";
+  text += "\"\\";
+  text += std::string(20000, 'x');
   return text;
 }
 

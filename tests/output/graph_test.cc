@@ -171,6 +171,7 @@ TEST(XmlTextTest, TextsAreEscapedAndWhatXmlCannotHoldIsShown) {
   } cases[] = {
       {"a<b>&\"c\"", "a&lt;b&gt;&amp;&quot;c&quot;"},
       {"tab\tlf\ncr\r", "tab&#9;lf&#10;cr&#13;"},
+      {"del\x7f c1\xc2\x85\xc2\x9b \xc2\xa0", "del&#127; c1&#133;&#155; \xc2\xa0"},
       {"nul\0 bel\x07"s, R"(nul\x00 bel\x07)"},
       {"\xef\xbf\xbe \xef\xbf\xbf \xef\xbf\xbd", "\\uFFFE \\uFFFF \xef\xbf\xbd"},
       {"bad \xc3 utf-8", "bad \xef\xbf\xbd utf-8"},
