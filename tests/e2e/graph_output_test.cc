@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
@@ -23,7 +24,7 @@ using nlohmann::json;
 // list holding a vertex key and an edge key. "m" carries the same elements in MessagePack form,
 // without the schema. "none" has rows but no graph element, "empty" no rows.
 constexpr std::string_view kScenario = R"({"statements": [
-  {"statement": "p", "batches": [
+  {"pattern": "p;?", "batches": [
     {"state": 1, "result": {"header": ["x", "y"], "row": [
       {"value": [{"ValueVertex": {"vid": {"id_int": 1, "label": "person"},
                                   "properties": [{"ValueStr": {"$text": "Ann"}}, {"ValueI32": 31}]}},
@@ -49,7 +50,7 @@ constexpr std::string_view kScenario = R"({"statements": [
                    {"ValueEid": {"src_vid": {"id_str": {"$text": "a-1"}, "label": "city"},
                                  "dst_vid": {"id_str": {"$text": "b-2"}, "label": "city"},
                                  "label": "road"}}]}}]}]}}]},
-  {"statement": "m", "batches": [
+  {"pattern": "m;?", "batches": [
     {"state": 1, "data": [["x", "y"], [
       [[{"Vertex": [[{"IntId": 1}, 8, 0, 1], [{"String": "Ann"}, {"Int32": 31}]]},
         {"Vertex": [[{"FixedStringId": "a-1"}, 8, 0, 2], [{"String": "Oslo"}]]}], 0],
@@ -106,10 +107,13 @@ std::string scenario() {
   return s;
 }
 
+// `timeout`: a run over a million rows takes long in the sanitizer builds.
 ProcessResult run_format(const StandinServer& server, const std::string& format,
-                         const std::string& statements) {
+                         const std::string& statements,
+                         std::chrono::milliseconds timeout = std::chrono::seconds(60)) {
   const TempDir dir;
   ProcessOptions options;
+  options.timeout = timeout;
   options.working_directory = dir.path().string();
   options.env = {{"ZEMBROVA_OUTPUT_FORMAT", format}};
   return run_process(ZEMBROVA_CLIENT_BINARY,
@@ -290,6 +294,22 @@ TEST(GraphOutputTest, SeveralStatementsGiveOneGraphEach) {
   EXPECT_EQ(graphml.out.find("<?xml", 1), std::string::npos);
 }
 
+TEST(GraphOutputTest, TheInteractiveConsoleWritesOneDocumentForItsStatements) {
+  const StandinServer server(scenario());
+  ASSERT_TRUE(server.ok()) << server.failure();
+  const TempDir home;
+  ProcessOptions options;
+  options.working_directory = home.path().string();
+  options.env = {{"ZEMBROVA_OUTPUT_FORMAT", "graphml"}, {"HOME", home.path().string()}};
+  options.stdin_text = "p;\nm;\nquit\n";
+  const ProcessResult run = run_process(
+      ZEMBROVA_CLIENT_BINARY, {"-u", "root", "-p", "pw", "-e", server.endpoint()}, options);
+  ASSERT_EQ(run.exit_code, 0) << run.describe();
+  EXPECT_EQ(read_graphml(run.out),
+            json::array({elements_graph("g1", "name", "age"), elements_graph("g2", "1", "2")}));
+  EXPECT_NE(run.err.find("root@zembrova [1]> "), std::string::npos);
+}
+
 TEST(GraphOutputTest, AFailingStatementEndsTheDocumentWithTheGraphsBeforeIt) {
   const StandinServer server(scenario());
   ASSERT_TRUE(server.ok()) << server.failure();
@@ -302,7 +322,7 @@ TEST(GraphOutputTest, TheElementBoundStopsCollectingAndTheStatementEnds) {
   const StandinServer server(scenario());
   ASSERT_TRUE(server.ok()) << server.failure();
   // A chain of 1,000,000 edges has 2,000,001 elements: its last edge is beyond the bound.
-  const ProcessResult dot = run_format(server, "dot", "chain");
+  const ProcessResult dot = run_format(server, "dot", "chain", std::chrono::minutes(10));
   ASSERT_EQ(dot.exit_code, 0) << dot.describe().substr(0, 2000);
   EXPECT_NE(dot.err.find("graph output: the graph reached its bound of 2000000 nodes and edges; "
                          "the elements beyond it are left out\n"),
