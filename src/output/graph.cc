@@ -53,10 +53,13 @@ std::string_view id_text(const VertexId& vertex, char (&digits)[24]) {
 }  // namespace
 
 std::uint32_t Graph::label_number(std::string_view label) {
-  const auto [found, added] =
-      label_numbers_.try_emplace(std::string(label), static_cast<std::uint32_t>(labels_.size()));
-  if (added) labels_.emplace_back(label);
-  return found->second;
+  if (const auto found = label_numbers_.find(label); found != label_numbers_.end()) {
+    return found->second;
+  }
+  const auto number = static_cast<std::uint32_t>(labels_.size());
+  labels_.emplace_back(label);
+  label_numbers_.emplace(labels_.back(), number);
+  return number;
 }
 
 std::uint64_t Graph::node_hash(bool text_id, std::string_view id, std::uint32_t label) const {
@@ -251,7 +254,7 @@ void Graph::link_properties(std::uint32_t link, std::vector<std::string_view>& o
 
 std::string Graph::property_name(bool vertex, std::string_view label, std::size_t position) const {
   const auto& names = vertex ? vertex_names_ : edge_names_;
-  const auto found = names.find(std::string(label));
+  const auto found = names.find(label);
   if (found != names.end() && position < found->second.size() && !found->second[position].empty()) {
     return found->second[position];
   }

@@ -14,6 +14,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -136,10 +137,19 @@ class Graph {
   // Open addressing: element number + 1, 0 for an empty slot; the size is a power of two.
   std::vector<std::uint32_t> node_index_;
   std::vector<std::uint32_t> link_index_;
+  // Looked up by string_view, without making a string of every label read.
+  struct TextHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view text) const {
+      return std::hash<std::string_view>{}(text);
+    }
+  };
+  template <typename Value>
+  using ByText = std::unordered_map<std::string, Value, TextHash, std::equal_to<>>;
   std::vector<std::string> labels_;
-  std::unordered_map<std::string, std::uint32_t> label_numbers_;
-  std::unordered_map<std::string, std::vector<std::string>> vertex_names_;
-  std::unordered_map<std::string, std::vector<std::string>> edge_names_;
+  ByText<std::uint32_t> label_numbers_;
+  ByText<std::vector<std::string>> vertex_names_;
+  ByText<std::vector<std::string>> edge_names_;
 };
 
 }  // namespace zembrova::output
