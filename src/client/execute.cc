@@ -100,8 +100,8 @@ Status execute_query(protocol::QueryServiceClient& stub, std::uint32_t graph_id,
       return stop_writing(failed);
     }
   }
-  const std::unique_ptr<output::ResultWriter> writer =
-      output::make_result_writer(format, rows, streams.rows_controls, streams.document);
+  const std::unique_ptr<output::ResultWriter> writer = output::make_result_writer(
+      format, rows, streams.rows_controls, {.document = streams.document, .messages = lines});
 
   query::ClientRequest request;
   request.set_request_id(new_request_id());

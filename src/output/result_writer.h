@@ -59,11 +59,21 @@ class ResultWriter {
   virtual std::error_code finish() { return {}; }
 };
 
+// What the graph writers (dot, graphml) take beyond their stream.
+struct GraphSettings {
+  // The run's GraphML document that a graphml writer puts its graph into; without one, its
+  // graph is a document of its own.
+  GraphmlDocument* document = nullptr;
+  // Where the line saying that the graph reached its bound goes (the statement's other lines).
+  std::FILE* messages = stderr;
+  // The most nodes and links a statement's graph holds.
+  std::size_t max_elements = Graph::kMaxElements;
+};
+
 // A writer of `format` for one statement, writing to `stream`, showing control characters as
-// `controls` says. A graphml writer puts its graph into `document` (the run's), or else into a
-// document of its own. A graph writer holds at most `max_elements` nodes and links.
+// `controls` says.
 std::unique_ptr<ResultWriter> make_result_writer(
     Format format, std::FILE* stream, text::Controls controls = text::Controls::kAsTheyAre,
-    GraphmlDocument* document = nullptr, std::size_t max_elements = Graph::kMaxElements);
+    const GraphSettings& graph = {});
 
 }  // namespace zembrova::output
