@@ -2,7 +2,9 @@
 // Writers of a statement's result in each output format. A writer is made for one statement and
 // fed its batches in order; it writes each batch as it lays it out, in chunks of 64 KiB (one
 // write when the batch is smaller) and a flush at its end, and keeps nothing of it, so that
-// memory grows neither with the number of rows nor with rows times the width of a line.
+// memory grows neither with the number of rows nor with rows times the width of a line. The
+// graph formats are the exception: they keep the statement's graph (bounded, output/graph.h)
+// and write it, in the same chunks, when finish() is called.
 //
 //   table     the console's text table per batch
 //   csv       a header line with the column names (once per statement, at the first batch with
