@@ -8,8 +8,12 @@
 #include <string>
 #include <vector>
 
+#include "common.pb.h"
+#include "output/batch.h"
 #include "output/dot_text.h"
+#include "output/graph_cells.h"
 #include "output/graphml_document.h"
+#include "value/data_set.h"
 
 namespace zembrova::output {
 namespace {
@@ -182,6 +186,44 @@ TEST(XmlTextTest, TextsAreEscapedAndWhatXmlCannotHoldIsShown) {
     append_xml_text(out, c.text);
     EXPECT_EQ(out, c.xml) << c.text;
   }
+}
+
+}  // namespace
+}  // namespace zembrova::output
+
+namespace zembrova::output {
+namespace {
+
+using value::Value;
+using value::ValueKind;
+
+value::VertexKey record_key(std::int64_t id, std::uint32_t type_id) {
+  value::VertexKey key;
+  key.id = id;
+  key.type_id = type_id;
+  return key;
+}
+
+TEST(GraphCellsTest, MessagePackCellsNameTheirPropertiesByTheSchemaOfTheResult) {
+  // A vertex inside a list, then the vertex schema of its label in a later row.
+  common::VertexSchemaMsg schema;
+  schema.set_vertex_type_name("person");
+  schema.add_properties()->set_property_name("name");
+  value::Vertex vertex{record_key(7, 1), {Value::make<ValueKind::String>("Ann")}};
+  value::DataSet data{{"v"}, {}};
+  data.rows.push_back(
+      {{Value::make<ValueKind::Vector>({Value::make<ValueKind::Vertex>(std::move(vertex))})}, 0});
+  data.rows.push_back({{Value::make<ValueKind::VertexSchema>(schema)}, 0});
+  const value::LabelMap labels = {{1, "person"}};
+  Graph graph;
+  GraphCells(graph).add_batch(RecordBatch(data, labels));
+  ASSERT_EQ(graph.node_count(), 1u);
+  EXPECT_EQ(graph.node(0).label, "person");
+  EXPECT_EQ(graph.node(0).id, "7");
+  std::vector<std::string_view> texts;
+  graph.node_properties(0, texts);
+  EXPECT_EQ(texts, (std::vector<std::string_view>{"Ann"}));
+  EXPECT_EQ(graph.property_name(true, "person", 0), "name");
 }
 
 }  // namespace
