@@ -11,7 +11,7 @@
 //
 // GraphML wants every <key> before the first <graph>; a later statement's property names can
 // only be declared before its own graph, after the graphs before it. Readers that take keys
-// wherever they stand (NetworkX, Gephi's importer) read such a document.
+// wherever they stand (NetworkX, as the end-to-end tests check) read such a document.
 
 #include <cstdio>
 #include <string>
