@@ -3,7 +3,8 @@
 // terminal). Beyond crashes: visible output holds no byte a terminal obeys (C0 but the line
 // feed and tsv's separating tab, DEL, C1); a result whose names and cell texts hold no control
 // character is written the same either way; every jsonl line is a JSON object, and means the
-// same either way.
+// same either way; dot and graphml write the same either way, as UTF-8 without control
+// characters.
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -19,6 +20,7 @@
 #include "output/result_writer.h"
 #include "support/finding.h"
 #include "text/control_chars.h"
+#include "text/unicode.h"
 #include "value/data_set.h"
 
 namespace {
@@ -119,7 +121,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                                           {Format::kCsv, "csv"},
                                           {Format::kTsv, "tsv"},
                                           {Format::kJsonl, "jsonl"},
-                                          {Format::kVertical, "vertical"}}) {
+                                          {Format::kVertical, "vertical"},
+                                          {Format::kDot, "dot"},
+                                          {Format::kGraphml, "graphml"}}) {
     const Format format = each_format;  // a lambda below takes it
     const std::string in = std::string(" (") + name + ")";
     std::array<std::string, 2> written;  // as they are, visible
@@ -131,7 +135,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
           zembrova::fuzz::expect(!writer->write_batch(output::RecordBatch(*decoded, labels)),
                                  "a batch could not be written");
         }
+        zembrova::fuzz::expect(!writer->finish(), "a statement's end could not be written");
       });
+    }
+    if (format == Format::kDot || format == Format::kGraphml) {
+      // The graph formats make every text safe for their readers wherever they are written.
+      zembrova::fuzz::expect(written[0] == written[1],
+                             "a graph is written otherwise on a terminal" + in);
+      zembrova::fuzz::expect(text::is_utf8(written[0]), "a graph is not UTF-8" + in);
+      zembrova::fuzz::expect(first_control(written[0], false) == std::string_view::npos,
+                             "a graph holds a control character" + in);
     }
     const bool tabs_allowed = format == Format::kTsv;
     zembrova::fuzz::expect(first_control(written[1], tabs_allowed) == std::string_view::npos,

@@ -84,8 +84,8 @@ Status execute_query(protocol::QueryServiceClient& stub, std::uint32_t graph_id,
       return stop_writing(failed);
     }
   }
-  const std::unique_ptr<output::ResultWriter> writer =
-      output::make_result_writer(format, rows, streams.rows_controls);
+  const std::unique_ptr<output::ResultWriter> writer = output::make_result_writer(
+      format, rows, streams.rows_controls, {.document = streams.document, .messages = lines});
 
   query::ClientRequest request;
   request.set_request_id(new_request_id());
@@ -122,6 +122,7 @@ Status execute_query(protocol::QueryServiceClient& stub, std::uint32_t graph_id,
       return fail(ErrorKind::ResultUnavailable, "Failed to fetch query result");
     }
     if (batch.state == BatchFetcher::kStateFinished) {
+      if (auto failed = writer->finish()) return stop_writing(failed);
       const std::string total = fmt::format("total rows {} spends: {}ms\n", total_rows,
                                             total_timer.total_elapsed_millis());
       std::error_code failed = print(lines, total + wall_clock_line() + "\n");

@@ -7,6 +7,7 @@
 
 #include "error/error_code.h"
 #include "output/format.h"
+#include "output/graphml_document.h"
 #include "protocol/query_client.h"
 #include "text/control_chars.h"
 
@@ -21,6 +22,9 @@ struct StatementStreams {
   std::FILE* lines;
   text::Controls rows_controls = text::Controls::kAsTheyAre;
   text::Controls lines_controls = text::Controls::kAsTheyAre;
+  // The GraphML document of the run that the graphml format adds the statement's graph to;
+  // without one, the statement's graph is a document of its own.
+  output::GraphmlDocument* document = nullptr;
 };
 
 // Runs `statement` and prints its result as it arrives, the result rows to streams.rows in
@@ -45,6 +49,8 @@ struct StatementStreams {
 // visible while the console waits. Output that cannot be written (its reader has gone, the disk
 // is full) ends the statement at once: nothing more is fetched or printed, and the call fails
 // with a write failure (see write_failure).
+// In the graph formats (dot, graphml) the result is written when the last batch has arrived,
+// before the "total rows" line; a statement that fails writes none of its graph.
 // The texts that came from the server (cells, column names, the status message after "error: ")
 // show their control characters as the streams' controls say (text/control_chars.h).
 Status execute_query(protocol::QueryServiceClient& stub, std::uint32_t graph_id,

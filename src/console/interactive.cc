@@ -17,8 +17,9 @@ namespace {
 
 class SessionConnection : public Connection {
  public:
-  SessionConnection(Session& session, const output::Settings& output)
-      : session_(session), output_(output) {}
+  SessionConnection(Session& session, const output::Settings& output,
+                    output::GraphmlDocument& document)
+      : session_(session), output_(output), document_(document) {}
 
   std::string_view user() const override { return session_.user; }
   std::uint32_t graph_id() const override { return session_.graph_id; }
@@ -40,6 +41,9 @@ class SessionConnection : public Connection {
     if (paged) {
       streams.rows = paged->stand_in(streams.rows);
       streams.lines = paged->stand_in(streams.lines);
+    } else {
+      // Statements shown through a pager each show a document of their own.
+      streams.document = &document_;
     }
     Status executed =
         execute_query(*session_.stub, session_.graph_id, session_.session_id, statement,
@@ -71,6 +75,7 @@ class SessionConnection : public Connection {
  private:
   Session& session_;
   const output::Settings& output_;
+  output::GraphmlDocument& document_;
 };
 
 }  // namespace
@@ -88,9 +93,15 @@ Status run_interactive(Session& session, const output::Settings& output) {
   }
   for (const std::string& entry : history.entries()) editor->add_history(entry);
 
-  SessionConnection connection(session, output);
-  return run_statement_loop(*editor, history, connection, PROC_MANAGER(),
-                            lines == stderr ? std::cerr : std::cout);
+  // The graphml format writes the statements' graphs into one document, ended with the loop.
+  output::GraphmlDocument document;
+  SessionConnection connection(session, output, document);
+  Status ended = run_statement_loop(*editor, history, connection, PROC_MANAGER(),
+                                    lines == stderr ? std::cerr : std::cout);
+  if (std::error_code failed = document.finish(stdout); failed && ended) {
+    return tl::unexpected(write_failure(failed.message()));
+  }
+  return ended;
 }
 
 }  // namespace zembrova::console

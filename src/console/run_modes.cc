@@ -41,6 +41,10 @@ std::string byte_count_text(std::size_t bytes) {
 }  // namespace
 
 Status run_statements(Session& session, std::string_view text, const output::Settings& output) {
+  // The graphml format writes the statements' graphs into one document, ended with the run.
+  output::GraphmlDocument document;
+  StatementStreams streams = standard_streams(output);
+  streams.document = &document;
   std::size_t start = 0;
   while (start <= text.size()) {
     std::size_t end = text.find(';', start);
@@ -49,9 +53,14 @@ Status run_statements(Session& session, std::string_view text, const output::Set
     start = end + 1;
     if (statement.empty()) continue;
     Status executed = execute_query(*session.stub, session.graph_id, session.session_id, statement,
-                                    session.batch_size, /*no_echo=*/false, output.format,
-                                    standard_streams(output));
-    if (!executed) return executed;
+                                    session.batch_size, /*no_echo=*/false, output.format, streams);
+    if (!executed) {
+      (void)document.finish(streams.rows);  // the graphs before it still make a whole document
+      return executed;
+    }
+  }
+  if (std::error_code failed = document.finish(streams.rows)) {
+    return tl::unexpected(write_failure(failed.message()));
   }
   // The run is over whatever the server answers: a session it cannot close is its own concern.
   (void)logout(*session.stub, session.session_id);

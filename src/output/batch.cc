@@ -28,6 +28,10 @@ void ProtocolBatch::append_json(std::size_t row, std::size_t cell, std::string& 
   output::append_json(out, this->cell(row, cell));
 }
 
+CellValue ProtocolBatch::value(std::size_t row, std::size_t cell) const {
+  return {.message = &this->cell(row, cell)};
+}
+
 std::error_code ProtocolBatch::print_table(text::TextTable& table, std::FILE* stream) const {
   return protocol::printstd(stream, data_, /*print_header=*/true, table);
 }
@@ -48,6 +52,10 @@ void RecordBatch::append_text(std::size_t row, std::size_t cell, std::string& ou
 
 void RecordBatch::append_json(std::size_t row, std::size_t cell, std::string& out) const {
   output::append_json(out, data_.rows[row].data[cell], labels_);
+}
+
+CellValue RecordBatch::value(std::size_t row, std::size_t cell) const {
+  return {.record = &data_.rows[row].data[cell], .labels = &labels_};
 }
 
 std::error_code RecordBatch::print_table(text::TextTable& table, std::FILE* stream) const {

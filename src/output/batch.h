@@ -16,6 +16,14 @@
 
 namespace zembrova::output {
 
+// A cell's value as its result form carried it: a protocol message, or a MessagePack value with
+// the labels that name its type ids. Valid until the next cell of the same column is read.
+struct CellValue {
+  const common::ValueMsg* message = nullptr;
+  const value::Value* record = nullptr;
+  const value::LabelMap* labels = nullptr;
+};
+
 class Batch {
  public:
   virtual ~Batch() = default;
@@ -29,6 +37,8 @@ class Batch {
   virtual void append_text(std::size_t row, std::size_t cell, std::string& out) const = 0;
   // Appends the cell's value as JSON (output/value_json.h).
   virtual void append_json(std::size_t row, std::size_t cell, std::string& out) const = 0;
+  // The cell's value itself, for the writers that read graph elements out of it.
+  virtual CellValue value(std::size_t row, std::size_t cell) const = 0;
   // Prints the batch as the console's text table, with its column names as title, to `stream`.
   // The table is emptied and filled with the batch, keeping its buffers for the next one.
   virtual std::error_code print_table(text::TextTable& table, std::FILE* stream) const = 0;
@@ -45,6 +55,7 @@ class ProtocolBatch final : public Batch {
   std::size_t cell_count(std::size_t row) const override;
   void append_text(std::size_t row, std::size_t cell, std::string& out) const override;
   void append_json(std::size_t row, std::size_t cell, std::string& out) const override;
+  CellValue value(std::size_t row, std::size_t cell) const override;
   std::error_code print_table(text::TextTable& table, std::FILE* stream) const override;
 
  private:
@@ -69,6 +80,7 @@ class RecordBatch final : public Batch {
   std::size_t cell_count(std::size_t row) const override;
   void append_text(std::size_t row, std::size_t cell, std::string& out) const override;
   void append_json(std::size_t row, std::size_t cell, std::string& out) const override;
+  CellValue value(std::size_t row, std::size_t cell) const override;
   std::error_code print_table(text::TextTable& table, std::FILE* stream) const override;
 
  private:

@@ -8,12 +8,14 @@
 namespace zembrova::output {
 
 std::optional<Format> format_named(std::string_view name) {
-  static constexpr std::array<std::pair<std::string_view, Format>, 5> kFormats = {{
+  static constexpr std::array<std::pair<std::string_view, Format>, 7> kFormats = {{
       {"table", Format::kTable},
       {"csv", Format::kCsv},
       {"tsv", Format::kTsv},
       {"jsonl", Format::kJsonl},
       {"vertical", Format::kVertical},
+      {"dot", Format::kDot},
+      {"graphml", Format::kGraphml},
   }};
   for (const auto& [known, format] : kFormats) {
     if (text::equal_ignoring_ascii_case(known, name)) return format;
@@ -22,7 +24,8 @@ std::optional<Format> format_named(std::string_view name) {
 }
 
 bool data_only(Format format) {
-  return format == Format::kCsv || format == Format::kTsv || format == Format::kJsonl;
+  return format == Format::kCsv || format == Format::kTsv || format == Format::kJsonl ||
+         format == Format::kDot || format == Format::kGraphml;
 }
 
 std::FILE* message_stream(Format format) { return data_only(format) ? stderr : stdout; }

@@ -16,17 +16,19 @@ enum class Format {
   kTsv,       // tab-separated values with backslash escapes
   kJsonl,     // one JSON object per row
   kVertical,  // one record per row, a line per column
+  kDot,       // the graph of each statement's graph elements, in Graphviz's DOT language
+  kGraphml,   // the same graphs as one GraphML document
 };
 
 // The accepted names, in the order above, separated by ", ".
-inline constexpr std::string_view kFormatNames = "table, csv, tsv, jsonl, vertical";
+inline constexpr std::string_view kFormatNames = "table, csv, tsv, jsonl, vertical, dot, graphml";
 
 // The format called `name` (one of kFormatNames, in any case of its ASCII letters: "CSV"), or
 // nullopt.
 std::optional<Format> format_named(std::string_view name);
 
-// Whether standard output carries the result rows and nothing else (csv, tsv, jsonl): every
-// other line the console prints then goes to standard error.
+// Whether standard output carries the result rows and nothing else (csv, tsv, jsonl) or the
+// graphs (dot, graphml): every other line the console prints then goes to standard error.
 bool data_only(Format format);
 
 // Where the lines other than result rows go: standard error in the data-only formats, else

@@ -2,6 +2,7 @@
 // The result writers of the formats other than the table (output/result_writer.h says what each
 // writes), one source file each; make_result_writer chooses among them.
 
+#include <cstddef>
 #include <cstdio>
 #include <memory>
 
@@ -15,5 +16,11 @@ std::unique_ptr<ResultWriter> make_delimited_writer(std::FILE* stream, char sepa
 // With Controls::kVisible, DEL and C1 in the JSON text are written as \u escapes.
 std::unique_ptr<ResultWriter> make_json_lines_writer(std::FILE* stream, text::Controls controls);
 std::unique_ptr<ResultWriter> make_vertical_writer(std::FILE* stream);
+// The graph writers; `messages` takes the line that says the graph reached max_elements.
+std::unique_ptr<ResultWriter> make_dot_writer(std::FILE* stream, std::FILE* messages,
+                                              std::size_t max_elements);
+std::unique_ptr<ResultWriter> make_graphml_writer(std::FILE* stream, std::FILE* messages,
+                                                  std::size_t max_elements,
+                                                  GraphmlDocument* document);
 
 }  // namespace zembrova::output

@@ -67,8 +67,13 @@ std::unique_ptr<ResultWriter> visible_text_writer(Format format, std::FILE* stre
 }  // namespace
 
 std::unique_ptr<ResultWriter> make_result_writer(Format format, std::FILE* stream,
-                                                 text::Controls controls) {
+                                                 text::Controls controls,
+                                                 const GraphSettings& graph) {
   switch (format) {
+    case Format::kDot:
+      return make_dot_writer(stream, graph.messages, graph.max_elements);
+    case Format::kGraphml:
+      return make_graphml_writer(stream, graph.messages, graph.max_elements, graph.document);
     case Format::kTable:
       return std::make_unique<TableWriter>(stream, controls);
     case Format::kJsonl:

@@ -2,7 +2,9 @@
 // Writers of a statement's result in each output format. A writer is made for one statement and
 // fed its batches in order; it writes each batch as it lays it out, in chunks of 64 KiB (one
 // write when the batch is smaller) and a flush at its end, and keeps nothing of it, so that
-// memory grows neither with the number of rows nor with rows times the width of a line.
+// memory grows neither with the number of rows nor with rows times the width of a line. The
+// graph formats are the exception: they keep the statement's graph (bounded, output/graph.h)
+// and write it, in the same chunks, when finish() is called.
 //
 //   table     the console's text table per batch
 //   csv       a header line with the column names (once per statement, at the first batch with
@@ -22,6 +24,10 @@
 //             multi-line value start with the padding and " | " (lines end at LF, and a CR just
 //             before it goes with it); record numbers run on across the batches
 //
+//   dot       the graph elements of all the statement's cells (output/graph.h) as one Graphviz
+//             digraph, written once the last batch has arrived (output/dot_text.h)
+//   graphml   the same graph as a <graph> of a GraphML document (output/graphml_document.h)
+//
 // In csv, tsv and vertical a cell is the text its table cell shows.
 //
 // With Controls::kVisible (output on a terminal) the control characters of column names and
@@ -29,7 +35,8 @@
 // texts are made visible first and then laid out, quoted or escaped as above (tsv leaves tab
 // and carriage return to its own "\t" and "\r"; in table and vertical a carriage return before
 // a line feed stays a part of the line end, which is not printed); jsonl additionally writes DEL
-// and C1 as \u escapes. With Controls::kAsTheyAre every byte is written as it came.
+// and C1 as \u escapes. With Controls::kAsTheyAre every byte is written as it came. dot and
+// graphml write control characters in visible form (or as XML character references) either way.
 
 #include <cstdio>
 #include <memory>
@@ -37,6 +44,8 @@
 
 #include "output/batch.h"
 #include "output/format.h"
+#include "output/graph.h"
+#include "output/graphml_document.h"
 #include "text/control_chars.h"
 
 namespace zembrova::output {
@@ -47,11 +56,26 @@ class ResultWriter {
   // Writes the next batch of the statement and flushes the stream. Returns an empty code, or the
   // error of the first write that failed.
   virtual std::error_code write_batch(const Batch& batch) = 0;
+  // Called once the statement's last batch has been written; a writer that holds the result
+  // until then (dot, graphml) writes it here. Returns an empty code or the write's error.
+  virtual std::error_code finish() { return {}; }
+};
+
+// What the graph writers (dot, graphml) take beyond their stream.
+struct GraphSettings {
+  // The run's GraphML document that a graphml writer puts its graph into; without one, its
+  // graph is a document of its own.
+  GraphmlDocument* document = nullptr;
+  // Where the line saying that the graph reached its bound goes (the statement's other lines).
+  std::FILE* messages = stderr;
+  // The most nodes and links a statement's graph holds.
+  std::size_t max_elements = Graph::kMaxElements;
 };
 
 // A writer of `format` for one statement, writing to `stream`, showing control characters as
 // `controls` says.
 std::unique_ptr<ResultWriter> make_result_writer(
-    Format format, std::FILE* stream, text::Controls controls = text::Controls::kAsTheyAre);
+    Format format, std::FILE* stream, text::Controls controls = text::Controls::kAsTheyAre,
+    const GraphSettings& graph = {});
 
 }  // namespace zembrova::output

@@ -27,6 +27,9 @@ class VisibleBatch final : public Batch {
   void append_json(std::size_t row, std::size_t cell, std::string& out) const override {
     batch_.append_json(row, cell, out);
   }
+  CellValue value(std::size_t row, std::size_t cell) const override {
+    return batch_.value(row, cell);
+  }
   // As the batch prints it: a table shows control characters as its own option says.
   std::error_code print_table(text::TextTable& table, std::FILE* stream) const override {
     return batch_.print_table(table, stream);

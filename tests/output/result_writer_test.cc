@@ -253,6 +253,10 @@ class ObservedBatch final : public Batch {
     at_last_cell_ = received_;
     batch_.append_json(row, cell, out);
   }
+  CellValue value(std::size_t row, std::size_t cell) const override {
+    at_last_cell_ = received_;
+    return batch_.value(row, cell);
+  }
   std::error_code print_table(text::TextTable& table, std::FILE* stream) const override {
     return batch_.print_table(table, stream);
   }

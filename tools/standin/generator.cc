@@ -111,6 +111,26 @@ common::DataSetMsg protobuf_batch(uint64_t rows, uint64_t columns) {
   return result;
 }
 
+// A batch of `rows` rows of one column "e", row r holding the edge key from vertex first + r to
+// vertex first + r + 1 (label "v", edge label "next"): a chain that grows with every row.
+AnswerPtr encode_edge_batch(uint64_t first, uint64_t rows, int state) {
+  query::ClientResponse response;
+  response.set_state(state);
+  common::DataSetMsg* result = response.mutable_result();
+  result->add_header("e");
+  for (uint64_t row = 0; row < rows; ++row) {
+    common::EidMsg* eid = result->add_row()->add_value()->mutable_valueeid();
+    eid->mutable_src_vid()->set_id_int(static_cast<int64_t>(first + row));
+    eid->mutable_src_vid()->set_label("v");
+    eid->mutable_dst_vid()->set_id_int(static_cast<int64_t>(first + row + 1));
+    eid->mutable_dst_vid()->set_label("v");
+    eid->set_label("next");
+  }
+  auto answer = std::make_shared<Answer>();
+  answer->bytes = response.SerializeAsString();
+  return answer;
+}
+
 AnswerPtr encode_batch(Form form, uint64_t rows, uint64_t columns, int state, bool label_row) {
   query::ClientResponse response;
   response.set_state(state);
@@ -139,7 +159,7 @@ tl::expected<uint64_t, std::string> count(const Json& description, const char* k
 tl::expected<Execution, std::string> generate_execution(const Json& description) {
   if (!description.is_object()) return tl::unexpected(std::string("must be an object"));
   for (const auto& [key, value] : description.items()) {
-    if (key != "rows" && key != "batch" && key != "columns" && key != "form") {
+    if (key != "rows" && key != "batch" && key != "columns" && key != "form" && key != "edges") {
       return tl::unexpected("unknown key \"" + key + "\"");
     }
   }
@@ -160,6 +180,18 @@ tl::expected<Execution, std::string> generate_execution(const Json& description)
 
   uint64_t batches = *rows == 0 ? 1 : (*rows + *batch - 1) / *batch;
   uint64_t last_rows = *rows - (batches - 1) * *batch;
+  if (description.contains("edges")) {
+    if (description["edges"] != true || form != Form::kProtobuf) {
+      return tl::unexpected(std::string("\"edges\" must be true, with \"form\": \"protobuf\""));
+    }
+    // Every batch differs: each is encoded on its own.
+    Execution execution;
+    for (uint64_t b = 0; b < batches; ++b) {
+      const bool last = b + 1 == batches;
+      execution.append(encode_edge_batch(b * *batch, last ? last_rows : *batch, last ? 3 : 1));
+    }
+    return execution;
+  }
   // Batches differ only in row count, state and label row: encode each combination once.
   std::map<std::tuple<uint64_t, int, bool>, AnswerPtr> encoded;
   auto answer = [&](uint64_t size, int state, bool label_row) {

@@ -1,0 +1,38 @@
+#pragma once
+// The part the graph formats (dot, graphml) share: a writer that gathers the graph of the
+// statement's batches and writes it once the last batch has arrived. When the graph reaches its
+// bound, one line on `messages` says so; the batches after it are still read for the elements
+// already held, and the graph as gathered is written at the end.
+
+#include <cstdio>
+#include <string>
+#include <system_error>
+
+#include "output/graph.h"
+#include "output/graph_cells.h"
+#include "output/result_writer.h"
+#include "output/text_sink.h"
+
+namespace zembrova::output {
+
+class GraphWriter : public ResultWriter {
+ public:
+  GraphWriter(std::FILE* stream, std::FILE* messages, std::size_t max_elements)
+      : sink_(stream), messages_(messages), graph_(max_elements), cells_(graph_) {}
+
+  std::error_code write_batch(const Batch& batch) final;
+  std::error_code finish() final;
+
+ protected:
+  // Writes the graph through the sink (row_done after each element), not finishing it.
+  virtual void write_graph(const Graph& graph, TextSink& sink) = 0;
+
+ private:
+  TextSink sink_;
+  std::FILE* messages_;
+  Graph graph_;
+  GraphCells cells_;
+  bool bound_told_ = false;
+};
+
+}  // namespace zembrova::output

@@ -1,0 +1,230 @@
+// The graph the graph formats gather (one node per vertex key, one link per edge key, the bound)
+// and the texts they write it with (DOT strings, XML text).
+
+#include "output/graph.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "common.pb.h"
+#include "output/batch.h"
+#include "output/dot_text.h"
+#include "output/graph_cells.h"
+#include "output/graphml_document.h"
+#include "value/data_set.h"
+
+namespace zembrova::output {
+namespace {
+
+using namespace std::string_literals;
+
+VertexId number(std::int64_t id, std::string_view label = "person") {
+  return {false, id, {}, label};
+}
+VertexId text(std::string_view id, std::string_view label = "person") {
+  return {true, 0, id, label};
+}
+EdgeId edge(VertexId src, VertexId dst, std::int64_t rank = 0) { return {src, dst, "knows", rank}; }
+
+TEST(GraphTest, OneNodePerVertexKeyAndOneLinkPerEdgeKey) {
+  Graph graph;
+  EXPECT_EQ(graph.add_vertex(number(7), Seen::kKey), 0u);
+  // The same id as a text, or with another label, is another vertex.
+  EXPECT_EQ(graph.add_vertex(text("7"), Seen::kKey), 1u);
+  EXPECT_EQ(graph.add_vertex(number(7, "city"), Seen::kKey), 2u);
+  EXPECT_EQ(graph.add_vertex(number(7), Seen::kWithProperties), 0u);
+  EXPECT_EQ(graph.add_edge(edge(number(7), number(8))), 0u);
+  EXPECT_EQ(graph.add_edge(edge(number(7), number(8), 1)), 1u);
+  EXPECT_EQ(graph.add_edge(edge(number(7), number(8))), 0u);
+  EXPECT_EQ(graph.add_edge(edge(number(8), number(7))), 2u);
+  ASSERT_EQ(graph.node_count(), 4u);
+  EXPECT_EQ(graph.link_count(), 3u);
+  EXPECT_EQ(graph.node(0).seen, Seen::kWithProperties);
+  EXPECT_TRUE(graph.node(1).text_id);
+  EXPECT_EQ(graph.node(2).label, "city");
+  // Vertex 8 came as an edge's end only.
+  EXPECT_EQ(graph.node(3).id, "8");
+  EXPECT_EQ(graph.node(3).seen, Seen::kIdOnly);
+  EXPECT_EQ(graph.link(2).src, 3u);
+  EXPECT_EQ(graph.link(2).dst, 0u);
+}
+
+TEST(GraphTest, ManyElementsAreAllFoundAgain) {
+  // Past several growths of the index, every key finds its own element.
+  Graph graph;
+  for (int i = 0; i < 5000; ++i) graph.add_edge(edge(number(i), number(i + 1)));
+  EXPECT_EQ(graph.node_count(), 5001u);
+  EXPECT_EQ(graph.link_count(), 5000u);
+  for (int i = 0; i < 5000; ++i) {
+    ASSERT_EQ(graph.add_vertex(number(i), Seen::kKey), static_cast<std::uint32_t>(i));
+    ASSERT_EQ(graph.add_edge(edge(number(i), number(i + 1))), static_cast<std::uint32_t>(i));
+  }
+  EXPECT_FALSE(graph.incomplete());
+}
+
+TEST(GraphTest, TheFirstPropertiesStayAndKeepTheId) {
+  Graph graph;
+  const std::uint32_t node = graph.add_vertex(text("a"), Seen::kKey);
+  ASSERT_TRUE(graph.wants_properties(node));
+  graph.set_properties(node, {"Ann", "31"});
+  EXPECT_FALSE(graph.wants_properties(node));
+  std::vector<std::string_view> texts;
+  graph.node_properties(node, texts);
+  EXPECT_EQ(texts, (std::vector<std::string_view>{"Ann", "31"}));
+  EXPECT_EQ(graph.node(node).id, "a");
+  const std::uint32_t link = graph.add_edge(edge(text("a"), text("b")));
+  EXPECT_TRUE(graph.link_wants_properties(link));
+  graph.set_link_properties(link, {"2015"});
+  graph.link_properties(link, texts);
+  EXPECT_EQ(texts, (std::vector<std::string_view>{"2015"}));
+}
+
+TEST(GraphTest, PropertiesAreNamedByTheSchemaElseByPosition) {
+  Graph graph;
+  graph.name_vertex_properties("person", {"name", "age"});
+  graph.name_vertex_properties("person", {"other"});  // the first naming stays
+  EXPECT_EQ(graph.property_name(true, "person", 0), "name");
+  EXPECT_EQ(graph.property_name(true, "person", 1), "age");
+  EXPECT_EQ(graph.property_name(true, "person", 2), "3");
+  EXPECT_EQ(graph.property_name(false, "person", 0), "1");
+  EXPECT_EQ(graph.property_name(true, "city", 0), "1");
+}
+
+TEST(GraphTest, TheBoundLeavesNoLinkWithoutItsEnds) {
+  Graph graph(4);
+  EXPECT_NE(graph.add_edge(edge(number(1), number(2))), Graph::kNone);  // 3 elements
+  // An edge to a new vertex needs two more.
+  EXPECT_EQ(graph.add_edge(edge(number(2), number(3))), Graph::kNone);
+  EXPECT_TRUE(graph.incomplete());
+  EXPECT_EQ(graph.node_count(), 2u);
+  // One between known vertices fits, and elements already held are still found.
+  EXPECT_NE(graph.add_edge(edge(number(2), number(1))), Graph::kNone);
+  EXPECT_EQ(graph.add_edge(edge(number(1), number(2))), 0u);
+  EXPECT_EQ(graph.add_vertex(number(1), Seen::kKey), 0u);
+  EXPECT_EQ(graph.add_vertex(number(5), Seen::kKey), Graph::kNone);
+  EXPECT_EQ(graph.element_count(), 4u);
+}
+
+TEST(DotTextTest, StringsAreQuotedAndEscaped) {
+  const struct {
+    std::string text;
+    std::string dot;
+  } cases[] = {
+      {"", R"("")"},
+      {"plain -- -> {} ; [x]", R"("plain -- -> {} ; [x]")"},
+      {"a\"b\\c", R"("a\"b\\c")"},
+      {"two\nlines\n", R"("two\nlines\n")"},
+      {"nul\0 esc\x1b cr\r tab\t"s, R"("nul\\x00 esc\\x1B cr\\r tab\\t")"},
+      {"bad \xff utf-8", "\"bad \xef\xbf\xbd utf-8\""},
+      {"rtl \xe2\x80\x8f mark", "\"rtl \xe2\x80\x8f mark\""},
+  };
+  for (const auto& c : cases) {
+    std::string out;
+    append_dot_string(out, c.text);
+    EXPECT_EQ(out, c.dot) << c.text;
+  }
+}
+
+TEST(DotTextTest, LongStringsArePiecesGraphvizReadsAsOne) {
+  // Two-byte characters and escape pairs across every place a piece could end.
+  std::string text;
+  while (text.size() < 3 * kMaxPieceBytes) text += "\xc3\xa9\"x";
+  std::string out;
+  append_dot_string(out, text);
+  std::string joined;
+  std::size_t pieces = 0;
+  for (std::size_t at = 0; at < out.size();) {
+    ASSERT_EQ(out[at], '"');
+    std::size_t end = at + 1;
+    while (out[end] != '"' || out[end - 1] == '\\') ++end;
+    const std::string piece = out.substr(at + 1, end - at - 1);
+    EXPECT_LE(piece.size(), kMaxPieceBytes);
+    EXPECT_NE(static_cast<unsigned char>(piece[0]) & 0xc0, 0x80) << "a piece starts mid-character";
+    joined += piece;
+    ++pieces;
+    at = end + 1;
+    if (at < out.size()) {
+      ASSERT_EQ(out.substr(at, 3), " + ");
+      at += 3;
+    }
+  }
+  EXPECT_EQ(pieces, 4u);
+  std::string escaped;
+  for (char c : text) {
+    if (c == '"') escaped += '\\';
+    escaped += c;
+  }
+  EXPECT_EQ(joined, escaped);
+}
+
+TEST(DotTextTest, LabelsAreCutAndTooltipsWhole) {
+  const std::string long_line(50, 'x');
+  std::string out;
+  append_element_attributes(out, {"person", "7", "note: " + long_line, "two: a\nb"}, 1);
+  EXPECT_EQ(out, "label=\"person\\nnote: " + std::string(34, 'x') +
+                     "…\\ntwo: a…\", tooltip=\"person\\n7\\nnote: " + long_line +
+                     "\\ntwo: a\\nb\"");
+}
+
+TEST(XmlTextTest, TextsAreEscapedAndWhatXmlCannotHoldIsShown) {
+  const struct {
+    std::string text;
+    std::string xml;
+  } cases[] = {
+      {"a<b>&\"c\"", "a&lt;b&gt;&amp;&quot;c&quot;"},
+      {"tab\tlf\ncr\r", "tab&#9;lf&#10;cr&#13;"},
+      {"del\x7f c1\xc2\x85\xc2\x9b \xc2\xa0", "del&#127; c1&#133;&#155; \xc2\xa0"},
+      {"nul\0 bel\x07"s, R"(nul\x00 bel\x07)"},
+      {"\xef\xbf\xbe \xef\xbf\xbf \xef\xbf\xbd", "\\uFFFE \\uFFFF \xef\xbf\xbd"},
+      {"bad \xc3 utf-8", "bad \xef\xbf\xbd utf-8"},
+      {"]]> \xe2\x80\x8f", "]]&gt; \xe2\x80\x8f"},
+  };
+  for (const auto& c : cases) {
+    std::string out;
+    append_xml_text(out, c.text);
+    EXPECT_EQ(out, c.xml) << c.text;
+  }
+}
+
+}  // namespace
+}  // namespace zembrova::output
+
+namespace zembrova::output {
+namespace {
+
+using value::Value;
+using value::ValueKind;
+
+value::VertexKey record_key(std::int64_t id, std::uint32_t type_id) {
+  value::VertexKey key;
+  key.id = id;
+  key.type_id = type_id;
+  return key;
+}
+
+TEST(GraphCellsTest, MessagePackCellsNameTheirPropertiesByTheSchemaOfTheResult) {
+  // A vertex inside a list, then the vertex schema of its label in a later row.
+  common::VertexSchemaMsg schema;
+  schema.set_vertex_type_name("person");
+  schema.add_properties()->set_property_name("name");
+  value::Vertex vertex{record_key(7, 1), {Value::make<ValueKind::String>("Ann")}};
+  value::DataSet data{{"v"}, {}};
+  data.rows.push_back(
+      {{Value::make<ValueKind::Vector>({Value::make<ValueKind::Vertex>(std::move(vertex))})}, 0});
+  data.rows.push_back({{Value::make<ValueKind::VertexSchema>(schema)}, 0});
+  const value::LabelMap labels = {{1, "person"}};
+  Graph graph;
+  GraphCells(graph).add_batch(RecordBatch(data, labels));
+  ASSERT_EQ(graph.node_count(), 1u);
+  EXPECT_EQ(graph.node(0).label, "person");
+  EXPECT_EQ(graph.node(0).id, "7");
+  std::vector<std::string_view> texts;
+  graph.node_properties(0, texts);
+  EXPECT_EQ(texts, (std::vector<std::string_view>{"Ann"}));
+  EXPECT_EQ(graph.property_name(true, "person", 0), "name");
+}
+
+}  // namespace
+}  // namespace zembrova::output
