@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "client/file_text.h"
+#include "text/switch_word.h"
 #include "text/unicode.h"
 
 namespace zembrova {
@@ -103,6 +104,16 @@ std::optional<std::string> environment(const char* name) {
 
 constexpr const char* kFormatVariable = "ZEMBROVA_OUTPUT_FORMAT";
 constexpr const char* kPagerVariable = "ZEMBROVA_PAGER";
+constexpr const char* kExtrasVariable = "ZEMBROVA_INTERACTIVE_EXTRAS";
+
+// The message of a setting whose value is not one of `accepted`, naming the variable when it is
+// set (it wins over the key) and else the key.
+std::string invalid_setting(const char* variable, std::string_view key, std::string_view value,
+                            std::string_view accepted) {
+  const std::string_view setting = environment(variable) ? std::string_view(variable) : key;
+  return fmt::format("invalid {} {} (accepted values: {})", setting, text::debug_quote(value),
+                     accepted);
+}
 
 Result<ClientConfig> from_table(const toml::table& table) {
   constexpr std::int64_t kAnyLow = std::numeric_limits<std::int64_t>::min();
@@ -130,6 +141,7 @@ Result<ClientConfig> from_table(const toml::table& table) {
   config.magic_key = std::move(magic_key);
   config.output_format = value_as_written(table, "output_format");
   config.pager = std::move(pager);
+  config.interactive_extras = value_as_written(table, "interactive_extras");
   return config;
 }
 
@@ -171,6 +183,7 @@ ConfigFileRead ClientConfig::read_file(const std::optional<std::string>& path,
 void ClientConfig::apply_environment() {
   if (std::optional<std::string> format = environment(kFormatVariable)) output_format = format;
   if (std::optional<std::string> command = environment(kPagerVariable)) pager = command;
+  if (std::optional<std::string> extras = environment(kExtrasVariable)) interactive_extras = extras;
 }
 
 tl::expected<output::Settings, std::string> ClientConfig::output_settings() const {
@@ -179,12 +192,21 @@ tl::expected<output::Settings, std::string> ClientConfig::output_settings() cons
   if (!output_format) return settings;
   const std::optional<output::Format> format = output::format_named(*output_format);
   if (!format) {
-    const char* setting = environment(kFormatVariable) ? kFormatVariable : "output_format";
-    return tl::unexpected(fmt::format("invalid {} {} (accepted values: {})", setting,
-                                      text::debug_quote(*output_format), output::kFormatNames));
+    return tl::unexpected(
+        invalid_setting(kFormatVariable, "output_format", *output_format, output::kFormatNames));
   }
   settings.format = *format;
   return settings;
+}
+
+tl::expected<bool, std::string> ClientConfig::interactive_extras_setting() const {
+  if (!interactive_extras) return false;
+  const std::optional<bool> on = text::switch_word(*interactive_extras);
+  if (!on) {
+    return tl::unexpected(invalid_setting(kExtrasVariable, "interactive_extras",
+                                          *interactive_extras, text::kSwitchWords));
+  }
+  return *on;
 }
 
 bool ClientConfig::set_instance(ClientConfig config) {

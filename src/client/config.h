@@ -33,15 +33,18 @@ struct ClientConfig {
   // Absent when not set; apply_environment lets the environment override both.
   std::optional<std::string> output_format;
   std::optional<std::string> pager;
+  // Whether the interactive extras are on (see interactive_extras_setting), kept as written;
+  // absent when not set. apply_environment lets the environment override it.
+  std::optional<std::string> interactive_extras;
 
   // Reads the TOML file at `path` (kDefaultConfigPath when absent). Only a path whose last
   // extension is "toml" in any case is opened. Top-level keys are the member names: user,
   // password, endpoint (strings) and batch_size (any integer) are required; graph_id and
   // connect_timeout are integers in 0..=4294967295, graph_name, magic_key and pager strings;
-  // output_format is kept as written (a string, or any other value in TOML's notation) for
-  // output_settings to judge; the TLS keys are those of read_file; other keys are ignored;
-  // connect_timeout is 10 when absent. Every
-  // failure (path, reading, size over a few MiB, TOML syntax, missing key, type, range) gives
+  // output_format and interactive_extras are kept as written (a string, or any other value in
+  // TOML's notation) for output_settings and interactive_extras_setting to judge; the TLS keys are
+  // those of read_file; other keys are ignored; connect_timeout is 10 when absent. Every failure
+  // (path, reading, size over a few MiB, TOML syntax, missing key, type, range) gives
   // ConfigFileError "Failed to read configuration file". Stores nothing.
   static Result<ClientConfig> init_config(const std::optional<std::string>& path);
 
@@ -50,8 +53,8 @@ struct ClientConfig {
   // file has none, so that a file without it is complete; a password key given stays.
   static ConfigFileRead read_file(const std::optional<std::string>& path,
                                   const std::optional<std::string>& missing_password = {});
-  // Overrides output_format with ZEMBROVA_OUTPUT_FORMAT and pager with ZEMBROVA_PAGER when
-  // those are set and not empty.
+  // Overrides output_format with ZEMBROVA_OUTPUT_FORMAT, pager with ZEMBROVA_PAGER and
+  // interactive_extras with ZEMBROVA_INTERACTIVE_EXTRAS when those are set and not empty.
   void apply_environment();
 
   // The output settings: table and no pager unless set. An output_format that names no format
@@ -59,6 +62,11 @@ struct ClientConfig {
   // set, else the key), the value and the accepted values:
   //   invalid output_format "xml" (accepted values: table, csv, tsv, jsonl, vertical)
   tl::expected<output::Settings, std::string> output_settings() const;
+
+  // Whether the interactive extras are on: off unless set; a switch word (text/switch_word.h)
+  // otherwise. Any other value fails with a message naming the setting as output_settings does:
+  //   invalid ZEMBROVA_INTERACTIVE_EXTRAS "yes" (accepted values: 1, true, on, 0, false, off)
+  tl::expected<bool, std::string> interactive_extras_setting() const;
 
   // Stores `config` as the process-wide instance unless one is stored already, in which case the
   // stored one stays. Returns whether this call stored it. Safe against concurrent callers.

@@ -1,6 +1,8 @@
 #pragma once
 // Running one statement in an open session and printing its result batch by batch.
 
+#include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <string_view>
@@ -55,12 +57,32 @@ struct StatementStreams {
 // Standard output for the rows and output::message_stream(format) for the lines, the control
 // characters shown as `terminals` says for each.
 StatementStreams statement_streams(output::Format format, output::Terminals terminals);
+
+// What the console's interactive extras change in a statement's run; the defaults change nothing.
+struct StatementExtras {
+  // Set by another thread (the console's Ctrl+C watcher) before it stops the stub's calls
+  // (QueryServiceClient::stop_calls). Once it is set, no further batch is printed, and where the
+  // statement stops (at its start, or at a call that then fails) standard error gets the line
+  // "statement cancelled" instead of the "error: " line, the total line and the time line; the
+  // statement fails with an error marked cancelled (ErrorCode::is_cancelled).
+  const std::atomic<bool>* cancelled = nullptr;
+  // Whether a batch in the failed state ends with an "error: " line giving the failure's debug
+  // form after its rows, as -q reports it at the end of its run.
+  bool report_failed_state = false;
+  // Above 0, in the table format: a batch whose table would be wider than this many columns is
+  // shown as vertical records (client/auto_vertical.h).
+  std::size_t vertical_beyond = 0;
+};
+
 // execute_query writing to `streams` instead, e.g. to streams that page the output
-// (console/paged_output.h).
+// (console/paged_output.h), with `extras`.
 Status execute_query(protocol::QueryServiceClient& stub, std::uint32_t graph_id,
                      std::string_view session_id, std::string_view statement,
                      std::int64_t batch_size, bool no_echo, output::Format format,
-                     const StatementStreams& streams);
+                     const StatementStreams& streams, const StatementExtras& extras = {});
+
+// The error of a statement cancelled by the user: "statement cancelled", marked cancelled.
+ErrorCode cancelled_statement();
 
 // The failure of a write to standard output: IoError carrying "write error: " and the reason,
 // e.g. "write error: No space left on device", marked as such (ErrorCode::is_write_failure).

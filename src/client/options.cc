@@ -346,6 +346,9 @@ tl::expected<ClientConfig, StartupEnding> ClientArgs::build_config(
   config.apply_environment();
   tl::expected<output::Settings, std::string> output = config.output_settings();
   if (!output) return output_setting_error(output.error());
+  if (auto extras = config.interactive_extras_setting(); !extras) {
+    return output_setting_error(extras.error());
+  }
   ConfigFileRead file = ClientConfig::read_file(config_path, environment_password);
   if (file.tls && !*file.tls) {
     return tl::unexpected(StartupEnding{"Configuration error: " + file.tls->error() + "\n",
@@ -366,6 +369,9 @@ tl::expected<ClientConfig, StartupEnding> ClientArgs::build_config(
   if (login_password) config.password = *login_password;
   config.apply_environment();
   if (output = config.output_settings(); !output) return output_setting_error(output.error());
+  if (auto extras = config.interactive_extras_setting(); !extras) {
+    return output_setting_error(extras.error());
+  }
   return config;
 }
 

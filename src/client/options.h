@@ -58,7 +58,8 @@ struct ClientArgs {
   // when user, password and endpoint are all given here, else ending with the configuration
   // message (stdout, status 0; stderr in the data-only output formats); finally the given
   // options override the configuration, and the environment its output settings. An invalid
-  // output format, from the environment or the file, ends with its message (stderr, status 1).
+  // output format or interactive extras switch, from the environment or the file, ends with its
+  // message (stderr, status 1).
   //
   // `environment_password` (the value of ZEMBROVA_PASSWORD, nullopt when unset) stands for an
   // absent password option: it satisfies the user's need of a password, counts among user,

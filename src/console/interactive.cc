@@ -1,13 +1,19 @@
 #include "console/interactive.h"
 
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <iostream>
 #include <memory>
+#include <mutex>
+#include <optional>
 
+#include "client/config.h"
 #include "client/execute.h"
 #include "client/proc_manager.h"
+#include "console/cancellation.h"
+#include "console/commands.h"
 #include "console/history.h"
 #include "console/line_editor.h"
 #include "console/paged_output.h"
@@ -16,10 +22,36 @@
 namespace zembrova::console {
 namespace {
 
-class SessionConnection : public Connection {
+// The width of the terminal the console runs on, 80 when none is found: for "\x auto", also
+// while results go to a file.
+std::size_t terminal_columns() {
+  for (int fd : {STDOUT_FILENO, STDERR_FILENO, STDIN_FILENO}) {
+    if (winsize size{}; ::ioctl(fd, TIOCGWINSZ, &size) == 0 && size.ws_col > 0) {
+      return size.ws_col;
+    }
+  }
+  return 80;
+}
+
+class SessionConnection : public Connection, public CommandContext {
  public:
-  SessionConnection(Session& session, const output::Settings& output)
-      : session_(session), output_(output) {}
+  // With `interrupts` (the interactive extras), Ctrl+C cancels the statements of an entry.
+  SessionConnection(Session& session, const output::Settings& output, InterruptChannel* interrupts,
+                    const History& history, client::ProcManager& procedures, std::ostream& out)
+      : session_(session),
+        terminals_(output.terminals),
+        interrupts_(interrupts),
+        history_(history),
+        procedures_(procedures),
+        out_(out) {
+    display_.format = output.format;
+    display_.pager = output.pager;
+  }
+  ~SessionConnection() override {
+    if (display_.file != nullptr) std::fclose(display_.file);
+  }
+  SessionConnection(const SessionConnection&) = delete;
+  SessionConnection& operator=(const SessionConnection&) = delete;
 
   std::string_view user() const override { return session_.user; }
   std::uint32_t graph_id() const override { return session_.graph_id; }
@@ -28,35 +60,54 @@ class SessionConnection : public Connection {
   // through its own pager process.
   Status execute(std::string_view statement, bool no_echo) override {
     std::unique_ptr<PagedOutput> paged;
-    if (!output_.pager.empty() && isatty(STDOUT_FILENO)) {
+    if (!display_.pager.empty() && display_.file == nullptr && isatty(STDOUT_FILENO)) {
       protocol::QueryServiceClient& stub = *session_.stub;
-      auto begun = PagedOutput::begin(output_.pager, [&stub] { stub.stop_calls(); });
+      auto begun = PagedOutput::begin(display_.pager, [&stub] { stub.stop_calls(); });
       if (begun) {
         paged = std::move(*begun);
       } else {
         std::fprintf(stderr, "%s\n", begun.error().c_str());
       }
     }
-    StatementStreams streams = statement_streams(output_.format, output_.terminals);
+    StatementStreams streams = statement_streams(display_.format, terminals_);
+    if (display_.file != nullptr) {
+      // \o: what would go to standard output goes to the file, byte for byte.
+      if (streams.lines == stdout) {
+        streams.lines = display_.file;
+        streams.lines_controls = text::Controls::kAsTheyAre;
+      }
+      streams.rows = display_.file;
+      streams.rows_controls = text::Controls::kAsTheyAre;
+    }
     if (paged) {
       streams.rows = paged->stand_in(streams.rows);
       streams.lines = paged->stand_in(streams.lines);
     }
+    StatementExtras extras;
+    if (interrupts_ != nullptr) {
+      extras.cancelled = watch_ != nullptr ? &watch_->cancelled() : nullptr;
+      extras.report_failed_state = true;
+      if (display_.auto_vertical) extras.vertical_beyond = terminal_columns();
+    }
     Status executed =
         execute_query(*session_.stub, session_.graph_id, session_.session_id, statement,
-                      session_.batch_size, no_echo, output_.format, streams);
+                      session_.batch_size, no_echo, display_.format, streams, extras);
     // A pager quit before the end only ends what the statement shows: its call in flight was
     // cancelled, or its output could no longer be written.
     if (paged && paged->end()) {
       session_.stub->resume_calls();
+      if (extras.cancelled != nullptr && *extras.cancelled) return executed;
       return {};
     }
     return executed;
   }
 
   Status reconnect() override {
+    std::optional<InterruptChannel::AsBefore> as_before;
+    if (interrupts_ != nullptr) as_before.emplace(*interrupts_);
     Result<Session> fresh = login();
     if (!fresh) return tl::unexpected(fresh.error());
+    const std::lock_guard<std::mutex> lock(stub_mutex_);
     session_.stub = std::move(fresh->stub);
     session_.session_id = std::move(fresh->session_id);
     session_.graph_id = fresh->graph_id;
@@ -64,20 +115,85 @@ class SessionConnection : public Connection {
     return {};
   }
 
-  void logout() override { (void)zembrova::logout(*session_.stub, session_.session_id); }
+  void logout() override {
+    std::optional<InterruptChannel::AsBefore> as_before;
+    if (interrupts_ != nullptr) as_before.emplace(*interrupts_);
+    (void)zembrova::logout(*session_.stub, session_.session_id);
+  }
+
+  Status cancellable(const std::function<Status()>& work) override {
+    if (interrupts_ == nullptr) return work();
+    StatementWatch watch(*interrupts_, [this] {
+      // On the watcher's thread, while a reconnection may replace the stub.
+      const std::lock_guard<std::mutex> lock(stub_mutex_);
+      session_.stub->stop_calls();
+    });
+    watch_ = &watch;
+    Status outcome = work();
+    watch.stop();
+    watch_ = nullptr;
+    session_.stub->resume_calls();
+    return outcome;
+  }
+
+  Display& display() override { return display_; }
+
+  std::string connection_info() const override {
+    Result<ClientConfig> config = ClientConfig::get();
+    std::string info = "user: " + session_.user + "\n";
+    if (config) {
+      info += "endpoint: " + config->endpoint + "\n";
+      info += std::string("TLS: ") + (config->tls.enabled ? "on" : "off") + "\n";
+    }
+    info += "graph: " + std::to_string(session_.graph_id);
+    if (config && config->graph_name) info += " (" + *config->graph_name + ")";
+    info += "\nsession: " + session_.session_id + "\n";
+    return info;
+  }
+
+  Status run_file_statement(std::string_view statement) override {
+    return cancellable([&] { return execute(statement, false); });
+  }
+
+  void run_entry(const std::string& entry) override {
+    // A Ctrl+C typed in the editor was the editor's.
+    if (interrupts_ != nullptr) interrupts_->take();
+    Status outcome =
+        cancellable([&] { return console::run_entry(entry, *this, procedures_, out_); });
+    if (!outcome) std::cerr << "Error: " << outcome.error().debug() << std::endl;
+  }
+
+  std::optional<std::string> last_entry() const override {
+    for (auto entry = history_.entries().rbegin(); entry != history_.entries().rend(); ++entry) {
+      if (!entry->starts_with('\\')) return *entry;
+    }
+    return std::nullopt;
+  }
 
  private:
   Session& session_;
-  const output::Settings& output_;
+  const output::Terminals terminals_;
+  InterruptChannel* const interrupts_;
+  const History& history_;
+  client::ProcManager& procedures_;
+  std::ostream& out_;
+  Display display_;
+  // The watch of the entry that runs, if any.
+  StatementWatch* watch_ = nullptr;
+  // Between the watcher's thread, which stops the stub's calls, and a reconnection replacing it.
+  std::mutex stub_mutex_;
 };
 
 }  // namespace
 
-Status run_interactive(Session& session, const output::Settings& output) {
+Status run_interactive(Session& session, const output::Settings& output, bool extras) {
   // In the data-only formats standard output carries result rows only: prompts and messages go
   // to standard error.
   const bool data_only = output::data_only(output.format);
-  std::unique_ptr<LineEditor> editor = make_line_editor(data_only ? stderr : stdout);
+  std::optional<InterruptChannel> interrupts;
+  if (extras) interrupts.emplace();
+  std::unique_ptr<LineEditor> editor =
+      make_line_editor(data_only ? stderr : stdout, interrupts ? interrupts->fd() : -1);
   Result<std::string> path = history_file_path();
   if (!path) return tl::unexpected(path.error());
   History history(std::move(*path));
@@ -87,9 +203,18 @@ Status run_interactive(Session& session, const output::Settings& output) {
   }
   for (const std::string& entry : history.entries()) editor->add_history(entry);
 
-  SessionConnection connection(session, output);
-  return run_statement_loop(*editor, history, connection, client::PROC_MANAGER(),
-                            data_only ? std::cerr : std::cout);
+  std::ostream& out = data_only ? std::cerr : std::cout;
+  SessionConnection connection(session, output, interrupts ? &*interrupts : nullptr, history,
+                               client::PROC_MANAGER(), out);
+  LoopExtras loop_extras;
+  if (extras) {
+    loop_extras.on = true;
+    loop_extras.take_interrupt = [&interrupts] { return interrupts->take(); };
+    loop_extras.run_command = [&connection, &out](std::string_view line) {
+      return run_command(line, connection, out);
+    };
+  }
+  return run_statement_loop(*editor, history, connection, client::PROC_MANAGER(), out, loop_extras);
 }
 
 }  // namespace zembrova::console

@@ -9,8 +9,8 @@
 
 namespace zembrova::console {
 
-std::unique_ptr<LineEditor> make_line_editor(std::FILE* out) {
-  if (isatty(STDIN_FILENO)) return std::make_unique<ReadlineEditor>(out);
+std::unique_ptr<LineEditor> make_line_editor(std::FILE* out, int interrupt_fd) {
+  if (isatty(STDIN_FILENO)) return std::make_unique<ReadlineEditor>(out, interrupt_fd);
   return std::make_unique<PlainEditor>(std::cin);
 }
 

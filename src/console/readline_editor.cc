@@ -66,11 +66,14 @@ void on_signal(int signal_number) {
   errno = saved_errno;
 }
 
-void drain_wake_pipe() {
+// Reads a non-blocking pipe empty.
+void drain(int fd) {
   char buffer[64];
-  while (read(wake_pipe[0], buffer, sizeof buffer) > 0) {
+  while (read(fd, buffer, sizeof buffer) > 0) {
   }
 }
+
+void drain_wake_pipe() { drain(wake_pipe[0]); }
 
 void on_line(char* line) {
   pending_read->done = true;
@@ -88,7 +91,8 @@ void on_line(char* line) {
 // mask when the read ends.
 class ReadSignals {
  public:
-  ReadSignals() {
+  // Without `handle_interrupt`, SIGINT is left as it is (taken from the interrupt channel).
+  explicit ReadSignals(bool handle_interrupt) {
     interrupt_received = 0;
     resize_received = 0;
     stop_received = 0;
@@ -99,7 +103,9 @@ class ReadSignals {
     sigemptyset(&action.sa_mask);
     sigset_t blocked;
     sigemptyset(&blocked);
+    if (!handle_interrupt) handled_[0].number = 0;
     for (Handled& handled : handled_) {
+      if (handled.number == 0) continue;
       sigaction(handled.number, nullptr, &handled.old);
       if (handled.number != SIGINT && handled.old.sa_handler == SIG_IGN) continue;
       sigaction(handled.number, &action, nullptr);
@@ -107,11 +113,15 @@ class ReadSignals {
     }
     pthread_sigmask(SIG_BLOCK, &blocked, &old_mask_);
     wait_mask_ = old_mask_;
-    for (const Handled& handled : handled_) sigdelset(&wait_mask_, handled.number);
+    for (const Handled& handled : handled_) {
+      if (handled.number != 0) sigdelset(&wait_mask_, handled.number);
+    }
   }
   ~ReadSignals() {
     pthread_sigmask(SIG_SETMASK, &old_mask_, nullptr);
-    for (const Handled& handled : handled_) sigaction(handled.number, &handled.old, nullptr);
+    for (const Handled& handled : handled_) {
+      if (handled.number != 0) sigaction(handled.number, &handled.old, nullptr);
+    }
   }
   ReadSignals(const ReadSignals&) = delete;
   ReadSignals& operator=(const ReadSignals&) = delete;
@@ -120,7 +130,7 @@ class ReadSignals {
 
  private:
   struct Handled {
-    int number;
+    int number;  // 0: not handled
     struct sigaction old {};
   };
   Handled handled_[7] = {{SIGINT},  {SIGWINCH}, {SIGTSTP}, {SIGCONT},
@@ -199,7 +209,7 @@ void resume_line() {
 
 }  // namespace
 
-ReadlineEditor::ReadlineEditor(std::FILE* out) {
+ReadlineEditor::ReadlineEditor(std::FILE* out, int interrupt_fd) : interrupt_fd_(interrupt_fd) {
   if (wake_pipe[0] < 0 && pipe2(wake_pipe, O_NONBLOCK | O_CLOEXEC) != 0) {
     wake_pipe[0] = wake_pipe[1] = -1;  // then only the reading thread's own ppoll wakes it
   }
@@ -233,15 +243,21 @@ ReadOutcome ReadlineEditor::read_line(std::string_view prompt) {
   std::optional<ReadOutcome> failure;
   int ending = 0;
   {
-    ReadSignals signals;
+    ReadSignals signals(interrupt_fd_ < 0);
     clear_current_line();
     pending_read = &pending;
     rl_callback_handler_install(std::string(prompt).c_str(), on_line);
     while (!pending.done && !failure && ending == 0) {
-      pollfd fds[2] = {{fileno(rl_instream), POLLIN, 0}, {wake_pipe[0], POLLIN, 0}};
-      int ready = ppoll(fds, wake_pipe[0] >= 0 ? 2 : 1, nullptr, signals.wait_mask());
+      // An absent descriptor (-1) is skipped by ppoll.
+      pollfd fds[3] = {
+          {fileno(rl_instream), POLLIN, 0}, {wake_pipe[0], POLLIN, 0}, {interrupt_fd_, POLLIN, 0}};
+      int ready = ppoll(fds, 3, nullptr, signals.wait_mask());
       int poll_errno = errno;
       if (wake_pipe[0] >= 0) drain_wake_pipe();
+      if ((fds[2].revents & POLLIN) != 0) {
+        drain(interrupt_fd_);  // the Ctrl+C is taken here
+        interrupt_received = 1;
+      }
       if (ending_signal != 0) {
         // The terminal is left as it was found, not in the editor's raw mode.
         ending = ending_signal;

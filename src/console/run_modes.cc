@@ -6,6 +6,7 @@
 
 #include "client/execute.h"
 #include "client/file_text.h"
+#include "console/cancellation.h"
 #include "text/unicode.h"
 
 namespace zembrova::console {
@@ -39,19 +40,48 @@ std::string byte_count_text(std::size_t bytes) {
 
 }  // namespace
 
-Status run_statements(Session& session, std::string_view text, output::Format format,
-                      output::Terminals terminals) {
+std::vector<std::string_view> file_statements(std::string_view text) {
+  std::vector<std::string_view> statements;
   std::size_t start = 0;
   while (start <= text.size()) {
     std::size_t end = text.find(';', start);
     if (end == std::string_view::npos) end = text.size();
     const std::string_view statement = text::trim(text.substr(start, end - start));
     start = end + 1;
-    if (statement.empty()) continue;
-    Status executed = execute_query(*session.stub, session.graph_id, session.session_id, statement,
-                                    session.batch_size, /*no_echo=*/false, format, terminals);
+    if (!statement.empty()) statements.push_back(statement);
+  }
+  return statements;
+}
+
+Status run_statements(Session& session, std::string_view text, output::Format format,
+                      output::Terminals terminals, bool cancellable) {
+  const StatementStreams streams = statement_streams(format, terminals);
+  std::optional<InterruptChannel> interrupts;
+  if (cancellable) interrupts.emplace();
+  for (std::string_view statement : file_statements(text)) {
+    if (!interrupts) {
+      Status executed =
+          execute_query(*session.stub, session.graph_id, session.session_id, statement,
+                        session.batch_size, /*no_echo=*/false, format, streams);
+      if (!executed) return executed;
+      continue;
+    }
+    protocol::QueryServiceClient& stub = *session.stub;
+    StatementWatch watch(*interrupts, [&stub] { stub.stop_calls(); });
+    Status executed =
+        execute_query(stub, session.graph_id, session.session_id, statement, session.batch_size,
+                      /*no_echo=*/false, format, streams, {.cancelled = &watch.cancelled()});
+    watch.stop();
+    stub.resume_calls();
+    if (watch.cancelled()) {
+      // A Ctrl+C as the statement ended stops the run all the same.
+      const InterruptChannel::AsBefore as_before(*interrupts);
+      (void)logout(stub, session.session_id);
+      return tl::unexpected(cancelled_statement());
+    }
     if (!executed) return executed;
   }
+  interrupts.reset();
   // The run is over whatever the server answers: a session it cannot close is its own concern.
   (void)logout(*session.stub, session.session_id);
   return {};
