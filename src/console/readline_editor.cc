@@ -66,14 +66,16 @@ void on_signal(int signal_number) {
   errno = saved_errno;
 }
 
-// Reads a non-blocking pipe empty.
-void drain(int fd) {
+// Reads a non-blocking pipe empty; whether it held anything. Nothing for fd -1.
+bool drain(int fd) {
+  if (fd < 0) return false;
+  bool drained = false;
   char buffer[64];
-  while (read(fd, buffer, sizeof buffer) > 0) {
-  }
+  while (read(fd, buffer, sizeof buffer) > 0) drained = true;
+  return drained;
 }
 
-void drain_wake_pipe() { drain(wake_pipe[0]); }
+void drain_wake_pipe() { (void)drain(wake_pipe[0]); }
 
 void on_line(char* line) {
   pending_read->done = true;
@@ -254,10 +256,10 @@ ReadOutcome ReadlineEditor::read_line(std::string_view prompt) {
       int ready = ppoll(fds, 3, nullptr, signals.wait_mask());
       int poll_errno = errno;
       if (wake_pipe[0] >= 0) drain_wake_pipe();
-      if ((fds[2].revents & POLLIN) != 0) {
-        drain(interrupt_fd_);  // the Ctrl+C is taken here
-        interrupt_received = 1;
-      }
+      // Looked at after every poll, whatever it reported: a Ctrl+C typed before the keys that
+      // woke the poll has had its handler run by now (on this thread, which does not block
+      // SIGINT), and it must be taken before those keys are read.
+      if (drain(interrupt_fd_)) interrupt_received = 1;
       if (ending_signal != 0) {
         // The terminal is left as it was found, not in the editor's raw mode.
         ending = ending_signal;

@@ -93,6 +93,35 @@ TEST_F(CancelTest, CtrlCInAnUnattendedRunEndsItWithALogout) {
   }
 }
 
+// A Ctrl+C typed just as a statement ends is taken by that statement or by the prompt after it,
+// never by the statement after that: every next statement runs to its end.
+TEST_F(CancelTest, CtrlCAsTheStatementEndsLeavesTheNextOneAlone) {
+  StandinServer server(kExtrasScenario);
+  ASSERT_TRUE(server.ok()) << server.failure();
+  auto console = start_console(server);
+  ASSERT_TRUE(console);
+  constexpr int kRounds = 20;
+  for (int round = 0; round < kRounds; ++round) {
+    ASSERT_TRUE(console->wait_for(kStatusPrompt, kExtrasWait)) << console->output();
+    console->type("RETURN 1;\r");
+    // The key comes while the statement prints its end, or just after it.
+    ASSERT_TRUE(console->wait_for("total rows 1", kExtrasWait)) << console->output();
+    console->type("\x03");
+    ASSERT_TRUE(console->wait_for(kStatusPrompt, kExtrasWait)) << console->output();
+    console->type("RETURN 2;\r");
+    ASSERT_TRUE(console->wait_for("start executing statement: RETURN 2;", kExtrasWait))
+        << console->output();
+    ASSERT_TRUE(console->wait_for("total rows 1", kExtrasWait)) << console->output();
+  }
+  ASSERT_TRUE(console->wait_for(kStatusPrompt, kExtrasWait)) << console->output();
+  console->type("quit\r");
+  ProcessResult result = console->wait_exit(kExtrasWait);
+
+  EXPECT_EQ(result.exit_code, 0) << result.out;
+  EXPECT_EQ(result.out.find("statement cancelled"), std::string::npos) << result.out;
+  EXPECT_EQ(queries_seen(server).size(), 2u * kRounds);
+}
+
 // A socket that takes connections and never answers: a server that has hung.
 class SilentListener {
  public:
