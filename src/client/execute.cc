@@ -147,11 +147,15 @@ Status execute_query(protocol::QueryServiceClient& stub, std::uint32_t graph_id,
                            std::move(fetched.error().error));
     }
     const BatchFetcher::Batch& batch = **fetched;
+    const auto write = [&](const output::Batch& shown) {
+      if (extras.seen) extras.seen(shown, fetcher.labels());
+      return writer->write_batch(shown);
+    };
     const std::error_code written =
         batch.result != nullptr
-            ? writer->write_batch(output::ProtocolBatch(*batch.result))
-            : writer->write_batch(output::RecordBatch(*batch.data_set, fetcher.labels(),
-                                                      [&fetcher] { fetcher.release_rows(); }));
+            ? write(output::ProtocolBatch(*batch.result))
+            : write(output::RecordBatch(*batch.data_set, fetcher.labels(),
+                                        [&fetcher] { fetcher.release_rows(); }));
     if (written) return stop_writing(written);
     total_rows += batch.rows;
 

@@ -5,12 +5,15 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <string_view>
 
 #include "error/error_code.h"
+#include "output/batch.h"
 #include "output/format.h"
 #include "protocol/query_client.h"
 #include "text/control_chars.h"
+#include "value/data_set.h"
 
 namespace zembrova {
 
@@ -72,6 +75,9 @@ struct StatementExtras {
   // Above 0, in the table format: a batch whose table would be wider than this many columns is
   // shown as vertical records (client/auto_vertical.h).
   std::size_t vertical_beyond = 0;
+  // Shown each batch, with the label map, before it is written (the console learns the names for
+  // its completion from it); may be empty.
+  std::function<void(const output::Batch&, const value::LabelMap&)> seen;
 };
 
 // execute_query writing to `streams` instead, e.g. to streams that page the output

@@ -14,6 +14,7 @@
 #include "client/proc_manager.h"
 #include "console/cancellation.h"
 #include "console/commands.h"
+#include "console/completion.h"
 #include "console/history.h"
 #include "console/line_editor.h"
 #include "console/paged_output.h"
@@ -36,11 +37,14 @@ std::size_t terminal_columns() {
 class SessionConnection : public Connection, public CommandContext {
  public:
   // With `interrupts` (the interactive extras), Ctrl+C cancels the statements of an entry.
+  // With a `completer`, it learns the names each result shows.
   SessionConnection(Session& session, const output::Settings& output, InterruptChannel* interrupts,
-                    const History& history, client::ProcManager& procedures, std::ostream& out)
+                    Completer* completer, const History& history, client::ProcManager& procedures,
+                    std::ostream& out)
       : session_(session),
         terminals_(output.terminals),
         interrupts_(interrupts),
+        completer_(completer),
         history_(history),
         procedures_(procedures),
         out_(out) {
@@ -88,6 +92,11 @@ class SessionConnection : public Connection, public CommandContext {
       extras.cancelled = watch_ != nullptr ? &watch_->cancelled() : nullptr;
       extras.report_failed_state = true;
       if (display_.auto_vertical) extras.vertical_beyond = terminal_columns();
+    }
+    if (completer_ != nullptr) {
+      extras.seen = [this](const output::Batch& batch, const value::LabelMap& labels) {
+        completer_->learn(batch, labels);
+      };
     }
     Status executed =
         execute_query(*session_.stub, session_.graph_id, session_.session_id, statement,
@@ -174,6 +183,7 @@ class SessionConnection : public Connection, public CommandContext {
   Session& session_;
   const output::Terminals terminals_;
   InterruptChannel* const interrupts_;
+  Completer* const completer_;
   const History& history_;
   client::ProcManager& procedures_;
   std::ostream& out_;
@@ -191,9 +201,14 @@ Status run_interactive(Session& session, const output::Settings& output, bool ex
   // to standard error.
   const bool data_only = output::data_only(output.format);
   std::optional<InterruptChannel> interrupts;
-  if (extras) interrupts.emplace();
+  std::optional<Completer> completer;
+  if (extras) {
+    interrupts.emplace();
+    completer.emplace(client::PROC_MANAGER());
+  }
   std::unique_ptr<LineEditor> editor =
-      make_line_editor(data_only ? stderr : stdout, interrupts ? interrupts->fd() : -1);
+      make_line_editor(data_only ? stderr : stdout, interrupts ? interrupts->fd() : -1,
+                       completer ? &*completer : nullptr);
   Result<std::string> path = history_file_path();
   if (!path) return tl::unexpected(path.error());
   History history(std::move(*path));
@@ -204,8 +219,9 @@ Status run_interactive(Session& session, const output::Settings& output, bool ex
   for (const std::string& entry : history.entries()) editor->add_history(entry);
 
   std::ostream& out = data_only ? std::cerr : std::cout;
-  SessionConnection connection(session, output, interrupts ? &*interrupts : nullptr, history,
-                               client::PROC_MANAGER(), out);
+  SessionConnection connection(session, output, interrupts ? &*interrupts : nullptr,
+                               completer ? &*completer : nullptr, history, client::PROC_MANAGER(),
+                               out);
   LoopExtras loop_extras;
   if (extras) {
     loop_extras.on = true;

@@ -34,7 +34,10 @@ class LineEditor {
 
 // The editor for this process: the terminal line editor, drawing on `out`, when standard input
 // is a terminal, otherwise a plain line reader that shows no prompt. The terminal editor takes
-// Ctrl+C from `interrupt_fd` when one is given (console/readline_editor.h).
-std::unique_ptr<LineEditor> make_line_editor(std::FILE* out = stdout, int interrupt_fd = -1);
+// Ctrl+C from `interrupt_fd` and completes with `completer` when they are given
+// (console/readline_editor.h).
+class Completer;
+std::unique_ptr<LineEditor> make_line_editor(std::FILE* out = stdout, int interrupt_fd = -1,
+                                             const Completer* completer = nullptr);
 
 }  // namespace zembrova::console

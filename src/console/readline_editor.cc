@@ -13,6 +13,8 @@
 #include <cstring>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 // readline.h uses FILE without including <cstdio> itself.
 #include <readline/history.h>
@@ -209,9 +211,40 @@ void resume_line() {
   rl_forced_update_display();
 }
 
+// The completer of the editor, for readline's completion functions.
+const Completer* active_completer = nullptr;
+// The words of the completion in progress, handed out one by one by next_word.
+std::vector<std::string> completion_words;
+std::size_t next_completion = 0;
+
+char* next_word(const char* /*text*/, int state) {
+  if (state == 0) next_completion = 0;
+  if (next_completion >= completion_words.size()) return nullptr;
+  return strdup(completion_words[next_completion++].c_str());
+}
+
+char** attempt_completion(const char* text, int start, int /*end*/) {
+  rl_attempted_completion_over = 1;  // no file names unless asked for
+  const std::string_view line(rl_line_buffer, static_cast<std::size_t>(rl_end));
+  Completer::Completion completion =
+      active_completer->complete(line.substr(0, static_cast<std::size_t>(start)), text);
+  if (completion.kind == Completer::Kind::kFiles) {
+    return rl_completion_matches(text, rl_filename_completion_function);
+  }
+  rl_completion_append_character = completion.space_after ? ' ' : '\0';
+  completion_words = std::move(completion.words);
+  return rl_completion_matches(text, next_word);
+}
+
+char* word_breaks() {
+  return const_cast<char*>(
+      Completer::word_breaks(std::string_view(rl_line_buffer, static_cast<std::size_t>(rl_end))));
+}
+
 }  // namespace
 
-ReadlineEditor::ReadlineEditor(std::FILE* out, int interrupt_fd) : interrupt_fd_(interrupt_fd) {
+ReadlineEditor::ReadlineEditor(std::FILE* out, int interrupt_fd, const Completer* completer)
+    : interrupt_fd_(interrupt_fd) {
   if (wake_pipe[0] < 0 && pipe2(wake_pipe, O_NONBLOCK | O_CLOEXEC) != 0) {
     wake_pipe[0] = wake_pipe[1] = -1;  // then only the reading thread's own ppoll wakes it
   }
@@ -231,14 +264,26 @@ ReadlineEditor::ReadlineEditor(std::FILE* out, int interrupt_fd) : interrupt_fd_
   // Edits made to a recalled entry are undone once the line is accepted, so readline's list
   // stays equal to the console's history.
   rl_variable_bind("revert-all-at-newline", "on");
-  rl_bind_key('\t', rl_insert);
-  rl_inhibit_completion = 1;
+  active_completer = completer;
+  if (completer != nullptr) {
+    rl_bind_key('\t', rl_complete);
+    rl_inhibit_completion = 0;
+    rl_variable_bind("completion-ignore-case", "on");
+    rl_attempted_completion_function = attempt_completion;
+    rl_completion_word_break_hook = word_breaks;
+  } else {
+    rl_bind_key('\t', rl_insert);
+    rl_inhibit_completion = 1;
+  }
   using_history();
   clear_history();
   stifle_history(kHistoryLimit);
 }
 
-ReadlineEditor::~ReadlineEditor() { clear_history(); }
+ReadlineEditor::~ReadlineEditor() {
+  clear_history();
+  active_completer = nullptr;
+}
 
 ReadOutcome ReadlineEditor::read_line(std::string_view prompt) {
   PendingRead pending;

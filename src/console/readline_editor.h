@@ -6,6 +6,7 @@
 
 #include <cstdio>
 
+#include "console/completion.h"
 #include "console/line_editor.h"
 
 namespace zembrova::console {
@@ -17,7 +18,10 @@ class ReadlineEditor : public LineEditor {
   // With an `interrupt_fd` (the read end of console/cancellation.h's channel), Ctrl+C is taken
   // from it instead of from a signal handler of the editor's own: a byte waiting there, or
   // arriving during the read, gives interrupted.
-  explicit ReadlineEditor(std::FILE* out = stdout, int interrupt_fd = -1);
+  // With a `completer`, Tab completes the word before the cursor (console/completion.h) instead of
+  // inserting itself; a pasted block still keeps its tabs. The completer must outlive the editor.
+  explicit ReadlineEditor(std::FILE* out = stdout, int interrupt_fd = -1,
+                          const Completer* completer = nullptr);
   ~ReadlineEditor() override;
   ReadlineEditor(const ReadlineEditor&) = delete;
   ReadlineEditor& operator=(const ReadlineEditor&) = delete;
