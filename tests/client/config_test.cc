@@ -59,6 +59,8 @@ TEST_F(InitConfigTest, ReadsTheKeysItKnows) {
   output.pager = "less -S";
   ClientConfig odd_format = required_only();
   odd_format.output_format = "[ 1, 2 ]";  // as TOML writes it
+  ClientConfig extras = required_only();
+  extras.interactive_extras = "true";
 
   struct Case {
     std::string name;
@@ -90,6 +92,8 @@ TEST_F(InitConfigTest, ReadsTheKeysItKnows) {
       {"output.toml", required + "output_format = 'jsonl'\npager = 'less -S'\n", output},
       // The output format is judged later, by output_settings, which names the wrong value.
       {"odd_format.toml", required + "output_format = [1, 2]\n", odd_format},
+      // So is the switch of the interactive extras, a boolean kept as TOML writes it.
+      {"extras.toml", required + "interactive_extras = true\n", extras},
   };
   for (const Case& c : cases) {
     Result<ClientConfig> config = ClientConfig::init_config(write(c.name, c.content));
@@ -263,6 +267,39 @@ TEST(OutputSettingsTest, EnvironmentOverKeysAndNamedFailures) {
   }
   unsetenv("ZEMBROVA_OUTPUT_FORMAT");
   unsetenv("ZEMBROVA_PAGER");
+}
+
+TEST(InteractiveExtrasSettingTest, EnvironmentOverKeyAndNamedFailures) {
+  const std::string accepted = " (accepted values: 1, true, on, 0, false, off)";
+  struct Case {
+    std::optional<std::string> key;  // as kept from the file
+    const char* variable;            // nullptr: unset
+    std::string expected;            // "on", "off", or the failure
+  };
+  const std::vector<Case> cases = {
+      {std::nullopt, nullptr, "off"},
+      {"true", nullptr, "on"},
+      {"false", "ON", "on"},
+      {"true", "0", "off"},
+      // An empty variable counts as unset.
+      {"true", "", "on"},
+      {"maybe", nullptr, "invalid interactive_extras \"maybe\"" + accepted},
+      {"3", nullptr, "invalid interactive_extras \"3\"" + accepted},
+      {"false", "yes", "invalid ZEMBROVA_INTERACTIVE_EXTRAS \"yes\"" + accepted},
+  };
+  for (const Case& c : cases) {
+    ClientConfig config;
+    config.interactive_extras = c.key;
+    if (c.variable == nullptr) {
+      unsetenv("ZEMBROVA_INTERACTIVE_EXTRAS");
+    } else {
+      setenv("ZEMBROVA_INTERACTIVE_EXTRAS", c.variable, 1);
+    }
+    config.apply_environment();
+    const tl::expected<bool, std::string> on = config.interactive_extras_setting();
+    EXPECT_EQ(on ? (*on ? "on" : "off") : on.error(), c.expected) << c.expected;
+  }
+  unsetenv("ZEMBROVA_INTERACTIVE_EXTRAS");
 }
 
 // The process-wide instance is set once per process, so each check runs in a child process of

@@ -37,6 +37,39 @@ void type_lines(testing::PtyProcess& console, const std::vector<std::string>& li
   }
 }
 
+// A value that is no switch word ends the run before it connects, naming the setting.
+TEST(ExtrasSwitchTest, AWrongValueEndsTheRunBeforeItConnects) {
+  StandinServer server(kExtrasScenario);
+  ASSERT_TRUE(server.ok()) << server.failure();
+  const std::string accepted = " (accepted values: 1, true, on, 0, false, off)\n";
+  struct Case {
+    std::string file_setting;
+    std::optional<std::string> variable;
+    std::string err;
+  };
+  const std::vector<Case> cases = {
+      {"", "sometimes", "invalid ZEMBROVA_INTERACTIVE_EXTRAS \"sometimes\"" + accepted},
+      {"interactive_extras = \"yes\"", std::nullopt,
+       "invalid interactive_extras \"yes\"" + accepted},
+      // The variable wins, whatever the key holds.
+      {"interactive_extras = 2", "Off", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file_setting);
+    const testing::TempDir dir;
+    dir.write_file("config/client_config.toml",
+                   "user = \"root\"\npassword = \"pw\"\nendpoint = \"" + server.endpoint() +
+                       "\"\nbatch_size = 10\n" + c.file_setting + "\n");
+    testing::ProcessOptions options;
+    options.working_directory = dir.path().string();
+    options.env = {{"ZEMBROVA_INTERACTIVE_EXTRAS", c.variable}};
+    const ProcessResult run = testing::run_process(ZEMBROVA_CLIENT_BINARY, {"-q", "k"}, options);
+    EXPECT_EQ(run.exit_code, c.err.empty() ? 0 : 1) << run.describe();
+    EXPECT_EQ(run.err, c.err);
+  }
+  EXPECT_EQ(server.requests("Login").size(), 1u);
+}
+
 // On a terminal that can clear a line the status prompt is the editor's prompt, not replaced by
 // ">> "; continuation lines have a prompt of their own.
 TEST_F(CommandsTest, TheEditorPromptNamesTheUserAndTheGraph) {
