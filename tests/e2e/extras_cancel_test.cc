@@ -3,10 +3,12 @@
 
 #include <gtest/gtest.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -136,13 +138,26 @@ class SilentListener {
     listening_ = bind(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
                  listen(fd_, 16) == 0;
   }
-  ~SilentListener() { close(fd_); }
+  ~SilentListener() {
+    for (int accepted : accepted_) close(accepted);
+    close(fd_);
+  }
   SilentListener(const SilentListener&) = delete;
   SilentListener& operator=(const SilentListener&) = delete;
   bool listening() const { return listening_; }
+  // Waits for a connection and takes it (and never answers on it); false when none came in time.
+  bool take_connection(std::chrono::milliseconds timeout) {
+    pollfd waiting{fd_, POLLIN, 0};
+    if (poll(&waiting, 1, static_cast<int>(timeout.count())) != 1) return false;
+    const int accepted = accept(fd_, nullptr, nullptr);
+    if (accepted < 0) return false;
+    accepted_.push_back(accepted);
+    return true;
+  }
 
  private:
   int fd_ = -1;
+  std::vector<int> accepted_;
   bool listening_ = false;
 };
 
@@ -159,8 +174,8 @@ TEST_F(CancelTest, SecondCtrlCEndsTheConsoleWhileTheCancellationIsPending) {
   SilentListener hung(server.port());
   ASSERT_TRUE(hung.listening());
   console->type("RETURN 1;\r");
-  ASSERT_TRUE(console->wait_for("start executing statement: RETURN 1;", kExtrasWait))
-      << console->output();
+  // The console connects once the statement waits for the server to be ready.
+  ASSERT_TRUE(hung.take_connection(kExtrasWait)) << console->output();
   console->type("\x03");
   ASSERT_TRUE(console->wait_for("press Ctrl+C again to end the console", kExtrasWait))
       << console->output();
