@@ -40,7 +40,8 @@ TEST_F(CancelTest, CtrlCCancelsTheRunningStatementAndKeepsTheSession) {
   ASSERT_TRUE(console);
   ASSERT_TRUE(console->wait_for(kStatusPrompt, kExtrasWait)) << console->output();
   console->type("slow;\r");
-  // Both batches have been asked for: the second call is the one in flight.
+  // The first batch is shown and the second asked for: its call is the one in flight.
+  ASSERT_TRUE(console->wait_for("batch@0 rows:1", kExtrasWait)) << console->output();
   ASSERT_TRUE(wait_for_requests(server, "Query", 2)) << console->output();
   console->type("\x03");
   ASSERT_TRUE(console->wait_for("statement cancelled", kExtrasWait)) << console->output();
@@ -82,6 +83,7 @@ TEST_F(CancelTest, CtrlCInAnUnattendedRunEndsItWithALogout) {
     ASSERT_TRUE(server.ok()) << server.failure();
     auto console = start_console(server, mode);
     ASSERT_TRUE(console);
+    ASSERT_TRUE(console->wait_for("batch@0 rows:1", kExtrasWait)) << console->output();
     ASSERT_TRUE(wait_for_requests(server, "Query", 2)) << console->output();
     console->type("\x03");
     ProcessResult result = console->wait_exit(kExtrasWait);
