@@ -66,9 +66,12 @@ class SessionConnection : public Connection, public CommandContext {
     std::unique_ptr<PagedOutput> paged;
     if (!display_.pager.empty() && display_.file == nullptr && isatty(STDOUT_FILENO)) {
       protocol::QueryServiceClient& stub = *session_.stub;
-      auto begun = PagedOutput::begin(display_.pager, [&stub] { stub.stop_calls(); });
+      auto begun = PagedOutput::begin(
+          display_.pager, [&stub] { stub.stop_calls(); }, interrupts_ != nullptr);
       if (begun) {
         paged = std::move(*begun);
+        const std::lock_guard<std::mutex> lock(stub_mutex_);
+        paged_ = paged.get();
       } else {
         std::fprintf(stderr, "%s\n", begun.error().c_str());
       }
@@ -101,9 +104,15 @@ class SessionConnection : public Connection, public CommandContext {
     Status executed =
         execute_query(*session_.stub, session_.graph_id, session_.session_id, statement,
                       session_.batch_size, no_echo, display_.format, streams, extras);
+    // Ctrl+C may still end the pager while it shows the end of the output.
+    const bool paging_stopped = paged && paged->end();
+    if (paged) {
+      const std::lock_guard<std::mutex> lock(stub_mutex_);
+      paged_ = nullptr;
+    }
     // A pager quit before the end only ends what the statement shows: its call in flight was
     // cancelled, or its output could no longer be written.
-    if (paged && paged->end()) {
+    if (paging_stopped) {
       session_.stub->resume_calls();
       if (extras.cancelled != nullptr && *extras.cancelled) return executed;
       return {};
@@ -136,6 +145,7 @@ class SessionConnection : public Connection, public CommandContext {
       // On the watcher's thread, while a reconnection may replace the stub.
       const std::lock_guard<std::mutex> lock(stub_mutex_);
       session_.stub->stop_calls();
+      if (paged_ != nullptr) paged_->end_pager();
     });
     watch_ = &watch;
     Status outcome = work();
@@ -190,8 +200,10 @@ class SessionConnection : public Connection, public CommandContext {
   Display display_;
   // The watch of the entry that runs, if any.
   StatementWatch* watch_ = nullptr;
-  // Between the watcher's thread, which stops the stub's calls, and a reconnection replacing it.
+  // Between the watcher's thread, which stops the stub's calls and ends the pager, and the
+  // calling thread, which replaces the stub on a reconnection and sets paged_.
   std::mutex stub_mutex_;
+  PagedOutput* paged_ = nullptr;  // the output of the statement that runs, while it is paged
 };
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "e2e/extras_console.h"
+#include "e2e/pager_console.h"
 
 namespace zembrova {
 namespace {
@@ -69,6 +70,31 @@ TEST_F(CancelTest, CtrlCCancelsTheRunningStatementAndKeepsTheSession) {
   EXPECT_EQ(server.requests("Login").size(), 1u);
   EXPECT_EQ(server.requests("Logout").size(), 1u);
   EXPECT_EQ(history(), "#V2\nslow;\nRETURN 1;\n");
+}
+
+// A pager that runs is ended with the statement, even one that ignores Ctrl+C and would not end
+// by itself once its input ends.
+TEST_F(CancelTest, CtrlCEndsAPagerThatRuns) {
+  StandinServer server(R"({"statements": [{"statement": "pages;", "batches": [)" +
+                       testing::lines_batch(0, 40, 1) + ", " +
+                       testing::lines_batch(40, 1, 3, 30000) + "]}]}");
+  ASSERT_TRUE(server.ok()) << server.failure();
+  env_["ZEMBROVA_PAGER"] = "trap '' INT; cat; exec sleep 600";
+  auto console = start_console(server);
+  ASSERT_TRUE(console);
+  ASSERT_TRUE(console->wait_for(kStatusPrompt, kExtrasWait)) << console->output();
+  console->type("pages;\r");
+  // The pager shows the first batch while the second is asked for.
+  ASSERT_TRUE(console->wait_for("line-39", kExtrasWait)) << console->output();
+  ASSERT_TRUE(wait_for_requests(server, "Query", 2)) << console->output();
+  console->type("\x03");
+  ASSERT_TRUE(console->wait_for("statement cancelled", kExtrasWait)) << console->output();
+  ASSERT_TRUE(console->wait_for(kStatusPrompt, kExtrasWait)) << console->output();
+  console->type("quit\r");
+  ProcessResult result = console->wait_exit(kExtrasWait);
+
+  EXPECT_EQ(result.exit_code, 0) << result.out;
+  EXPECT_EQ(server.requests("Query").size(), 2u);
 }
 
 // -q and -f: no further statement runs, the session is logged out, and the status is 130.
