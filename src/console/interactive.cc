@@ -6,7 +6,6 @@
 #include <cstdio>
 #include <iostream>
 #include <memory>
-#include <mutex>
 #include <optional>
 
 #include "client/config.h"
@@ -19,6 +18,7 @@
 #include "console/line_editor.h"
 #include "console/paged_output.h"
 #include "console/statement_loop.h"
+#include "text/thread_annotations.h"
 
 namespace zembrova::console {
 namespace {
@@ -70,7 +70,7 @@ class SessionConnection : public Connection, public CommandContext {
           display_.pager, [&stub] { stub.stop_calls(); }, interrupts_ != nullptr);
       if (begun) {
         paged = std::move(*begun);
-        const std::lock_guard<std::mutex> lock(stub_mutex_);
+        const MutexLock lock(stub_mutex_);
         paged_ = paged.get();
       } else {
         std::fprintf(stderr, "%s\n", begun.error().c_str());
@@ -107,7 +107,7 @@ class SessionConnection : public Connection, public CommandContext {
     // Ctrl+C may still end the pager while it shows the end of the output.
     const bool paging_stopped = paged && paged->end();
     if (paged) {
-      const std::lock_guard<std::mutex> lock(stub_mutex_);
+      const MutexLock lock(stub_mutex_);
       paged_ = nullptr;
     }
     // A pager quit before the end only ends what the statement shows: its call in flight was
@@ -125,7 +125,7 @@ class SessionConnection : public Connection, public CommandContext {
     if (interrupts_ != nullptr) as_before.emplace(*interrupts_);
     Result<Session> fresh = login();
     if (!fresh) return tl::unexpected(fresh.error());
-    const std::lock_guard<std::mutex> lock(stub_mutex_);
+    const MutexLock lock(stub_mutex_);
     session_.stub = std::move(fresh->stub);
     session_.session_id = std::move(fresh->session_id);
     session_.graph_id = fresh->graph_id;
@@ -143,7 +143,7 @@ class SessionConnection : public Connection, public CommandContext {
     if (interrupts_ == nullptr) return work();
     StatementWatch watch(*interrupts_, [this] {
       // On the watcher's thread, while a reconnection may replace the stub.
-      const std::lock_guard<std::mutex> lock(stub_mutex_);
+      const MutexLock lock(stub_mutex_);
       session_.stub->stop_calls();
       if (paged_ != nullptr) paged_->end_pager();
     });
@@ -202,8 +202,10 @@ class SessionConnection : public Connection, public CommandContext {
   StatementWatch* watch_ = nullptr;
   // Between the watcher's thread, which stops the stub's calls and ends the pager, and the
   // calling thread, which replaces the stub on a reconnection and sets paged_.
-  std::mutex stub_mutex_;
-  PagedOutput* paged_ = nullptr;  // the output of the statement that runs, while it is paged
+  // session_.stub cannot carry the annotation: it is a member of the session the caller owns.
+  Mutex stub_mutex_;
+  // The output of the statement that runs, while it is paged.
+  PagedOutput* paged_ GUARDED_BY(stub_mutex_) = nullptr;
 };
 
 }  // namespace

@@ -33,8 +33,8 @@ class Pager {
   // process cannot be made, or when the command's program cannot be found: its first word, when
   // that is a plain word, is neither a shell builtin or keyword (`exec`, `command`), nor a path to
   // an executable, nor a program on PATH. Whatever else the shell may fail at, it reports itself.
-  // With `interrupt_to_console` false (the interactive extras) the console keeps its action of
-  // SIGINT, so that Ctrl+C reaches the console as well as the pager.
+  // With `ignore_interrupt` false (the interactive extras) the console keeps its action of SIGINT,
+  // so that Ctrl+C reaches the console as well as the pager.
   static tl::expected<std::unique_ptr<Pager>, std::string> start(const std::string& command,
                                                                  const Terminal& terminal,
                                                                  bool ignore_interrupt = true);
