@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstdint>
@@ -16,13 +17,15 @@
 namespace zembrova::console {
 namespace {
 
-// The write end of the channel's pipe, for the handler; -1 when there is no channel.
-int interrupt_write_end = -1;
+// The write end of the channel's pipe, for the handler; -1 when there is no channel. Atomic (and
+// lock-free), so that the handler reads it safely on any thread.
+std::atomic<int> interrupt_write_end{-1};
+static_assert(std::atomic<int>::is_always_lock_free);
 
 void on_interrupt(int /*signal_number*/) {
   const int saved_errno = errno;
   // Non-blocking: with the pipe full, enough Ctrl+C are waiting already.
-  if (interrupt_write_end >= 0) (void)!write(interrupt_write_end, "!", 1);
+  if (const int fd = interrupt_write_end.load(); fd >= 0) (void)!write(fd, "!", 1);
   errno = saved_errno;
 }
 
@@ -43,14 +46,14 @@ InterruptChannel::InterruptChannel() {
   int ends[2] = {-1, -1};
   if (pipe2(ends, O_NONBLOCK | O_CLOEXEC) != 0) return;
   read_end_ = ends[0];
-  interrupt_write_end = ends[1];
+  interrupt_write_end.store(ends[1]);
   install();
 }
 
 InterruptChannel::~InterruptChannel() {
   if (installed_) sigaction(SIGINT, &previous_, nullptr);
   close_if_open(read_end_);
-  close_if_open(interrupt_write_end);
+  if (const int fd = interrupt_write_end.exchange(-1); fd >= 0) ::close(fd);
 }
 
 void InterruptChannel::install() {

@@ -148,8 +148,11 @@ void edit(const Call& call) {
   const char* visual = std::getenv("VISUAL");
   const char* editor = visual != nullptr && *visual != '\0' ? visual : std::getenv("EDITOR");
   const std::string command = editor != nullptr && *editor != '\0' ? editor : "vi";
-  char path[] = "/tmp/zembrova-edit-XXXXXX.zql";
-  const int fd = mkstemps(path, 4);
+  std::error_code no_folder;
+  std::filesystem::path folder = std::filesystem::temp_directory_path(no_folder);
+  if (no_folder) folder = "/tmp";
+  std::string path = (folder / "zembrova-edit-XXXXXX.zql").string();
+  const int fd = mkstemps(path.data(), 4);
   if (fd < 0) return complain(call.name, std::string("cannot make a file: ") + strerror(errno));
   if (last) (void)!write(fd, last->data(), last->size());
   ::close(fd);
