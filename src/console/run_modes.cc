@@ -58,32 +58,34 @@ Status run_statements(Session& session, std::string_view text, output::Format fo
   const StatementStreams streams = statement_streams(format, terminals);
   std::optional<InterruptChannel> interrupts;
   if (cancellable) interrupts.emplace();
+  protocol::QueryServiceClient& stub = *session.stub;
   for (std::string_view statement : file_statements(text)) {
-    if (!interrupts) {
-      Status executed =
-          execute_query(*session.stub, session.graph_id, session.session_id, statement,
-                        session.batch_size, /*no_echo=*/false, format, streams);
-      if (!executed) return executed;
-      continue;
+    std::optional<StatementWatch> watch;
+    StatementExtras extras;
+    if (interrupts) {
+      watch.emplace(*interrupts, [&stub] { stub.stop_calls(); });
+      extras.cancelled = &watch->cancelled();
     }
-    protocol::QueryServiceClient& stub = *session.stub;
-    StatementWatch watch(*interrupts, [&stub] { stub.stop_calls(); });
-    Status executed =
-        execute_query(stub, session.graph_id, session.session_id, statement, session.batch_size,
-                      /*no_echo=*/false, format, streams, {.cancelled = &watch.cancelled()});
-    watch.stop();
-    stub.resume_calls();
-    if (watch.cancelled()) {
-      // A Ctrl+C as the statement ended stops the run all the same.
-      const InterruptChannel::AsBefore as_before(*interrupts);
-      (void)logout(stub, session.session_id);
-      return tl::unexpected(cancelled_statement());
+    Status executed = execute_query(stub, session.graph_id, session.session_id, statement,
+                                    session.batch_size, /*no_echo=*/false, format, streams, extras);
+    if (watch) {
+      watch->stop();
+      stub.resume_calls();
+      if (watch->cancelled()) {
+        // A Ctrl+C as the statement ended stops the run all the same.
+        const InterruptChannel::AsBefore as_before(*interrupts);
+        (void)logout(stub, session.session_id);
+        return tl::unexpected(cancelled_statement());
+      }
     }
     if (!executed) return executed;
   }
+  // A Ctrl+C after the last statement's watch still ends the run as interrupted.
+  const bool interrupted = interrupts && interrupts->take();
   interrupts.reset();
   // The run is over whatever the server answers: a session it cannot close is its own concern.
-  (void)logout(*session.stub, session.session_id);
+  (void)logout(stub, session.session_id);
+  if (interrupted) return tl::unexpected(cancelled_statement());
   return {};
 }
 
