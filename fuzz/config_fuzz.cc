@@ -33,15 +33,6 @@ std::string toml_string(std::string_view text) {
   return out + '"';
 }
 
-// The format's name: the names are listed in the order of the formats.
-std::string format_name(zembrova::output::Format format) {
-  std::string_view names = zembrova::output::kFormatNames;
-  for (int skip = static_cast<int>(format); skip > 0; --skip) {
-    names.remove_prefix(names.find(", ") + 2);
-  }
-  return std::string(names.substr(0, names.find(", ")));
-}
-
 std::string as_toml(const ClientConfig& config) {
   std::string endpoints = "endpoint = " + toml_string(config.endpoint);
   if (!config.fallback_endpoints.empty()) {
@@ -56,7 +47,8 @@ std::string as_toml(const ClientConfig& config) {
   if (config.graph_id) out += "graph_id = " + std::to_string(*config.graph_id) + "\n";
   if (config.graph_name) out += "graph_name = " + toml_string(*config.graph_name) + "\n";
   if (config.magic_key) out += "magic_key = " + toml_string(*config.magic_key) + "\n";
-  out += "output_format = " + toml_string(format_name(config.output.format)) + "\n";
+  out += "output_format = " +
+         toml_string(std::string(zembrova::output::format_name(config.output.format))) + "\n";
   out += "pager = " + toml_string(config.output.pager) + "\n";
   out += std::string("password_prompt = ") + (config.password_prompt ? "true" : "false") + "\n";
   out += std::string("tls = ") + (config.tls.enabled ? "true" : "false") + "\n";

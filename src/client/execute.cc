@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "client/auto_vertical.h"
 #include "client/batch_fetcher.h"
 #include "client/timer.h"
 #include "output/batch.h"
@@ -20,6 +21,7 @@ namespace zembrova {
 namespace {
 
 constexpr std::string_view kWriteFailure = "write error: ";
+constexpr std::string_view kCancelled = "statement cancelled";
 
 // Writes a line other than result rows. On the rows' stream it goes through the same stream as
 // the table printers, so lines and tables keep their order.
@@ -66,7 +68,22 @@ Status print_failure(std::FILE* stream, text::Controls controls, std::string_vie
   return tl::unexpected(std::move(error));
 }
 
+// Ends a statement that was cancelled: what it printed so far is shown, then its one line.
+Status report_cancelled(std::FILE* rows) {
+  (void)text::flush(rows);
+  (void)text::write_to(stderr, std::string(kCancelled) + "\n");
+  (void)text::flush(stderr);
+  return tl::unexpected(cancelled_statement());
+}
+
+bool is_set(const std::atomic<bool>* flag) { return flag != nullptr && flag->load(); }
+
 }  // namespace
+
+ErrorCode cancelled_statement() {
+  ErrorCode cancelled(ErrorKind::GrpcStatusError, std::string(kCancelled));
+  return cancelled.mark_cancelled();
+}
 
 ErrorCode write_failure(std::string_view reason) {
   ErrorCode failure(ErrorKind::IoError, std::string(kWriteFailure) + std::string(reason));
@@ -76,16 +93,20 @@ ErrorCode write_failure(std::string_view reason) {
 Status execute_query(protocol::QueryServiceClient& stub, std::uint32_t graph_id,
                      std::string_view session_id, std::string_view statement,
                      std::int64_t batch_size, bool no_echo, output::Format format,
-                     const StatementStreams& streams) {
+                     const StatementStreams& streams, const StatementExtras& extras) {
   std::FILE* const rows = streams.rows;
   std::FILE* const lines = streams.lines;
+  if (is_set(extras.cancelled)) return report_cancelled(rows);
   if (!no_echo) {
     if (auto failed = print(lines, fmt::format("start executing statement: {}\n", statement))) {
       return stop_writing(failed);
     }
   }
-  const std::unique_ptr<output::ResultWriter> writer = output::make_result_writer(
-      format, rows, streams.rows_controls, {.document = streams.document, .messages = lines});
+  const std::unique_ptr<output::ResultWriter> writer =
+      extras.vertical_beyond > 0 && format == output::Format::kTable
+          ? make_auto_vertical_writer(extras.vertical_beyond, rows, streams.rows_controls)
+          : output::make_result_writer(format, rows, streams.rows_controls,
+                                       {.document = streams.document, .messages = lines});
 
   query::ClientRequest request;
   request.set_request_id(new_request_id());
@@ -104,22 +125,30 @@ Status execute_query(protocol::QueryServiceClient& stub, std::uint32_t graph_id,
     // What was printed so far is shown before waiting on the server.
     if (auto failed = text::flush(rows)) return stop_writing(failed);
     auto fetched = fetcher.next();
+    // A batch that arrived after the cancellation is not shown either.
+    if (is_set(extras.cancelled)) return report_cancelled(rows);
     if (!fetched) {
       return print_failure(lines, streams.lines_controls, fetched.error().shown,
                            std::move(fetched.error().error));
     }
     const BatchFetcher::Batch& batch = **fetched;
+    const auto write = [&](const output::Batch& shown) {
+      if (extras.seen) extras.seen(shown, fetcher.labels());
+      return writer->write_batch(shown);
+    };
     const std::error_code written =
         batch.result != nullptr
-            ? writer->write_batch(output::ProtocolBatch(*batch.result))
-            : writer->write_batch(output::RecordBatch(*batch.data_set, fetcher.labels(),
-                                                      [&fetcher] { fetcher.release_rows(); }));
+            ? write(output::ProtocolBatch(*batch.result))
+            : write(output::RecordBatch(*batch.data_set, fetcher.labels(),
+                                        [&fetcher] { fetcher.release_rows(); }));
     if (written) return stop_writing(written);
     total_rows += batch.rows;
 
     if (batch.state == BatchFetcher::kStateFailed) {
+      ErrorCode failed(ErrorKind::ResultUnavailable, "Failed to fetch query result");
+      if (extras.report_failed_state) (void)print(lines, "error: " + failed.debug() + "\n");
       (void)text::flush(lines);
-      return fail(ErrorKind::ResultUnavailable, "Failed to fetch query result");
+      return tl::unexpected(std::move(failed));
     }
     if (batch.state == BatchFetcher::kStateFinished) {
       if (auto failed = writer->finish()) return stop_writing(failed);

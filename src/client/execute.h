@@ -1,15 +1,20 @@
 #pragma once
 // Running one statement in an open session and printing its result batch by batch.
 
+#include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <string_view>
 
 #include "error/error_code.h"
+#include "output/batch.h"
 #include "output/format.h"
 #include "output/graphml_document.h"
 #include "protocol/query_client.h"
 #include "text/control_chars.h"
+#include "value/data_set.h"
 
 namespace zembrova {
 
@@ -25,6 +30,25 @@ struct StatementStreams {
   // The GraphML document of the run that the graphml format adds the statement's graph to;
   // without one, the statement's graph is a document of its own.
   output::GraphmlDocument* document = nullptr;
+};
+
+// What the console's interactive extras change in a statement's run; the defaults change nothing.
+struct StatementExtras {
+  // Set by another thread (the console's Ctrl+C watcher) before it stops the stub's calls
+  // (QueryServiceClient::stop_calls). Once it is set, no further batch is printed, and where the
+  // statement stops (at its start, or at a call that then fails) standard error gets the line
+  // "statement cancelled" instead of the "error: " line, the total line and the time line; the
+  // statement fails with an error marked cancelled (ErrorCode::is_cancelled).
+  const std::atomic<bool>* cancelled = nullptr;
+  // Whether a batch in the failed state ends with an "error: " line giving the failure's debug
+  // form after its rows, as -q reports it at the end of its run.
+  bool report_failed_state = false;
+  // Above 0, in the table format: a batch whose table would be wider than this many columns is
+  // shown as vertical records (client/auto_vertical.h).
+  std::size_t vertical_beyond = 0;
+  // Shown each batch, with the label map, before it is written (the console learns the names for
+  // its completion from it); may be empty.
+  std::function<void(const output::Batch&, const value::LabelMap&)> seen;
 };
 
 // Runs `statement` and prints its result as it arrives, the result rows to streams.rows in
@@ -53,10 +77,14 @@ struct StatementStreams {
 // before the "total rows" line; a statement that fails writes none of its graph.
 // The texts that came from the server (cells, column names, the status message after "error: ")
 // show their control characters as the streams' controls say (text/control_chars.h).
+// `extras` are what the console's interactive extras change (StatementExtras, below).
 Status execute_query(protocol::QueryServiceClient& stub, std::uint32_t graph_id,
                      std::string_view session_id, std::string_view statement,
                      std::int64_t batch_size, bool no_echo, output::Format format,
-                     const StatementStreams& streams);
+                     const StatementStreams& streams, const StatementExtras& extras = {});
+
+// The error of a statement cancelled by the user: "statement cancelled", marked cancelled.
+ErrorCode cancelled_statement();
 
 // The failure of a write to standard output: IoError carrying "write error: " and the reason,
 // e.g. "write error: No space left on device", marked as such (ErrorCode::is_write_failure).

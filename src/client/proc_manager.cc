@@ -16,6 +16,14 @@ std::optional<std::string> ProcManager::get_proc(std::string_view name) const {
   return found->second;
 }
 
+std::vector<std::string> ProcManager::names() const {
+  const MutexLock lock(mutex_);
+  std::vector<std::string> names;
+  names.reserve(procs_.size());
+  for (const auto& [name, body] : procs_) names.push_back(name);
+  return names;
+}
+
 ProcManager& PROC_MANAGER() {
   static ProcManager store;
   return store;

@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 #include "text/thread_annotations.h"
 
@@ -19,6 +20,8 @@ class ProcManager {
   // A copy of the body stored under the name, or nothing. The copy stays valid whatever is
   // stored afterwards.
   std::optional<std::string> get_proc(std::string_view name) const EXCLUDES(mutex_);
+  // The names stored, in no particular order.
+  std::vector<std::string> names() const EXCLUDES(mutex_);
 
  private:
   // State below is protected by mutex_.

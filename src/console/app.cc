@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -47,6 +48,10 @@ void occupy_closed_standard_streams() {
   }
 }
 
+// Exit status of a run whose statement was cancelled by Ctrl+C, as a shell shows a run that
+// Ctrl+C ended.
+constexpr int kCancelledStatus = 128 + SIGINT;
+
 // Said when a write to standard output failed earlier in a way whose reason was not kept (the
 // line editor's and the login's lines are written without checking).
 constexpr std::string_view kOutputLost = "standard output could not be written";
@@ -69,6 +74,8 @@ int with_output_checked(int status) {
 int finished(const Status& outcome) {
   if (outcome) return with_output_checked(0);
   if (outcome.error().is_write_failure()) return report_write_failure(outcome.error());
+  // Its "statement cancelled" line has been printed; the status is the one of Ctrl+C.
+  if (outcome.error().is_cancelled()) return with_output_checked(kCancelledStatus);
   std::fprintf(stderr, "Error: %s\n", outcome.error().debug().c_str());
   return with_output_checked(1);
 }
@@ -98,17 +105,18 @@ int run_session(const ClientArgs& args, output::Terminals terminals) {
   if (!config) return finished(tl::unexpected(std::move(config.error())));
   output::Settings output = config->output;
   output.terminals = terminals;
+  const bool extras = config->interactive_extras;
   Result<Session> session =
       login_with_config(*config, {console::standard_streams(output).lines, stderr});
   if (!session) return finished(tl::unexpected(std::move(session.error())));
   if (args.query_input) {
-    return finished(console::run_statements(*session, *args.query_input, output));
+    return finished(console::run_statements(*session, *args.query_input, output, extras));
   }
-  if (!args.file) return finished(console::run_interactive(*session, output));
+  if (!args.file) return finished(console::run_interactive(*session, output, extras));
   // Read after the login: an unreadable file is reported below the welcome lines.
   const tl::expected<std::string, std::string> text = console::read_statement_file(*args.file);
   if (!text) return report_unreadable_file(*session, text.error());
-  return finished(console::run_statements(*session, *text, output));
+  return finished(console::run_statements(*session, *text, output, extras));
 }
 
 }  // namespace

@@ -16,6 +16,11 @@ namespace zembrova::console {
 // reconnection the session holds the new stub, session id, graph id and batch size; its user stays.
 // Succeeds on "quit", end of input, interrupt and line-editor errors; fails when there is no home
 // directory, when the history cannot be saved and when a new login fails.
-Status run_interactive(Session& session, const output::Settings& output);
+//
+// With `extras` (the interactive extras), the loop runs with its extras (statement_loop.h):
+// Ctrl+C cancels the running statement (console/cancellation.h) and drops a statement being
+// typed, the console commands of console/commands.h are run, and a history that cannot be saved
+// is only warned of.
+Status run_interactive(Session& session, const output::Settings& output, bool extras = false);
 
 }  // namespace zembrova::console

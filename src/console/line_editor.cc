@@ -9,8 +9,9 @@
 
 namespace zembrova::console {
 
-std::unique_ptr<LineEditor> make_line_editor(std::FILE* out) {
-  if (isatty(STDIN_FILENO)) return std::make_unique<ReadlineEditor>(out);
+std::unique_ptr<LineEditor> make_line_editor(std::FILE* out, int interrupt_fd,
+                                             const Completer* completer) {
+  if (isatty(STDIN_FILENO)) return std::make_unique<ReadlineEditor>(out, interrupt_fd, completer);
   return std::make_unique<PlainEditor>(std::cin);
 }
 

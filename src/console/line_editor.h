@@ -28,10 +28,16 @@ class LineEditor {
   virtual ReadOutcome read_line(std::string_view prompt) = 0;
   // Makes `entry` reachable by the editor's history keys. The editor never adds entries itself.
   virtual void add_history(std::string_view entry) = 0;
+  // Whether read_line shows its prompt.
+  virtual bool shows_prompt() const { return false; }
 };
 
 // The editor for this process: the terminal line editor, drawing on `out`, when standard input
-// is a terminal, otherwise a plain line reader that shows no prompt.
-std::unique_ptr<LineEditor> make_line_editor(std::FILE* out = stdout);
+// is a terminal, otherwise a plain line reader that shows no prompt. The terminal editor takes
+// Ctrl+C from `interrupt_fd` and completes with `completer` when they are given
+// (console/readline_editor.h).
+class Completer;
+std::unique_ptr<LineEditor> make_line_editor(std::FILE* out = stdout, int interrupt_fd = -1,
+                                             const Completer* completer = nullptr);
 
 }  // namespace zembrova::console

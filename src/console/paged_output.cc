@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/ioctl.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -59,8 +60,9 @@ void close_if_open(int& fd) {
 }  // namespace
 
 tl::expected<std::unique_ptr<PagedOutput>, std::string> PagedOutput::begin(
-    std::string command, std::function<void()> on_stop) {
+    std::string command, std::function<void()> on_stop, bool interrupt_ends_pager) {
   std::unique_ptr<PagedOutput> paged(new PagedOutput());
+  paged->interrupt_ends_pager_ = interrupt_ends_pager;
   paged->ended_ = true;  // until the relay runs
   paged->command_ = std::move(command);
   paged->on_stop_ = std::move(on_stop);
@@ -114,7 +116,15 @@ tl::expected<std::unique_ptr<PagedOutput>, std::string> PagedOutput::begin(
   return paged;
 }
 
-PagedOutput::~PagedOutput() { end(); }
+PagedOutput::~PagedOutput() {
+  end();
+  if (const int process = pager_process_.exchange(-1); process >= 0) ::close(process);
+}
+
+void PagedOutput::end_pager() const {
+  const int process = pager_process_.load();
+  if (process >= 0) (void)::syscall(SYS_pidfd_send_signal, process, SIGTERM, nullptr, 0);
+}
 
 bool PagedOutput::end() {
   if (!ended_) {
@@ -264,7 +274,7 @@ void PagedOutput::start_pager() {
     }
   }
   held_.clear();
-  auto started = Pager::start(command_, terminal_);
+  auto started = Pager::start(command_, terminal_, !interrupt_ends_pager_);
   if (!started) {
     write_all(terminal_.err, started.error() + "\n");
     write_all(terminal_.out, to_pager_);
@@ -273,6 +283,9 @@ void PagedOutput::start_pager() {
     return;
   }
   pager_ = std::move(*started);
+  if (interrupt_ends_pager_) {
+    pager_process_.store(static_cast<int>(::syscall(SYS_pidfd_open, pager_->pid(), 0)));
+  }
   mode_ = Mode::kPaging;
   feed_pager();
 }

@@ -12,6 +12,7 @@
 
 #include <unistd.h>
 
+#include <atomic>
 #include <csignal>
 #include <cstdio>
 #include <functional>
@@ -41,8 +42,15 @@ class PagedOutput {
   // calls `on_stop` on its own thread and stops reading, so that writing to the streams fails,
   // and what standard error brings after is dropped. Fails, changing nothing, with a message when
   // the streams or the thread cannot be made.
+  //
+  // With `interrupt_ends_pager` (the interactive extras), the console's action of SIGINT stays
+  // while the pager runs (Pager::start), and end_pager() may end the pager.
   static tl::expected<std::unique_ptr<PagedOutput>, std::string> begin(
-      std::string command, std::function<void()> on_stop);
+      std::string command, std::function<void()> on_stop, bool interrupt_ends_pager = false);
+
+  // Ends a pager that runs (SIGTERM), as when it is quit; nothing when none has started or it has
+  // ended. May be called from any thread until the PagedOutput is destroyed.
+  void end_pager() const;
 
   // The stream that stands in for `stream` (stdout or stderr) until end(); not buffered.
   std::FILE* stand_in(std::FILE* stream) const { return stream == stderr ? err_ : out_; }
@@ -93,6 +101,7 @@ class PagedOutput {
   std::string command_;
   std::function<void()> on_stop_;
   const Pager::Terminal terminal_{STDOUT_FILENO, STDERR_FILENO};
+  bool interrupt_ends_pager_ = false;
   int rows_available_ = 0;  // 0: the height is not known, and any output is paged
   int columns_ = 0;
   std::FILE* out_ = nullptr;  // the stand-in streams
@@ -112,6 +121,10 @@ class PagedOutput {
   int rows_ = 0;             // kHolding: the rows held_ takes on the terminal
   int column_ = 0;           // kHolding: where the last row ends
   std::unique_ptr<Pager> pager_;
+  // A descriptor of the pager's process (pidfd), set by the relay once the pager has started and
+  // closed when the PagedOutput is destroyed: end_pager signals the pager through it, so that the
+  // signal never reaches another process that has come to have the same id.
+  std::atomic<int> pager_process_{-1};
   std::string to_pager_;     // kPaging: standard output not yet in the pipe
   std::string held_errors_;  // kPaging: standard error, for after the pager
 

@@ -93,7 +93,8 @@ std::string failure(std::string_view command, std::string_view reason) {
 }  // namespace
 
 tl::expected<std::unique_ptr<Pager>, std::string> Pager::start(const std::string& command,
-                                                               const Terminal& terminal) {
+                                                               const Terminal& terminal,
+                                                               bool ignore_interrupt) {
   if (!program_found(command)) return tl::unexpected(failure(command, "command not found"));
   int pipe_ends[2];
   if (::pipe2(pipe_ends, O_CLOEXEC) != 0)
@@ -111,9 +112,11 @@ tl::expected<std::unique_ptr<Pager>, std::string> Pager::start(const std::string
   struct sigaction ignore {};
   ignore.sa_handler = SIG_IGN;
   sigemptyset(&ignore.sa_mask);
+  pager->interrupt_ignored_ = ignore_interrupt;
   for (std::size_t i = 0; i < std::size(kIgnored); ++i) {
-    ::sigaction(kIgnored[i], &ignore, &pager->saved_actions_[i]);
     sigaddset(&defaults, kIgnored[i]);
+    if (kIgnored[i] == SIGINT && !ignore_interrupt) continue;
+    ::sigaction(kIgnored[i], &ignore, &pager->saved_actions_[i]);
   }
   posix_spawnattr_t attributes;
   posix_spawnattr_init(&attributes);
@@ -156,13 +159,15 @@ void Pager::wait() {
     }
   }
   if (terminal_modes_) ::tcsetattr(terminal_, TCSANOW, &*terminal_modes_);
-  restore(saved_actions_);
+  restore();
   terminal_ = -1;
 }
 
-void Pager::restore(const SavedActions& saved) {
-  for (std::size_t i = 0; i < std::size(kIgnored); ++i)
-    ::sigaction(kIgnored[i], &saved[i], nullptr);
+void Pager::restore() {
+  for (std::size_t i = 0; i < std::size(kIgnored); ++i) {
+    if (kIgnored[i] == SIGINT && !interrupt_ignored_) continue;
+    ::sigaction(kIgnored[i], &saved_actions_[i], nullptr);
+  }
 }
 
 }  // namespace zembrova::console

@@ -33,8 +33,11 @@ class Pager {
   // process cannot be made, or when the command's program cannot be found: its first word, when
   // that is a plain word, is neither a shell builtin or keyword (`exec`, `command`), nor a path to
   // an executable, nor a program on PATH. Whatever else the shell may fail at, it reports itself.
+  // With `ignore_interrupt` false (the interactive extras) the console keeps its action of SIGINT,
+  // so that Ctrl+C reaches the console as well as the pager.
   static tl::expected<std::unique_ptr<Pager>, std::string> start(const std::string& command,
-                                                                 const Terminal& terminal);
+                                                                 const Terminal& terminal,
+                                                                 bool ignore_interrupt = true);
 
   // Waits for the pager to end (see wait()).
   ~Pager();
@@ -44,6 +47,8 @@ class Pager {
   // The pipe's write end, non-blocking; -1 once closed. A pager that has stopped reading makes
   // it poll POLLERR, and writes to it fail with EPIPE (SIGPIPE must be ignored by the caller).
   int input() const { return input_; }
+  // The pager's process id.
+  pid_t pid() const { return pid_; }
   // Closes the pipe's write end: the pager reads to its end.
   void close_input();
   // Closes the input, waits for the pager to end, however it ends (a pager killed by SIGKILL
@@ -60,8 +65,10 @@ class Pager {
   std::optional<termios> terminal_modes_;  // nothing: the modes could not be read
   static constexpr int kIgnored[] = {SIGINT, SIGQUIT};
   using SavedActions = std::array<struct sigaction, std::size(kIgnored)>;
-  static void restore(const SavedActions& saved);
+  // Restores the actions changed by start.
+  void restore();
   SavedActions saved_actions_{};
+  bool interrupt_ignored_ = true;
 };
 
 }  // namespace zembrova::console

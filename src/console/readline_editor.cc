@@ -13,6 +13,8 @@
 #include <cstring>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 // readline.h uses FILE without including <cstdio> itself.
 #include <readline/history.h>
@@ -66,11 +68,16 @@ void on_signal(int signal_number) {
   errno = saved_errno;
 }
 
-void drain_wake_pipe() {
+// Reads a non-blocking pipe empty; whether it held anything. Nothing for fd -1.
+bool drain(int fd) {
+  if (fd < 0) return false;
+  bool drained = false;
   char buffer[64];
-  while (read(wake_pipe[0], buffer, sizeof buffer) > 0) {
-  }
+  while (read(fd, buffer, sizeof buffer) > 0) drained = true;
+  return drained;
 }
+
+void drain_wake_pipe() { (void)drain(wake_pipe[0]); }
 
 void on_line(char* line) {
   pending_read->done = true;
@@ -88,7 +95,8 @@ void on_line(char* line) {
 // mask when the read ends.
 class ReadSignals {
  public:
-  ReadSignals() {
+  // Without `handle_interrupt`, SIGINT is left as it is (taken from the interrupt channel).
+  explicit ReadSignals(bool handle_interrupt) {
     interrupt_received = 0;
     resize_received = 0;
     stop_received = 0;
@@ -99,7 +107,9 @@ class ReadSignals {
     sigemptyset(&action.sa_mask);
     sigset_t blocked;
     sigemptyset(&blocked);
+    if (!handle_interrupt) handled_[0].number = 0;
     for (Handled& handled : handled_) {
+      if (handled.number == 0) continue;
       sigaction(handled.number, nullptr, &handled.old);
       if (handled.number != SIGINT && handled.old.sa_handler == SIG_IGN) continue;
       sigaction(handled.number, &action, nullptr);
@@ -107,11 +117,15 @@ class ReadSignals {
     }
     pthread_sigmask(SIG_BLOCK, &blocked, &old_mask_);
     wait_mask_ = old_mask_;
-    for (const Handled& handled : handled_) sigdelset(&wait_mask_, handled.number);
+    for (const Handled& handled : handled_) {
+      if (handled.number != 0) sigdelset(&wait_mask_, handled.number);
+    }
   }
   ~ReadSignals() {
     pthread_sigmask(SIG_SETMASK, &old_mask_, nullptr);
-    for (const Handled& handled : handled_) sigaction(handled.number, &handled.old, nullptr);
+    for (const Handled& handled : handled_) {
+      if (handled.number != 0) sigaction(handled.number, &handled.old, nullptr);
+    }
   }
   ReadSignals(const ReadSignals&) = delete;
   ReadSignals& operator=(const ReadSignals&) = delete;
@@ -120,7 +134,7 @@ class ReadSignals {
 
  private:
   struct Handled {
-    int number;
+    int number;  // 0: not handled
     struct sigaction old {};
   };
   Handled handled_[7] = {{SIGINT},  {SIGWINCH}, {SIGTSTP}, {SIGCONT},
@@ -197,9 +211,40 @@ void resume_line() {
   rl_forced_update_display();
 }
 
+// The completer of the editor, for readline's completion functions.
+const Completer* active_completer = nullptr;
+// The words of the completion in progress, handed out one by one by next_word.
+std::vector<std::string> completion_words;
+std::size_t next_completion = 0;
+
+char* next_word(const char* /*text*/, int state) {
+  if (state == 0) next_completion = 0;
+  if (next_completion >= completion_words.size()) return nullptr;
+  return strdup(completion_words[next_completion++].c_str());
+}
+
+char** attempt_completion(const char* text, int start, int /*end*/) {
+  rl_attempted_completion_over = 1;  // no file names unless asked for
+  const std::string_view line(rl_line_buffer, static_cast<std::size_t>(rl_end));
+  Completer::Completion completion =
+      active_completer->complete(line.substr(0, static_cast<std::size_t>(start)), text);
+  if (completion.kind == Completer::Kind::kFiles) {
+    return rl_completion_matches(text, rl_filename_completion_function);
+  }
+  rl_completion_append_character = completion.space_after ? ' ' : '\0';
+  completion_words = std::move(completion.words);
+  return rl_completion_matches(text, next_word);
+}
+
+char* word_breaks() {
+  return const_cast<char*>(
+      Completer::word_breaks(std::string_view(rl_line_buffer, static_cast<std::size_t>(rl_end))));
+}
+
 }  // namespace
 
-ReadlineEditor::ReadlineEditor(std::FILE* out) {
+ReadlineEditor::ReadlineEditor(std::FILE* out, int interrupt_fd, const Completer* completer)
+    : interrupt_fd_(interrupt_fd) {
   if (wake_pipe[0] < 0 && pipe2(wake_pipe, O_NONBLOCK | O_CLOEXEC) != 0) {
     wake_pipe[0] = wake_pipe[1] = -1;  // then only the reading thread's own ppoll wakes it
   }
@@ -219,29 +264,47 @@ ReadlineEditor::ReadlineEditor(std::FILE* out) {
   // Edits made to a recalled entry are undone once the line is accepted, so readline's list
   // stays equal to the console's history.
   rl_variable_bind("revert-all-at-newline", "on");
-  rl_bind_key('\t', rl_insert);
-  rl_inhibit_completion = 1;
+  active_completer = completer;
+  if (completer != nullptr) {
+    rl_bind_key('\t', rl_complete);
+    rl_inhibit_completion = 0;
+    rl_variable_bind("completion-ignore-case", "on");
+    rl_attempted_completion_function = attempt_completion;
+    rl_completion_word_break_hook = word_breaks;
+  } else {
+    rl_bind_key('\t', rl_insert);
+    rl_inhibit_completion = 1;
+  }
   using_history();
   clear_history();
   stifle_history(kHistoryLimit);
 }
 
-ReadlineEditor::~ReadlineEditor() { clear_history(); }
+ReadlineEditor::~ReadlineEditor() {
+  clear_history();
+  active_completer = nullptr;
+}
 
 ReadOutcome ReadlineEditor::read_line(std::string_view prompt) {
   PendingRead pending;
   std::optional<ReadOutcome> failure;
   int ending = 0;
   {
-    ReadSignals signals;
+    ReadSignals signals(interrupt_fd_ < 0);
     clear_current_line();
     pending_read = &pending;
     rl_callback_handler_install(std::string(prompt).c_str(), on_line);
     while (!pending.done && !failure && ending == 0) {
-      pollfd fds[2] = {{fileno(rl_instream), POLLIN, 0}, {wake_pipe[0], POLLIN, 0}};
-      int ready = ppoll(fds, wake_pipe[0] >= 0 ? 2 : 1, nullptr, signals.wait_mask());
+      // An absent descriptor (-1) is skipped by ppoll.
+      pollfd fds[3] = {
+          {fileno(rl_instream), POLLIN, 0}, {wake_pipe[0], POLLIN, 0}, {interrupt_fd_, POLLIN, 0}};
+      int ready = ppoll(fds, 3, nullptr, signals.wait_mask());
       int poll_errno = errno;
       if (wake_pipe[0] >= 0) drain_wake_pipe();
+      // Looked at after every poll, whatever it reported: a Ctrl+C typed before the keys that
+      // woke the poll has had its handler run by now (on this thread, which does not block
+      // SIGINT), and it must be taken before those keys are read.
+      if (drain(interrupt_fd_)) interrupt_received = 1;
       if (ending_signal != 0) {
         // The terminal is left as it was found, not in the editor's raw mode.
         ending = ending_signal;

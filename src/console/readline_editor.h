@@ -6,6 +6,7 @@
 
 #include <cstdio>
 
+#include "console/completion.h"
 #include "console/line_editor.h"
 
 namespace zembrova::console {
@@ -14,7 +15,13 @@ class ReadlineEditor : public LineEditor {
  public:
   // Configures readline for standard input, drawing prompt and input on `out`. Readline state is
   // process-wide: create at most one editor at a time.
-  explicit ReadlineEditor(std::FILE* out = stdout);
+  // With an `interrupt_fd` (the read end of console/cancellation.h's channel), Ctrl+C is taken
+  // from it instead of from a signal handler of the editor's own: a byte waiting there, or
+  // arriving during the read, gives interrupted.
+  // With a `completer`, Tab completes the word before the cursor (console/completion.h) instead of
+  // inserting itself; a pasted block still keeps its tabs. The completer must outlive the editor.
+  explicit ReadlineEditor(std::FILE* out = stdout, int interrupt_fd = -1,
+                          const Completer* completer = nullptr);
   ~ReadlineEditor() override;
   ReadlineEditor(const ReadlineEditor&) = delete;
   ReadlineEditor& operator=(const ReadlineEditor&) = delete;
@@ -27,8 +34,12 @@ class ReadlineEditor : public LineEditor {
   // terminal and then end the process by that same signal (SIGQUIT's core dump included, where
   // the system makes one).
   ReadOutcome read_line(std::string_view prompt) override;
+  bool shows_prompt() const override { return true; }
   // Appends the entry to readline's history list (at most 100 entries kept).
   void add_history(std::string_view entry) override;
+
+ private:
+  int interrupt_fd_;
 };
 
 }  // namespace zembrova::console

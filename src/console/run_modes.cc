@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "client/execute.h"
+#include "console/cancellation.h"
 #include "console/output_routes.h"
 #include "text/file_text.h"
 #include "text/unicode.h"
@@ -40,30 +41,63 @@ std::string byte_count_text(std::size_t bytes) {
 
 }  // namespace
 
-Status run_statements(Session& session, std::string_view text, const output::Settings& output) {
-  // The graphml format writes the statements' graphs into one document, ended with the run.
-  output::GraphmlDocument document;
-  StatementStreams streams = standard_streams(output);
-  streams.document = &document;
+std::vector<std::string_view> file_statements(std::string_view text) {
+  std::vector<std::string_view> statements;
   std::size_t start = 0;
   while (start <= text.size()) {
     std::size_t end = text.find(';', start);
     if (end == std::string_view::npos) end = text.size();
     const std::string_view statement = text::trim(text.substr(start, end - start));
     start = end + 1;
-    if (statement.empty()) continue;
-    Status executed = execute_query(*session.stub, session.graph_id, session.session_id, statement,
-                                    session.batch_size, /*no_echo=*/false, output.format, streams);
+    if (!statement.empty()) statements.push_back(statement);
+  }
+  return statements;
+}
+
+Status run_statements(Session& session, std::string_view text, const output::Settings& output,
+                      bool cancellable) {
+  // The graphml format writes the statements' graphs into one document, ended with the run.
+  output::GraphmlDocument document;
+  StatementStreams streams = standard_streams(output);
+  streams.document = &document;
+  std::optional<InterruptChannel> interrupts;
+  if (cancellable) interrupts.emplace();
+  protocol::QueryServiceClient& stub = *session.stub;
+  for (std::string_view statement : file_statements(text)) {
+    std::optional<StatementWatch> watch;
+    StatementExtras extras;
+    if (interrupts) {
+      watch.emplace(*interrupts, [&stub] { stub.stop_calls(); });
+      extras.cancelled = &watch->cancelled();
+    }
+    Status executed =
+        execute_query(stub, session.graph_id, session.session_id, statement, session.batch_size,
+                      /*no_echo=*/false, output.format, streams, extras);
+    if (watch) {
+      watch->stop();
+      stub.resume_calls();
+      if (watch->cancelled()) {
+        (void)document.finish(streams.rows);  // the graphs before it still make a whole document
+        // A Ctrl+C as the statement ended stops the run all the same.
+        const InterruptChannel::AsBefore as_before(*interrupts);
+        (void)logout(stub, session.session_id);
+        return tl::unexpected(cancelled_statement());
+      }
+    }
     if (!executed) {
-      (void)document.finish(streams.rows);  // the graphs before it still make a whole document
+      (void)document.finish(streams.rows);
       return executed;
     }
   }
   if (std::error_code failed = document.finish(streams.rows)) {
     return tl::unexpected(write_failure(failed.message()));
   }
+  // A Ctrl+C after the last statement's watch still ends the run as interrupted.
+  const bool interrupted = interrupts && interrupts->take();
+  interrupts.reset();
   // The run is over whatever the server answers: a session it cannot close is its own concern.
-  (void)logout(*session.stub, session.session_id);
+  (void)logout(stub, session.session_id);
+  if (interrupted) return tl::unexpected(cancelled_statement());
   return {};
 }
 

@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 #include <tl/expected.hpp>
+#include <vector>
 
 #include "client/session.h"
 #include "error/error_code.h"
@@ -17,7 +18,17 @@ namespace zembrova::console {
 // executed with its echo line, its result printed in output.format to the standard streams
 // (console/output_routes.h). Stops at the first failing statement and returns its error without
 // logging out; after the last statement logs out, ignoring a failed logout, and succeeds.
-Status run_statements(Session& session, std::string_view text, const output::Settings& output);
+//
+// With `cancellable` (the interactive extras), the statements run so that Ctrl+C cancels them
+// (console/cancellation.h): a cancelled statement, or a Ctrl+C that came during the run, stops it
+// before the next statement; the session is then logged out (Ctrl+C ending the logout as without
+// the extras) and the run fails with the cancellation (ErrorCode::is_cancelled).
+Status run_statements(Session& session, std::string_view text, const output::Settings& output,
+                      bool cancellable = false);
+
+// The statements of a text as run_statements runs them: cut at every ";", each trimmed, the
+// empty ones left out.
+std::vector<std::string_view> file_statements(std::string_view text);
 
 // The most a statement file may hold: far more than any script of statements, yet a bound on
 // what an endless input (a device, a pipe that never ends) may take.

@@ -1,5 +1,6 @@
 #include "console/statement_loop.h"
 
+#include <iostream>
 #include <optional>
 #include <string>
 
@@ -11,20 +12,37 @@ namespace zembrova::console {
 namespace {
 
 constexpr std::string_view kEditorPrompt = ">> ";
+constexpr std::string_view kContinuationPrompt = "-> ";
 constexpr std::string_view kSessionLost = "Session not found.";
 constexpr std::string_view kSessionKilled = "The current session has been killed.";
 
 // A whole statement, or how reading ended without one.
 struct ReadStatement {
   std::optional<std::string> statement;
-  ReadOutcome ending;  // meaningful when there is no statement
+  ReadOutcome ending;    // meaningful when there is no statement
+  bool command = false;  // the statement is a console command line
 };
 
-ReadStatement read_statement(LineEditor& editor) {
+// The prompts of a statement's first line and of the lines after it.
+struct Prompts {
+  std::string first;
+  std::string_view next;
+};
+
+// Whether a line is a console command: its first character other than blanks is "\".
+bool is_command_line(std::string_view line) {
+  const std::size_t start = line.find_first_not_of(" \t");
+  return start != std::string_view::npos && line[start] == '\\';
+}
+
+ReadStatement read_statement(LineEditor& editor, const Prompts& prompts, bool commands) {
   std::string buffer;
   while (true) {
-    ReadOutcome read = editor.read_line(kEditorPrompt);
+    ReadOutcome read = editor.read_line(buffer.empty() ? prompts.first : prompts.next);
     if (read.kind != ReadOutcome::Kind::kLine) return {std::nullopt, std::move(read)};
+    if (commands && buffer.empty() && is_command_line(read.text)) {
+      return {std::string(text::trim(read.text)), {}, true};
+    }
     buffer += '\n';
     buffer += read.text;
     if (std::optional<std::string_view> statement = completed_statement(buffer)) {
@@ -33,17 +51,19 @@ ReadStatement read_statement(LineEditor& editor) {
   }
 }
 
-// Runs one piece of a server statement, logging in again when the session is gone. Fails only
-// when that login fails.
+bool is_cancelled(const Status& outcome) { return !outcome && outcome.error().is_cancelled(); }
+
+// Runs one piece of a server statement, logging in again when the session is gone. Fails when
+// that login fails, and with the cancellation of a cancelled piece.
 Status run_piece(Connection& connection, std::string_view piece, std::ostream& out) {
   Status outcome = connection.execute(piece, false);
-  if (outcome) return {};
+  if (outcome || is_cancelled(outcome)) return outcome;
   switch (session_trouble(outcome.error())) {
     case SessionTrouble::kLost:
       out << "try again..." << std::endl;
       if (Status login = connection.reconnect(); !login) return login;
       // Whatever this second run gives, there is no further reconnection.
-      (void)connection.execute(piece, false);
+      if (Status again = connection.execute(piece, false); is_cancelled(again)) return again;
       return {};
     case SessionTrouble::kKilled:
       out << "Attempting to reconnect..." << std::endl;
@@ -54,6 +74,7 @@ Status run_piece(Connection& connection, std::string_view piece, std::ostream& o
   return {};
 }
 
+// run_entry, with a cancelled statement ending it with its cancellation.
 Status dispatch(const std::string& statement, Connection& connection, ProcManager& procedures,
                 std::ostream& out) {
   std::string upper = text::to_upper(statement);
@@ -61,14 +82,19 @@ Status dispatch(const std::string& statement, Connection& connection, ProcManage
     case StatementKind::kProcDefinition:
       define_proc(upper, procedures, out);
       return {};
-    case StatementKind::kProcCall:
+    case StatementKind::kProcCall: {
+      bool cancelled = false;
       call_proc(
           upper, procedures,
-          [&connection](std::string_view body_statement) {
-            return connection.execute(body_statement, true);
+          [&connection, &cancelled](std::string_view body_statement) -> Status {
+            if (cancelled) return {};  // the rest of a cancelled procedure is not run
+            Status outcome = connection.execute(body_statement, true);
+            cancelled = is_cancelled(outcome);
+            return outcome;
           },
           out);
       return {};
+    }
     case StatementKind::kServer:
       for (std::string_view piece : split_pieces(statement)) {
         if (Status status = run_piece(connection, piece, out); !status) return status;
@@ -88,14 +114,33 @@ SessionTrouble session_trouble(const ErrorCode& error) {
   return SessionTrouble::kNone;
 }
 
-Status run_statement_loop(LineEditor& editor, History& history, Connection& connection,
-                          ProcManager& procedures, std::ostream& out) {
-  while (true) {
-    // A prompt that cannot be written is no reason to stop: the statement can still be typed.
-    out << connection.user() << "@zembrova [" << connection.graph_id() << "]> " << std::flush;
-    out.clear();
+Status run_entry(const std::string& statement, Connection& connection, ProcManager& procedures,
+                 std::ostream& out) {
+  Status outcome = dispatch(statement, connection, procedures, out);
+  return is_cancelled(outcome) ? Status{} : outcome;
+}
 
-    ReadStatement read = read_statement(editor);
+Status run_statement_loop(LineEditor& editor, History& history, Connection& connection,
+                          ProcManager& procedures, std::ostream& out, const LoopExtras& extras) {
+  const bool prompt_in_editor = extras.on && editor.shows_prompt();
+  bool save_failure_told = false;
+  while (true) {
+    const std::string status_prompt = std::string(connection.user()) + "@zembrova [" +
+                                      std::to_string(connection.graph_id()) + "]> ";
+    Prompts prompts{std::string(kEditorPrompt), kEditorPrompt};
+    if (prompt_in_editor) {
+      prompts = {status_prompt, kContinuationPrompt};
+    } else {
+      // A prompt that cannot be written is no reason to stop: the statement can still be typed.
+      out << status_prompt << std::flush;
+      out.clear();
+    }
+
+    ReadStatement read = read_statement(editor, prompts, extras.on && extras.run_command);
+    const bool interrupted = read.ending.kind == ReadOutcome::Kind::kInterrupted ||
+                             (read.statement && extras.take_interrupt && extras.take_interrupt());
+    // With the extras Ctrl+C drops what was typed, and a new statement is read.
+    if (extras.on && interrupted) continue;
     if (!read.statement) {
       if (read.ending.kind == ReadOutcome::Kind::kError) {
         out << "Error: " << read.ending.text << std::endl;
@@ -105,16 +150,34 @@ Status run_statement_loop(LineEditor& editor, History& history, Connection& conn
       return {};
     }
     const std::string& statement = *read.statement;
-    if (statement == "quit") {
+    if (statement == "quit" && !read.command) {
       connection.logout();
       out << "bye, " << text::debug_quote(connection.user()) << "!" << std::endl;
       return {};
     }
 
     if (history.add(statement)) editor.add_history(statement);
-    if (Status saved = history.save(); !saved) return saved;
+    if (Status saved = history.save(); !saved) {
+      if (!extras.on) return saved;
+      // As in many containers, a home that cannot be written is no reason to stop working.
+      if (!save_failure_told) {
+        std::cerr << "Attention: " << saved.error().carried()
+                  << "; the history is kept in memory only" << std::endl;
+        save_failure_told = true;
+      }
+    }
 
-    if (Status status = dispatch(statement, connection, procedures, out); !status) return status;
+    if (read.command) {
+      if (extras.run_command(statement)) {
+        connection.logout();
+        out << "bye, " << text::debug_quote(connection.user()) << "!" << std::endl;
+        return {};
+      }
+      continue;
+    }
+    Status status =
+        connection.cancellable([&] { return run_entry(statement, connection, procedures, out); });
+    if (!status) return status;
   }
 }
 

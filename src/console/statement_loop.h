@@ -3,6 +3,7 @@
 // LineEditor and talks to the server through a Connection, so that it can run against fakes.
 
 #include <cstdint>
+#include <functional>
 #include <ostream>
 #include <string_view>
 
@@ -28,6 +29,20 @@ class Connection {
   virtual Status reconnect() = 0;
   // Closes the current session; the outcome does not matter to the loop.
   virtual void logout() = 0;
+  // Runs `work`, the statements of one entry, so that Ctrl+C cancels them where the console
+  // does so (the interactive extras); here it simply runs it.
+  virtual Status cancellable(const std::function<Status()>& work) { return work(); }
+};
+
+// What the interactive extras change in the loop; the defaults leave it as it is without them.
+struct LoopExtras {
+  bool on = false;
+  // Takes a Ctrl+C that came while a line was read and that the editor did not take itself
+  // (piped input); true when there was one. May be empty.
+  std::function<bool()> take_interrupt;
+  // Runs a console command line (console/commands.h); returns whether the console is to quit.
+  // May be empty: then a command line is a statement like any other.
+  std::function<bool(std::string_view line)> run_command;
 };
 
 // What a failed statement says of its session: gone ("Session not found." anywhere in the
@@ -42,7 +57,23 @@ SessionTrouble session_trouble(const ErrorCode& error);
 // and saves the history, then defines or calls a local procedure (kept in `procedures`) or runs
 // the statement's pieces, logging in again when the server reports a lost or killed session.
 // Fails when the history cannot be saved or a new login fails.
+//
+// With extras.on: an editor that shows prompts shows the status prompt on the first line of a
+// statement and "-> " on the lines after it (nothing is printed before the read); Ctrl+C while
+// a statement is read drops it, over all its lines, and a new statement is read; a first line
+// whose first character other than blanks is "\" is a console command (stored in the history
+// like a statement, then run); a history that cannot be saved gives one "Attention: " line, the
+// first time, and the loop goes on; and the statements of each entry run through
+// Connection::cancellable, a cancelled one ending the entry.
 Status run_statement_loop(LineEditor& editor, History& history, Connection& connection,
-                          ProcManager& procedures, std::ostream& out);
+                          ProcManager& procedures, std::ostream& out,
+                          const LoopExtras& extras = {});
+
+// Runs one entry (a statement as the loop reads it) as the loop does: a local procedure
+// definition or call, or the statement's pieces, logging in again when the server reports a lost
+// or killed session. A cancelled statement (ErrorCode::is_cancelled) ends the entry. Fails only
+// when a new login fails.
+Status run_entry(const std::string& statement, Connection& connection, ProcManager& procedures,
+                 std::ostream& out);
 
 }  // namespace zembrova::console

@@ -47,6 +47,13 @@ class ErrorCode {
     return *this;
   }
   bool is_write_failure() const { return write_failure_; }
+  // Marks the error as a statement cancelled by the user (Ctrl+C with the interactive extras):
+  // such an ending is reported by its own line, not as a failure; kept apart as above.
+  ErrorCode& mark_cancelled() {
+    cancelled_ = true;
+    return *this;
+  }
+  bool is_cancelled() const { return cancelled_; }
 
   friend bool operator==(const ErrorCode&, const ErrorCode&) = default;
 
@@ -54,6 +61,7 @@ class ErrorCode {
   ErrorKind kind_;
   std::string message_;
   bool write_failure_ = false;
+  bool cancelled_ = false;
 };
 
 // The kind's name as written in the debug form, e.g. "GrpcTransportError".

@@ -7,18 +7,21 @@
 
 namespace zembrova::output {
 
+namespace {
+
+// The names in the order of Format.
+constexpr std::array<std::string_view, 7> kNames = {"table",    "csv", "tsv",    "jsonl",
+                                                    "vertical", "dot", "graphml"};
+
+}  // namespace
+
+std::span<const std::string_view> format_names() { return kNames; }
+
+std::string_view format_name(Format format) { return kNames[static_cast<std::size_t>(format)]; }
+
 std::optional<Format> format_named(std::string_view name) {
-  static constexpr std::array<std::pair<std::string_view, Format>, 7> kFormats = {{
-      {"table", Format::kTable},
-      {"csv", Format::kCsv},
-      {"tsv", Format::kTsv},
-      {"jsonl", Format::kJsonl},
-      {"vertical", Format::kVertical},
-      {"dot", Format::kDot},
-      {"graphml", Format::kGraphml},
-  }};
-  for (const auto& [known, format] : kFormats) {
-    if (text::equal_ignoring_ascii_case(known, name)) return format;
+  for (std::size_t i = 0; i < kNames.size(); ++i) {
+    if (text::equal_ignoring_ascii_case(kNames[i], name)) return static_cast<Format>(i);
   }
   return std::nullopt;
 }

@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -22,6 +23,11 @@ enum class Format {
 
 // The accepted names, in the order above, separated by ", ".
 inline constexpr std::string_view kFormatNames = "table, csv, tsv, jsonl, vertical, dot, graphml";
+
+// Every format's name, in the order of Format.
+std::span<const std::string_view> format_names();
+// The name of the format, as kFormatNames writes it.
+std::string_view format_name(Format format);
 
 // The format called `name` (one of kFormatNames, in any case of its ASCII letters: "CSV"), or
 // nullopt.

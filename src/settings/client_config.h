@@ -33,6 +33,7 @@ enum class Setting {
   kPager,
   kEndpoints,
   kPasswordPrompt,
+  kInteractiveExtras,
   kTls,
 };
 inline constexpr std::size_t kSettingCount = static_cast<std::size_t>(Setting::kTls) + 1;
@@ -72,6 +73,8 @@ struct ClientConfig {
   std::optional<std::string> magic_key;
   // Whether to ask for the password on the terminal when no source gives one.
   bool password_prompt = false;
+  // Whether the interactive extras are on (console/interactive.h).
+  bool interactive_extras = false;
   TlsSettings tls;
   // How results are shown: the format and the pager command line (output/format.h). The
   // terminals are not settings: the console fills them in at start-up.

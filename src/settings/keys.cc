@@ -5,12 +5,11 @@
 #include <algorithm>
 #include <array>
 
+#include "text/switch_word.h"
 #include "text/unicode.h"
 
 namespace zembrova {
 namespace {
-
-constexpr std::string_view kSwitchWords = "1, true, on, yes, 0, false, off, no";
 
 // The stores, one per kind of member. Each takes the value in the type its key's sources give
 // (file types and option members agree: text, int64, uint32 read into int64, bool).
@@ -104,20 +103,22 @@ tl::expected<void, std::string> store_endpoints(ClientConfig& config, const Sett
   return {};
 }
 
-tl::expected<void, std::string> store_password_prompt(ClientConfig& config,
-                                                      const SettingValue& value,
-                                                      const Origin& origin) {
+// A switch: the file's boolean, or a switch word (text/switch_word.h), named like the format:
+//   invalid ZEMBROVA_INTERACTIVE_EXTRAS "maybe" (accepted values: 1, true, on, yes, 0, ...)
+template <bool ClientConfig::*member>
+tl::expected<void, std::string> store_switch(ClientConfig& config, const SettingValue& value,
+                                             const Origin& origin) {
   if (const bool* flag = std::get_if<bool>(&value)) {
-    config.password_prompt = *flag;
+    config.*member = *flag;
     return {};
   }
   const std::string& word = std::get<std::string>(value);
-  const std::optional<bool> on = switch_word(word);
+  const std::optional<bool> on = text::switch_word(word);
   if (!on) {
-    return tl::unexpected(fmt::format("invalid {} {} (accepted values: {})", origin.describe(),
-                                      text::debug_quote(word), kSwitchWords));
+    return tl::unexpected(fmt::format("invalid {} {} (accepted values: {})", origin.name,
+                                      text::debug_quote(word), text::kSwitchWords));
   }
-  config.password_prompt = *on;
+  config.*member = *on;
   return {};
 }
 
@@ -197,7 +198,12 @@ constexpr std::array kKeyRules = {
             .variable = "ZEMBROVA_PASSWORD_PROMPT",
             .file_type = F::kBoolean,
             .bad_value = kStops,
-            .store = &store_password_prompt},
+            .store = &store_switch<&ClientConfig::password_prompt>},
+    KeyRule{.setting = Setting::kInteractiveExtras,
+            .file_key = "interactive_extras",
+            .variable = "ZEMBROVA_INTERACTIVE_EXTRAS",
+            .file_type = F::kAsWritten,
+            .store = &store_switch<&ClientConfig::interactive_extras>},
     KeyRule{.setting = Setting::kTls,
             .file_key = "tls",
             .file_type = F::kBoolean,
@@ -279,16 +285,6 @@ std::optional<SettingValue> option_value(const ClientArgs& options, const KeyRul
         }
       },
       key.option_member);
-}
-
-std::optional<bool> switch_word(std::string_view word) {
-  for (std::string_view on : {"1", "true", "on", "yes"}) {
-    if (text::equal_ignoring_ascii_case(word, on)) return true;
-  }
-  for (std::string_view off : {"0", "false", "off", "no"}) {
-    if (text::equal_ignoring_ascii_case(word, off)) return false;
-  }
-  return std::nullopt;
 }
 
 }  // namespace zembrova

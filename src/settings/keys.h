@@ -79,7 +79,4 @@ std::string_view type_reason(FileType type);
 // The option's value of `key`, when the option was given.
 std::optional<SettingValue> option_value(const ClientArgs& options, const KeyRule& key);
 
-// A switch's word: 1, true, on or yes, or 0, false, off or no, in any case of their letters.
-std::optional<bool> switch_word(std::string_view word);
-
 }  // namespace zembrova

@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "text/switch_word.h"
+
 namespace zembrova {
 namespace {
 
@@ -100,7 +102,7 @@ class Resolver {
   bool prompt_asked() const {
     const KeyRule& rule = key_rule(Setting::kPasswordPrompt);
     if (std::optional<Candidate> given = variable_value(rule)) {
-      return switch_word(std::get<std::string>(given->value)).value_or(false);
+      return text::switch_word(std::get<std::string>(given->value)).value_or(false);
     }
     std::optional<Candidate> file = file_value(rule);
     return file && std::get<bool>(file->value);

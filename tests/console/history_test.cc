@@ -174,7 +174,9 @@ TEST_F(HistoryFileTest, FileThatIsNoHistoryIsRefusedEarly) {
     history.add("RETURN 1;");
     EXPECT_TRUE(history.save());
     EXPECT_EQ(std::filesystem::is_regular_file(path()), regular);
-    if (regular) EXPECT_EQ(std::filesystem::file_size(path()), size);
+    if (regular) {
+      EXPECT_EQ(std::filesystem::file_size(path()), size);
+    }
   }
 }
 

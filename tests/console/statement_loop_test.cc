@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "client/execute.h"
 #include "client/proc_manager.h"
 #include "support/temp.h"
 
@@ -29,7 +30,9 @@ class ScriptedEditor : public LineEditor {
     return next;
   }
   void add_history(std::string_view entry) override { history.emplace_back(entry); }
+  bool shows_prompt() const override { return prompting; }
 
+  bool prompting = false;  // whether it stands for an editor that shows its prompts
   std::vector<std::string> prompts;
   std::vector<std::string> history;
 
@@ -70,9 +73,11 @@ class FakeConnection : public Connection {
 
 class StatementLoopTest : public ::testing::Test {
  protected:
-  Status run(std::vector<ReadOutcome> script) {
+  Status run(std::vector<ReadOutcome> script, const LoopExtras& extras = {},
+             bool prompting = false) {
     editor_ = std::make_unique<ScriptedEditor>(std::move(script));
-    return run_statement_loop(*editor_, history_, connection_, procedures_, out_);
+    editor_->prompting = prompting;
+    return run_statement_loop(*editor_, history_, connection_, procedures_, out_, extras);
   }
 
   testing::TempDir dir_;
@@ -193,6 +198,46 @@ TEST(SessionTroubleTest, TheServerTextsDecide) {
   for (const Case& c : cases) {
     EXPECT_EQ(session_trouble(c.error), c.expected) << c.error.debug();
   }
+}
+
+// With the extras on, an editor that shows prompts shows the status prompt on a statement's
+// first line; Ctrl+C drops the statement being typed and the loop reads on; a command line is
+// stored and run, and never sent.
+TEST_F(StatementLoopTest, ExtrasDropInterruptedStatementsAndRunCommands) {
+  std::vector<std::string> commands;
+  LoopExtras extras;
+  extras.on = true;
+  extras.run_command = [&commands](std::string_view command) {
+    commands.emplace_back(command);
+    return command == "\\q";
+  };
+  ASSERT_TRUE(run({line("MATCH (n)"),
+                   {Kind::kInterrupted, {}},
+                   line("  \\x on "),
+                   line("RETURN"),
+                   line("1;"),
+                   line("\\q")},
+                  extras, /*prompting=*/true));
+  EXPECT_EQ(out_.str(), "bye, \"ann\"!\n");
+  EXPECT_EQ(editor_->prompts,
+            (std::vector<std::string>{"ann@zembrova [7]> ", "-> ", "ann@zembrova [7]> ",
+                                      "ann@zembrova [7]> ", "-> ", "ann@zembrova [7]> "}));
+  EXPECT_EQ(commands, (std::vector<std::string>{"\\x on", "\\q"}));
+  EXPECT_EQ(connection_.log, (std::vector<std::string>{"run RETURN\n1;", "logout"}));
+  EXPECT_EQ(editor_->history, (std::vector<std::string>{"\\x on", "RETURN\n1;", "\\q"}));
+}
+
+// A cancelled statement ends its entry: the pieces after it and the rest of a procedure do not
+// run, and the loop goes on.
+TEST_F(StatementLoopTest, CancelledStatementEndsItsEntry) {
+  LoopExtras extras;
+  extras.on = true;
+  connection_.outcomes = {
+      tl::unexpected(cancelled_statement()), {}, tl::unexpected(cancelled_statement())};
+  ASSERT_TRUE(run(
+      {line("A;\nB;"), line("C;"), line("CREATE PROC p BEGIN X; Y; END;"), line("CALL PROC p;")},
+      extras));
+  EXPECT_EQ(connection_.log, (std::vector<std::string>{"run A", "run C;", "quiet X", "logout"}));
 }
 
 }  // namespace

@@ -57,6 +57,8 @@ TEST_F(InitConfigTest, ReadsTheKeysItKnows) {
   ClientConfig output = required_only();
   output.output.format = output::Format::kJsonl;
   output.output.pager = "less -S";
+  ClientConfig extras = required_only();
+  extras.interactive_extras = true;
 
   struct Case {
     std::string name;
@@ -86,6 +88,9 @@ TEST_F(InitConfigTest, ReadsTheKeysItKnows) {
        "batch_size = 100\n",
        unicode},
       {"output.toml", required + "output_format = 'JSONL'\npager = 'less -S'\n", output},
+      // The switch of the interactive extras, a boolean or a switch word.
+      {"extras.toml", required + "interactive_extras = true\n", extras},
+      {"extras_word.toml", required + "interactive_extras = 'On'\n", extras},
   };
   for (const Case& c : cases) {
     Result<ClientConfig> config = ClientConfig::init_config(write(c.name, c.content));

@@ -354,6 +354,44 @@ TEST_F(ResolveTest, OutputSettingsFromTheFileAndTheEnvironment) {
   }
 }
 
+// The switch of the interactive extras: the variable over the key, an empty variable as unset, a
+// boolean or a switch word in the file, and a wrong word reported with the setting it came from.
+TEST_F(ResolveTest, InteractiveExtrasSwitch) {
+  const std::string accepted = " (accepted values: 1, true, on, yes, 0, false, off, no)";
+  const std::string required = "user = 'u'\npassword = 'p'\nendpoint = 'h:1'\nbatch_size = 5\n";
+  struct Case {
+    std::string key;       // the file's line, if any
+    const char* variable;  // nullptr: unset
+    std::string expected;  // "on", "off", or the failure
+  };
+  const std::vector<Case> cases = {
+      {"", nullptr, "off"},
+      {"interactive_extras = true", nullptr, "on"},
+      {"interactive_extras = 'On'", nullptr, "on"},
+      {"interactive_extras = false", "ON", "on"},
+      {"interactive_extras = true", "0", "off"},
+      {"interactive_extras = true", "", "on"},
+      {"interactive_extras = 'maybe'", nullptr, "invalid interactive_extras \"maybe\"" + accepted},
+      {"interactive_extras = 3", nullptr, "invalid interactive_extras \"3\"" + accepted},
+      {"interactive_extras = 3", "yes", "on"},
+      {"", "sometimes", "invalid ZEMBROVA_INTERACTIVE_EXTRAS \"sometimes\"" + accepted},
+  };
+  const std::string path = (dir_.path() / "extras.toml").string();
+  const tl::expected<ClientArgs, StartupEnding> args = parse({"--config-path", path});
+  ASSERT_TRUE(args);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.key);
+    write("extras.toml", required + c.key + "\n");
+    SettingsEnvironment environment;
+    if (c.variable != nullptr) environment["ZEMBROVA_INTERACTIVE_EXTRAS"] = c.variable;
+    const tl::expected<ClientConfig, StartupEnding> config =
+        resolved(*args, std::nullopt, environment);
+    const std::string got = config ? (config->interactive_extras ? "on" : "off")
+                                   : config.error().text.substr(0, config.error().text.size() - 1);
+    EXPECT_EQ(got, c.expected);
+  }
+}
+
 // A wrong format from the environment is reported before the file is looked at; one from the file
 // after the file's own endings.
 TEST_F(ResolveTest, WhenAWrongOutputFormatIsReported) {

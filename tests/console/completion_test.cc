@@ -1,0 +1,81 @@
+#include "console/completion.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace zembrova::console {
+namespace {
+
+// A batch of texts: column names, and rows of cell texts.
+class TextBatch final : public output::Batch {
+ public:
+  TextBatch(std::vector<std::string> columns, std::vector<std::vector<std::string>> rows)
+      : columns_(std::move(columns)), rows_(std::move(rows)) {}
+
+  std::size_t column_count() const override { return columns_.size(); }
+  std::string_view column_name(std::size_t column) const override { return columns_[column]; }
+  std::size_t row_count() const override { return rows_.size(); }
+  std::size_t cell_count(std::size_t row) const override { return rows_[row].size(); }
+  void append_text(std::size_t row, std::size_t cell, std::string& out) const override {
+    out += rows_[row][cell];
+  }
+  void append_json(std::size_t, std::size_t, std::string&) const override {}
+  output::CellValue value(std::size_t, std::size_t) const override { return {}; }
+  std::error_code print_table(text::TextTable&, std::FILE*) const override { return {}; }
+
+ private:
+  std::vector<std::string> columns_;
+  std::vector<std::vector<std::string>> rows_;
+};
+
+TEST(CompleterTest, CompletesByWhatComesBeforeTheWord) {
+  ProcManager procedures;
+  procedures.insert("TALLY", "RETURN 1;");
+  procedures.insert("TOTAL", "RETURN 2;");
+  Completer completer(procedures);
+  completer.learn(TextBatch({"p.nickname", "k"},
+                            {{"Ann",
+                              "eid: [src: [id: 1, label: person], dest: [id: 2, label: person], "
+                              "label: knows, _rank: 0], properties: [2015]"},
+                             {"Bob", "GraphMsg {\n    graph_name: \"social\",\n}"}}),
+                  {{7, "city"}});
+
+  struct Case {
+    std::string_view before;
+    std::string_view word;
+    std::vector<std::string> expected;
+  };
+  const std::vector<Case> cases = {
+      // Statement words in the case typed, and the names learnt.
+      {"", "RET", {"RETURN"}},
+      {"", "ret", {"return"}},
+      {"MATCH (p:", "pe", {"person"}},
+      {"MATCH (p:", "Pe", {"person"}},  // no name in that case: any case
+      {"RETURN p.", "nick", {"nickname"}},
+      {"USE ", "soc", {"social"}},
+      {"MATCH (c:", "ci", {"city"}},
+      {"MATCH ()-[:", "kn", {"knows"}},
+      // Commands and their arguments.
+      {"", "\\fo", {"\\format"}},
+      {"\\x ", "a", {"auto"}},
+      {"\\format ", "j", {"jsonl"}},
+      {"\\pager ", "o", {"off"}},
+      // Procedures after CALL PROC.
+      {"call proc ", "T", {"TALLY", "TOTAL"}},
+      {"CALL PROC ", "ta", {"TALLY"}},
+  };
+  for (const Case& c : cases) {
+    const Completer::Completion completion = completer.complete(c.before, c.word);
+    EXPECT_EQ(completion.kind, Completer::Kind::kWords) << c.before << c.word;
+    EXPECT_EQ(completion.words, c.expected) << c.before << c.word;
+  }
+  EXPECT_EQ(completer.complete("\\i ", "ru").kind, Completer::Kind::kFiles);
+  EXPECT_EQ(completer.complete("\\o ", "").kind, Completer::Kind::kFiles);
+  EXPECT_FALSE(completer.complete("CALL PROC ", "").space_after);
+}
+
+}  // namespace
+}  // namespace zembrova::console
