@@ -69,10 +69,10 @@ Status print_failure(std::FILE* stream, text::Controls controls, std::string_vie
 }
 
 // Ends a statement that was cancelled: what it printed so far is shown, then its one line.
-Status report_cancelled(std::FILE* rows) {
-  (void)text::flush(rows);
-  (void)text::write_to(stderr, std::string(kCancelled) + "\n");
-  (void)text::flush(stderr);
+Status report_cancelled(const StatementStreams& streams) {
+  (void)text::flush(streams.rows);
+  (void)text::write_to(streams.notices, std::string(kCancelled) + "\n");
+  (void)text::flush(streams.notices);
   return tl::unexpected(cancelled_statement());
 }
 
@@ -96,7 +96,7 @@ Status execute_query(protocol::QueryServiceClient& stub, std::uint32_t graph_id,
                      const StatementStreams& streams, const StatementExtras& extras) {
   std::FILE* const rows = streams.rows;
   std::FILE* const lines = streams.lines;
-  if (is_set(extras.cancelled)) return report_cancelled(rows);
+  if (is_set(extras.cancelled)) return report_cancelled(streams);
   if (!no_echo) {
     if (auto failed = print(lines, fmt::format("start executing statement: {}\n", statement))) {
       return stop_writing(failed);
@@ -126,7 +126,7 @@ Status execute_query(protocol::QueryServiceClient& stub, std::uint32_t graph_id,
     if (auto failed = text::flush(rows)) return stop_writing(failed);
     auto fetched = fetcher.next();
     // A batch that arrived after the cancellation is not shown either.
-    if (is_set(extras.cancelled)) return report_cancelled(rows);
+    if (is_set(extras.cancelled)) return report_cancelled(streams);
     if (!fetched) {
       return print_failure(lines, streams.lines_controls, fetched.error().shown,
                            std::move(fetched.error().error));

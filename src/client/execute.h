@@ -25,6 +25,8 @@ namespace zembrova {
 struct StatementStreams {
   std::FILE* rows;
   std::FILE* lines;
+  // The lines for standard error in every format: "statement cancelled".
+  std::FILE* notices = stderr;
   text::Controls rows_controls = text::Controls::kAsTheyAre;
   text::Controls lines_controls = text::Controls::kAsTheyAre;
   // The GraphML document of the run that the graphml format adds the statement's graph to;

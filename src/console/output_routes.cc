@@ -6,6 +6,7 @@ StatementStreams standard_streams(const output::Settings& settings) {
   std::FILE* const lines = output::message_stream(settings.format);
   return {.rows = stdout,
           .lines = lines,
+          .notices = stderr,
           .rows_controls = settings.terminals.controls(stdout),
           .lines_controls = settings.terminals.controls(lines)};
 }
