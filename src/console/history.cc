@@ -130,7 +130,9 @@ Result<std::string> user_database_home() {
 Status History::load() {
   entries_.clear();
   changed_ = false;
-  const int fd = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC);
+  // Without blocking: a FIFO in the file's place would otherwise hold the console up until
+  // something writes to it.
+  const int fd = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) return {};
   // Without the lock a save running in another console could be read half done. Should locking
   // be refused, the file is still read.
@@ -168,7 +170,9 @@ Status History::save() {
     content += '\n';
   }
 
-  int fd = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+  // Without blocking, for a FIFO in the file's place that nothing reads: that is a file that
+  // cannot be written (ENXIO), not a reason to wait.
+  int fd = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NONBLOCK, 0600);
   if (fd < 0) return save_failure(path_, errno);
   // Truncating only once the lock is held keeps another console's save from being cut short.
   // Devices such as /dev/null cannot be truncated, and need not be.

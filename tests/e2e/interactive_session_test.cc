@@ -229,17 +229,32 @@ TEST_F(InteractiveTest, HistoryFileLinkedToADevice) {
   }
 }
 
+// A history file that cannot be written stops the console before the statement is sent; a FIFO
+// that nothing reads is one, found without waiting for a reader, at the load and at the save.
 TEST_F(InteractiveTest, HistoryThatCannotBeSavedStopsTheConsole) {
-  StandinServer server(kAnswerAll);
-  ASSERT_TRUE(server.ok()) << server.failure();
-  // A directory where the history file should be cannot be written as a file.
-  ASSERT_EQ(mkdir((home_.path() / ".zembrova.history").c_str(), 0700), 0);
-  ProcessResult result = run_piped(server, "RETURN 1;\nRETURN 2;\n");
+  const std::string path = (home_.path() / ".zembrova.history").string();
+  struct Case {
+    std::string name;
+    int (*make)(const char* path);
+    std::string reason;
+  };
+  const std::vector<Case> cases = {
+      {"a directory", [](const char* at) { return mkdir(at, 0700); }, "Is a directory"},
+      {"a FIFO", [](const char* at) { return mkfifo(at, 0600); }, "No such device or address"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove(path);
+    ASSERT_EQ(c.make(path.c_str()), 0);
+    StandinServer server(kAnswerAll);
+    ASSERT_TRUE(server.ok()) << server.failure();
+    ProcessResult result = run_piped(server, "RETURN 1;\nRETURN 2;\n");
 
-  EXPECT_EQ(result.exit_code, 1) << result.describe();
-  EXPECT_EQ(result.err, "Error: IoError(\"cannot save the history file " + home_.path().string() +
-                            "/.zembrova.history: Is a directory\")\n");
-  EXPECT_TRUE(statements_sent(server).empty());
+    EXPECT_EQ(result.exit_code, 1) << result.describe();
+    EXPECT_EQ(result.err,
+              "Error: IoError(\"cannot save the history file " + path + ": " + c.reason + "\")\n");
+    EXPECT_TRUE(statements_sent(server).empty());
+  }
 }
 
 }  // namespace
