@@ -196,7 +196,7 @@ std::vector<Value> every_kind() {
       Value::make<ValueKind::Time>(86399999),
       Value::make<ValueKind::DateTime>(32535215999999),
       Value::make<ValueKind::Json>(
-          *JsonValue::parse(R"({"a":[1,-2.5e-3,"x\u00e9",null,true],"b":{}})")),
+          *JsonValue::parse(R"({"a":[1,-0.0025,"x\u00e9",null,true],"b":{}})")),
       Value::make<ValueKind::ArrayF32>({{1.5f, -0.0f}}),
       Value::make<ValueKind::ArrayInt32>({{INT32_MIN, 3}}),
       Value::make<ValueKind::ArrayInt64>({{INT64_MAX}}),
