@@ -51,7 +51,7 @@ void RecordBatch::append_json(std::size_t row, std::size_t cell, std::string& ou
 }
 
 std::error_code RecordBatch::print_table(text::TextTable& table, std::FILE* stream) const {
-  return data_.printstd(stream, /*print_header=*/true, labels_, table, rows_read_);
+  return data_.printstd(stream, /*print_header=*/true, labels_, table);
 }
 
 }  // namespace zembrova::output
