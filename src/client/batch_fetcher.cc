@@ -85,7 +85,7 @@ tl::expected<const BatchFetcher::Batch*, FetchFailure> BatchFetcher::next() {
   if (state != kStateFailed && state != kStateFinished) {
     // The coming batch goes into the slot of the batch before this one, which has been printed.
     previous.batch.timer = DurationTimer();
-    stub_.start_query(request_);
+    stub_.start_next_query(request_);
     receive_ahead(slot, previous);
   }
   return &slot.batch;
