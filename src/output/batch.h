@@ -7,7 +7,6 @@
 #include <string>
 #include <string_view>
 #include <system_error>
-#include <utility>
 
 #include "protocol/result_view.h"
 #include "text/text_table.h"
