@@ -12,6 +12,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <regex>
 #include <sstream>
@@ -35,9 +36,17 @@ const Standin& server() {
   return standin;
 }
 
+// The server both measurements run against: the stand-in, or the one ZEMBROVA_BENCH_ENDPOINT
+// names (host:port of another server of the protocol holding 100,000 rows, such as the harness's
+// bench server of ../shared/bench, which serves its one form whatever the statement).
+std::string endpoint() {
+  const char* other = std::getenv("ZEMBROVA_BENCH_ENDPOINT");
+  return other != nullptr ? std::string(other) : server().endpoint();
+}
+
 // Microseconds per call of kBatches bare Query calls that walk through the statement's batches.
 double bare_call_micros(const std::string& statement) {
-  auto channel = connect_channel("http://" + server().endpoint(), 10);
+  auto channel = connect_channel("http://" + endpoint(), 10);
   if (!channel) std::abort();
   query::ClientRequest request;
   // A request id of its own for each walk, so that the server starts again at the first batch.
@@ -79,7 +88,7 @@ double bare_call_micros(const std::string& statement) {
 double console_batch_micros(const std::string& statement) {
   const ScratchDir dir;
   const std::string out = (dir.path() / "out.txt").string();
-  const ConsoleRun run = run_console(server().endpoint(), statement, out);
+  const ConsoleRun run = run_console(endpoint(), statement, out);
   std::stringstream text;
   text << std::ifstream(out).rdbuf();
   std::smatch match;

@@ -6,6 +6,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <string>
 
 #include "console_run.h"
@@ -44,9 +45,8 @@ double fixed_cost_seconds() {
   return best;
 }
 
-void BM_ConsoleThroughput(benchmark::State& state, const std::string& form) {
-  const long rows = state.range(0);
-  const std::string statement = statement_for(form, rows);
+// Runs the statement once per iteration and reports its rates and peak memory.
+void measure_runs(benchmark::State& state, long rows, const std::string& statement) {
   const double fixed = fixed_cost_seconds();
   double seconds = 0;
   long peak_kib = 0;
@@ -69,6 +69,20 @@ void BM_ConsoleThroughput(benchmark::State& state, const std::string& form) {
   state.counters["fixed_ms"] = fixed * 1000;
 }
 
+void BM_ConsoleThroughput(benchmark::State& state, const std::string& form) {
+  const long rows = state.range(0);
+  measure_runs(state, rows, statement_for(form, rows));
+}
+
+// The statement of 1,000,000 rows in each output format (ZEMBROVA_OUTPUT_FORMAT, which the
+// console started takes from this process), side by side for both forms.
+void BM_ConsoleFormat(benchmark::State& state, const std::string& form, const std::string& format) {
+  constexpr long kRows = 1000000;
+  setenv("ZEMBROVA_OUTPUT_FORMAT", format.c_str(), 1);
+  measure_runs(state, kRows, statement_for(form, kRows));
+  unsetenv("ZEMBROVA_OUTPUT_FORMAT");
+}
+
 BENCHMARK_CAPTURE(BM_ConsoleThroughput, msgpack, std::string("msgpack"))
     ->Arg(1000000)
     ->Arg(100000)
@@ -85,4 +99,19 @@ BENCHMARK_CAPTURE(BM_ConsoleThroughput, protobuf, std::string("protobuf"))
 }  // namespace
 }  // namespace zembrova::bench
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  for (const char* form : {"msgpack", "protobuf"}) {
+    for (const char* format : {"table", "csv", "tsv", "jsonl", "vertical"}) {
+      benchmark::RegisterBenchmark((std::string("BM_ConsoleFormat/") + form + "/" + format).c_str(),
+                                   zembrova::bench::BM_ConsoleFormat, std::string(form),
+                                   std::string(format))
+          ->Iterations(3)
+          ->UseManualTime()
+          ->Unit(benchmark::kMillisecond);
+    }
+  }
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

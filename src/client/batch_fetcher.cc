@@ -54,20 +54,20 @@ BatchFetcher::~BatchFetcher() {
   // A batch being received ahead is not waited for: its call is cancelled, then its thread ends.
   if (ahead_.valid()) {
     stub_.interrupt_query();
-    release_rows();
     ahead_.wait();
   }
   stub_.cancel_query();
 }
 
 tl::expected<const BatchFetcher::Batch*, FetchFailure> BatchFetcher::next() {
-  release_rows();  // if printing did not
   Slot& previous = slots_[current_];
   current_ ^= 1;
   Slot& slot = slots_[current_];
   tl::expected<void, FetchFailure> taken;
   if (ahead_.valid()) {
-    taken = ahead_.get();  // received and accepted while the previous batch was printed
+    // The previous batch is done with; its rows go while the next batch is still coming.
+    retire(previous);
+    taken = ahead_.get();  // received while the previous batch was printed
   } else {
     if (requested_ahead_) {
       requested_ahead_ = false;
@@ -75,53 +75,33 @@ tl::expected<const BatchFetcher::Batch*, FetchFailure> BatchFetcher::next() {
       slot.batch.timer = DurationTimer();
       stub_.start_query(request_);
     }
-    // The previous batch is done with: it goes before the next batch arrives.
     retire(previous);
     taken = receive(slot);
   }
+  if (taken) taken = accept(slot);
   if (!taken) return tl::unexpected(std::move(taken.error()));
 
   const std::int32_t state = slot.batch.state;
   if (state != kStateFailed && state != kStateFinished) {
     // The coming batch goes into the slot of the batch before this one, which has been printed.
     previous.batch.timer = DurationTimer();
-    stub_.start_query(request_);
+    stub_.start_next_query(request_);
     receive_ahead(slot, previous);
   }
   return &slot.batch;
 }
 
 void BatchFetcher::receive_ahead(const Slot& current, Slot& coming) {
-  // Only a large batch is worth a thread; the label map must be settled, since the printing
-  // reads it meanwhile.
-  if (label_row_pending_ || current.received_bytes < kAheadBytes) {
+  // Only a large batch is worth a thread.
+  if (current.received_bytes < kAheadBytes) {
     requested_ahead_ = true;
     return;
   }
-  retire(coming);
-  // A MessagePack batch is decoded once the current one's rows are released: into their storage,
-  // so that two batches of decoded rows are never held at once.
-  std::future<void> released;
-  if (current.data_set) {
-    rows_released_ = std::promise<void>();
-    released = rows_released_.get_future();
-    release_pending_ = true;
-  }
   try {
-    ahead_ = std::async(std::launch::async, [this, &coming, released = std::move(released)] {
-      return receive(coming, &released);
-    });
+    ahead_ = std::async(std::launch::async, [this, &coming] { return receive(coming); });
   } catch (const std::system_error&) {
-    release_pending_ = false;
     requested_ahead_ = true;  // no thread to be had: the batch is received when it is asked for
   }
-}
-
-void BatchFetcher::release_rows() {
-  if (!release_pending_) return;
-  release_pending_ = false;
-  retire(slots_[current_]);
-  rows_released_.set_value();
 }
 
 void BatchFetcher::retire(Slot& slot) {
@@ -132,8 +112,7 @@ void BatchFetcher::retire(Slot& slot) {
   slot.answer.clear();
 }
 
-tl::expected<void, FetchFailure> BatchFetcher::receive(Slot& slot,
-                                                       const std::future<void>* rows_released) {
+tl::expected<void, FetchFailure> BatchFetcher::receive(Slot& slot) {
   if (auto called = stub_.finish_query(slot.answer); !called) {
     // The server's own words are shown; the converted error keeps them for the caller.
     protocol::RpcStatus& status = called.error();
@@ -142,8 +121,7 @@ tl::expected<void, FetchFailure> BatchFetcher::receive(Slot& slot,
   }
   slot.received_bytes = slot.answer.size();
   slot.batch.state = slot.answer.response().state;
-  if (rows_released != nullptr && rows_released->valid()) rows_released->wait();
-  return accept(slot);
+  return {};
 }
 
 tl::expected<void, FetchFailure> BatchFetcher::accept(Slot& slot) {

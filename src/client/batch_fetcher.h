@@ -5,9 +5,11 @@
 // server answers while the caller prints the current batch: the server receives exactly the
 // requests that fetching strictly one after another would send, and at most one batch is asked
 // for ahead. After a large batch, the coming batch is also received, checked and read on a thread
-// of its own meanwhile; its request still goes out from the caller's thread, after the batch
-// before it has been printed, and a MessagePack batch is decoded only once the rows before it
-// are released (release_rows).
+// of its own meanwhile; its request still goes out from the caller's thread. A MessagePack payload
+// is decoded on the caller's thread, by the next() that hands its batch out, after the batch
+// before it is done with: the decoded rows are read where they were written (a batch of rows
+// handed from one core's cache to another's cost as much as decoding and printing it), and two
+// batches of decoded rows are never held at once.
 
 #include <array>
 #include <cstddef>
@@ -70,11 +72,6 @@ class BatchFetcher {
   // The label map taken from the label row; empty until then.
   const value::LabelMap& labels() const { return labels_; }
 
-  // Says that the rows of the MessagePack batch handed out last are no longer read (its table is
-  // filled), so that the coming batch, being received meanwhile, can be decoded into their
-  // storage; the batch's data_set is gone after it. Called by next() if not before.
-  void release_rows();
-
  private:
   // One batch: its response (a protocol result set is read from it in place), its decoded
   // MessagePack rows, and what next() hands out.
@@ -90,10 +87,8 @@ class BatchFetcher {
   void receive_ahead(const Slot& current, Slot& coming);
   // Drops a batch that has been printed, keeping its rows' value lists for the next batch.
   void retire(Slot& slot);
-  // Waits for the open call's answer and accepts it into the slot; a MessagePack payload is
-  // decoded only once rows_released, when given, is ready.
-  tl::expected<void, FetchFailure> receive(Slot& slot,
-                                           const std::future<void>* rows_released = nullptr);
+  // Waits for the open call's answer and keeps it in the slot.
+  tl::expected<void, FetchFailure> receive(Slot& slot);
   // Takes the received answer into the slot's batch: decodes a MessagePack payload and takes the
   // label row when it is due.
   tl::expected<void, FetchFailure> accept(Slot& slot);
@@ -102,26 +97,19 @@ class BatchFetcher {
   protocol::QueryServiceClient& stub_;  // used by the thread receiving ahead while it runs
   const query::ClientRequest request_;
 
-  // Handed to the thread receiving the coming batch, if one does, from its start until ahead_ is
-  // taken: the coming slot, spare_rows_ (once rows_released_ is set, when it is waited for) and
-  // label_row_pending_. That is false before such a thread starts, so that the thread leaves
-  // labels_ alone, which labels() reads meanwhile. No lock guards them: the future and the
-  // promise order every hand-over.
   // The batch handed out last is in slots_[current_]; the coming one goes to the other slot.
+  // The coming slot's answer, received_bytes and batch.state are handed to the thread receiving
+  // it, if one does, from its start until ahead_ is taken; no lock guards them: the future orders
+  // the hand-over. Everything else is the caller's thread's alone.
   std::array<Slot, 2> slots_;
   value::SpareRows spare_rows_;  // the value lists of a printed batch, for a coming one's rows
   value::LabelMap labels_;
   bool label_row_pending_ = true;
-
-  // The caller's thread's alone.
   std::size_t current_ = 1;
   // Whether the coming batch was asked for without a thread receiving it.
   bool requested_ahead_ = false;
   // The thread receiving the coming batch, if one does.
   std::future<tl::expected<void, FetchFailure>> ahead_;
-  // Set by release_rows when that thread waits for the current batch's rows.
-  std::promise<void> rows_released_;
-  bool release_pending_ = false;
 };
 
 }  // namespace zembrova

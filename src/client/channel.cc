@@ -1,5 +1,6 @@
 #include "client/channel.h"
 
+#include <absl/synchronization/mutex.h>
 #include <grpcpp/create_channel.h>
 #include <grpcpp/security/credentials.h>
 #include <grpcpp/support/channel_arguments.h>
@@ -72,6 +73,11 @@ Result<std::shared_ptr<grpc::Channel>> connect_channel(std::string_view uri,
                                                        const ChannelSecurity& security) {
   const std::optional<std::string> authority = channel_authority(uri, security.tls());
   if (!authority) return tl::unexpected(ErrorCode::from_transport("invalid URI"));
+
+  // The abseil that gRPC comes with is built with its lock-order checks on: every lock of one of
+  // gRPC's mutexes then looks up and updates a process-wide graph of lock orders, about a tenth of
+  // the CPU of a call for a small batch. They are meant for debugging gRPC itself.
+  absl::SetMutexDeadlockDetectionMode(absl::OnDeadlockCycle::kIgnore);
 
   grpc::ChannelArguments arguments;
   // Batches can be far larger than gRPC's default 4 MiB receive limit.

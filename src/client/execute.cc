@@ -139,8 +139,7 @@ Status execute_query(protocol::QueryServiceClient& stub, std::uint32_t graph_id,
     const std::error_code written =
         batch.result != nullptr
             ? write(output::ProtocolBatch(*batch.result))
-            : write(output::RecordBatch(*batch.data_set, fetcher.labels(),
-                                        [&fetcher] { fetcher.release_rows(); }));
+            : write(output::RecordBatch(*batch.data_set, fetcher.labels()));
     if (written) return stop_writing(written);
     total_rows += batch.rows;
 

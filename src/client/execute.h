@@ -65,7 +65,7 @@ struct StatementExtras {
 // Every batch is fetched with the same request (one random request id per call). The next batch
 // is asked for as soon as the current one has been received and accepted, unless it ends the
 // statement, so that the server answers while the current batch prints; after a large batch the
-// next one is also received and decoded on a thread of its own meanwhile (client/batch_fetcher.h).
+// next one is also received and checked on a thread of its own meanwhile (client/batch_fetcher.h).
 // Batches are printed in order, one at a time, and at most one is asked for ahead. A failed call
 // prints "error: <status message>" and returns the converted status; a payload that does not
 // decode, or a label row not made of a list of UInt32 type ids and a list of String names, prints

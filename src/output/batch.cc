@@ -25,7 +25,12 @@ void ProtocolBatch::append_text(std::size_t row, std::size_t cell, std::string& 
 }
 
 void ProtocolBatch::append_json(std::size_t row, std::size_t cell, std::string& out) const {
-  output::append_json(out, this->cell(row, cell));
+  // A scalar, the usual cell, is written from its bytes rather than set on a message first.
+  if (protocol::ScalarValue scalar; protocol::read_scalar(data_.cell(row, cell), scalar)) {
+    output::append_scalar_json(out, scalar);
+  } else {
+    output::append_json(out, this->cell(row, cell));
+  }
 }
 
 CellValue ProtocolBatch::value(std::size_t row, std::size_t cell) const {
@@ -59,7 +64,7 @@ CellValue RecordBatch::value(std::size_t row, std::size_t cell) const {
 }
 
 std::error_code RecordBatch::print_table(text::TextTable& table, std::FILE* stream) const {
-  return data_.printstd(stream, /*print_header=*/true, labels_, table, rows_read_);
+  return data_.printstd(stream, /*print_header=*/true, labels_, table);
 }
 
 }  // namespace zembrova::output

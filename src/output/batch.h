@@ -4,11 +4,9 @@
 
 #include <cstddef>
 #include <cstdio>
-#include <functional>
 #include <string>
 #include <string_view>
 #include <system_error>
-#include <utility>
 
 #include "protocol/result_view.h"
 #include "text/text_table.h"
@@ -66,13 +64,10 @@ class ProtocolBatch final : public Batch {
 };
 
 // A batch of the MessagePack form, its label row already taken; cells use the labelled texts.
-// rows_read, when given, is called by print_table once the table holds the batch, after which
-// the data set is not read again.
 class RecordBatch final : public Batch {
  public:
-  RecordBatch(const value::DataSet& data, const value::LabelMap& labels,
-              std::function<void()> rows_read = {})
-      : data_(data), labels_(labels), rows_read_(std::move(rows_read)) {}
+  RecordBatch(const value::DataSet& data, const value::LabelMap& labels)
+      : data_(data), labels_(labels) {}
 
   std::size_t column_count() const override;
   std::string_view column_name(std::size_t column) const override;
@@ -86,7 +81,6 @@ class RecordBatch final : public Batch {
  private:
   const value::DataSet& data_;
   const value::LabelMap& labels_;
-  std::function<void()> rows_read_;
 };
 
 }  // namespace zembrova::output

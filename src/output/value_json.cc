@@ -36,7 +36,7 @@ void append_float(std::string& out, Float value) {
   } else if (std::isinf(value)) {
     out += value > 0 ? "\"Infinity\"" : "\"-Infinity\"";
   } else {
-    out += text::structured_float_text(value);
+    text::append_structured_float_text(out, value);
   }
 }
 
@@ -411,6 +411,30 @@ void RecordJson::value(const Value& v) {
 }  // namespace
 
 void append_json(std::string& out, const ValueMsg& value) { append_proto(out, value); }
+
+void append_scalar_json(std::string& out, const protocol::ScalarValue& value) {
+  switch (value.variant) {
+    case ValueMsg::kValueBool:
+      out += value.boolean() ? "true" : "false";
+      return;
+    case ValueMsg::kValueStr:
+      return append_json_string(out, value.bytes);
+    case ValueMsg::kValueFloat:
+      return append_float(out, value.float32());
+    case ValueMsg::kValueDouble:
+      return append_float(out, value.float64());
+    case ValueMsg::kValueI32:
+      return append_int(out, value.int32());
+    case ValueMsg::kValueI64:
+      return append_int(out, value.int64());
+    case ValueMsg::kValueU64:
+      return append_int(out, value.number);
+    case ValueMsg::kValueU32:
+      return append_int(out, value.uint32());
+    default:
+      return;
+  }
+}
 
 void append_json(std::string& out, const Value& value, const value::LabelMap& labels) {
   RecordJson(out, labels).value(value);

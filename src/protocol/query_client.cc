@@ -61,7 +61,7 @@ QueryServiceClient::~QueryServiceClient() {
 }
 
 void QueryServiceClient::start(const std::string& method, const google::protobuf::Message& request,
-                               CallDeadline deadline) {
+                               CallDeadline deadline, Readiness readiness) {
   cancel_query();
   // The call is made apart and published under the lock, so that another thread's
   // interrupt_query sees either no call or a whole one.
@@ -70,7 +70,9 @@ void QueryServiceClient::start(const std::string& method, const google::protobuf
   if (deadline) ready_by = std::min(ready_by, *deadline);
   if (calls_stopped()) {
     call->not_sent = RpcStatus{grpc::StatusCode::CANCELLED, "Cancelled"};
-  } else if (!wait_until_ready(*machinery_->channel, ready_by)) {
+  } else if (!(readiness == Readiness::kKnownRead &&
+               machinery_->channel->GetState(/*try_to_connect=*/false) == GRPC_CHANNEL_READY) &&
+             !wait_until_ready(*machinery_->channel, ready_by)) {
     call->not_sent = RpcStatus{grpc::StatusCode::UNKNOWN,
                                "Service was not ready: " + std::string(kChannelErrorText)};
   } else {
@@ -199,6 +201,10 @@ RpcResult<query::LogoutResponse> QueryServiceClient::logout(const query::LogoutR
 
 void QueryServiceClient::start_query(const query::ClientRequest& request) {
   start(kQueryMethod, request, std::nullopt);
+}
+
+void QueryServiceClient::start_next_query(const query::ClientRequest& request) {
+  start(kQueryMethod, request, std::nullopt, Readiness::kKnownRead);
 }
 
 RpcResult<void> QueryServiceClient::finish_query(QueryAnswer& answer) {

@@ -82,6 +82,11 @@ class QueryServiceClient {
   // reads it in place into answer (cleared first), with the results of query. One call is open at a
   // time: starting another call first cancels an open one.
   void start_query(const query::ClientRequest& request) EXCLUDES(open_mutex_);
+  // start_query for a call sent right after finish_query took the answer of the one before it
+  // (the next batch of a statement): the connection has been read up to that answer, so a
+  // channel that reports READY is not polled first for what arrived while nothing read it, which
+  // would cost more than the rest of a small batch's call.
+  void start_next_query(const query::ClientRequest& request) EXCLUDES(open_mutex_);
   RpcResult<void> finish_query(QueryAnswer& answer) EXCLUDES(open_mutex_);
   // Whether a started call awaits finish_query.
   bool query_open() const { return own_call() != nullptr; }
@@ -101,8 +106,11 @@ class QueryServiceClient {
   struct Machinery;
   struct OpenCall;
 
+  // Whether the channel is to be polled before it is trusted: see start_next_query.
+  enum class Readiness { kWaitedFor, kKnownRead };
   void start(const std::string& method, const google::protobuf::Message& request,
-             CallDeadline deadline) EXCLUDES(open_mutex_);
+             CallDeadline deadline, Readiness readiness = Readiness::kWaitedFor)
+      EXCLUDES(open_mutex_);
   bool calls_stopped() EXCLUDES(open_mutex_);
   // The open call, read on the calling thread without the lock: that thread alone replaces
   // open_, so it cannot change meanwhile. Not for another thread, which takes the lock.

@@ -53,10 +53,8 @@ void DataSet::recycle_rows(SpareRows& spare_rows) {
 }
 
 std::error_code DataSet::printstd(std::FILE* stream, bool print_header, const LabelMap& labels,
-                                  text::TextTable& table,
-                                  const std::function<void()>& rows_read) const {
+                                  text::TextTable& table) const {
   fill_table(*this, print_header, labels, table);
-  if (rows_read) rows_read();
   return table.print(stream);
 }
 

@@ -4,7 +4,6 @@
 
 #include <cstdint>
 #include <cstdio>
-#include <functional>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -48,12 +47,10 @@ struct DataSet {
 
   // Prints the batch as a text table to `stream`: the column names as the title row
   // when print_header is true, then one row per Row with the labelled text of each value. The
-  // table is emptied and filled with the batch, keeping its buffers for the next one; rows_read,
-  // when given, is called once the table holds the batch (the data set is no longer read after
-  // it). Returns an empty code, or the error of the write that failed.
+  // table is emptied and filled with the batch, keeping its buffers for the next one. Returns an
+  // empty code, or the error of the write that failed.
   std::error_code printstd(std::FILE* stream, bool print_header, const LabelMap& labels,
-                           text::TextTable& table,
-                           const std::function<void()>& rows_read = {}) const;
+                           text::TextTable& table) const;
   // The table printstd would print.
   std::string render_table(bool print_header, const LabelMap& labels) const;
 

@@ -268,10 +268,23 @@ json text_batch(bool protocol, int state, const std::string& text, bool label_ro
 // own while it is printed.
 std::string large_text(char fill) { return std::string(BatchFetcher::kAheadBytes, fill); }
 
+// Runs `-q q;never` against the server in `format` (output/format.h), in an empty working
+// directory.
+ProcessResult run_q_in_format(const StandinServer& server, const std::string& format) {
+  const TempDir dir;
+  ProcessOptions options;
+  options.working_directory = dir.path().string();
+  options.env["ZEMBROVA_OUTPUT_FORMAT"] = format;
+  return run_process(ZEMBROVA_CLIENT_BINARY,
+                     {"-u", "root", "-p", "pw", "-e", server.endpoint(), "-q", "q;never"}, options);
+}
+
+const std::vector<std::string> kFormats = {"table", "csv", "tsv", "jsonl", "vertical"};
+
 // The next batch is asked for while the current one is printed, but only once the current one is
 // received, decoded and accepted and is neither the last nor a failed one: a batch that stops the
-// statement is the last one the server is asked for, wherever it comes, and whether it is
-// received on the main thread or (after a large batch) on a thread of its own.
+// statement is the last one the server is asked for, wherever it comes, whether it is received
+// on the main thread or (after a large batch) on a thread of its own, and in every format.
 TEST(ExecuteBatchesTest, NoRequestFollowsABatchThatStopsTheStatement) {
   const json label_row = {{{{"Vector", json::array()}}, {{"Vector", json::array()}}}, 0};
   const json good = {{"state", 1}, {"data", {{"c"}, {{{{{"Int64", 1}}}, 0}, label_row}}}};
@@ -289,45 +302,62 @@ TEST(ExecuteBatchesTest, NoRequestFollowsABatchThatStopsTheStatement) {
   struct Case {
     std::string name;
     json stopping;      // comes after one good batch, and announces more batches to come
-    std::string shown;  // what is printed after the first batch starts with this
+    std::string shown;  // what the table shows after the first batch starts with this
+    std::string error;  // the statement's error, which standard error shows in every format
   };
   const std::vector<Case> cases = {
-      {"gRPC status", {{"error", {{"code", 2}, {"message", "boom"}}}}, "error: boom\n"},
+      {"gRPC status", {{"error", {{"code", 2}, {"message", "boom"}}}}, "error: boom\n", "boom"},
       {"undecodable protobuf response",
        {{"raw", "12 01 ff"}},
        "error: failed to decode Protobuf message: ClientResponse.transaction_id: invalid string "
-       "value: data is not UTF-8 encoded\n"},
+       "value: data is not UTF-8 encoded\n",
+       "failed to decode Protobuf message"},
       {"undecodable MessagePack payload",
        {{"state", 1}, {"data", {{"$hex", "c1"}}}},
-       "error: DECODE_FAIL: invalid MessagePack result: "},
-      {"state 0", {{"state", 0}, {"data", {{"c"}, json::array()}}}, "+---+\n| c |\n+===+\n+---+\n"},
+       "error: DECODE_FAIL: invalid MessagePack result: ",
+       "invalid MessagePack result"},
+      {"state 0",
+       {{"state", 0}, {"data", {{"c"}, json::array()}}},
+       "+---+\n| c |\n+===+\n+---+\n",
+       "Failed to fetch query result"},
   };
-  for (const First& f : firsts) {
-    for (const Case& c : cases) {
-      SCOPED_TRACE(f.name + ", then " + c.name);
-      const StandinServer server(scenario_for_q({f.batch, c.stopping, never_asked_for}));
-      ASSERT_TRUE(server.ok()) << server.failure();
-      const ProcessResult run = run_console_on(server, {"-q", "q;never"});
-      EXPECT_EQ(run.exit_code, 1) << run.describe();
-      const std::string out = mask_variable(run.out);
-      const std::string first = "| " + f.cell + " |\n+" + std::string(f.cell.size() + 2, '-') +
-                                "+\nbatch@0 rows:1 spends: Nms\n";
-      const std::size_t after_first = out.find(first);
-      ASSERT_NE(after_first, std::string::npos) << out.substr(0, 300);
-      EXPECT_TRUE(out.substr(after_first + first.size()).starts_with(c.shown))
-          << out.substr(after_first + first.size());
-      EXPECT_EQ(server.requests("Query").size(), 2u);
+  for (const std::string& format : kFormats) {
+    for (const First& f : firsts) {
+      for (const Case& c : cases) {
+        SCOPED_TRACE(format + ": " + f.name + ", then " + c.name);
+        const StandinServer server(scenario_for_q({f.batch, c.stopping, never_asked_for}));
+        ASSERT_TRUE(server.ok()) << server.failure();
+        const ProcessResult run = run_q_in_format(server, format);
+        EXPECT_EQ(run.exit_code, 1) << run.describe();
+        EXPECT_NE(run.err.find(c.error), std::string::npos) << run.err;
+        EXPECT_EQ(server.requests("Query").size(), 2u);
+        const std::string out = mask_variable(run.out);
+        if (format != "table") {
+          // The first batch's row was written before the statement stopped.
+          EXPECT_NE(out.find(f.cell), std::string::npos) << out.substr(0, 300);
+          continue;
+        }
+        const std::string first = "| " + f.cell + " |\n+" + std::string(f.cell.size() + 2, '-') +
+                                  "+\nbatch@0 rows:1 spends: Nms\n";
+        const std::size_t after_first = out.find(first);
+        ASSERT_NE(after_first, std::string::npos) << out.substr(0, 300);
+        EXPECT_TRUE(out.substr(after_first + first.size()).starts_with(c.shown))
+            << out.substr(after_first + first.size());
+      }
     }
   }
   // The label row is taken when the first batch with rows is accepted: a bad one stops the
   // statement at its batch.
   const json bad_label_row = {{"state", 1},
                               {"data", {{"c"}, {{{{{"Int64", 1}}}, 0}, {{{{"UInt32", 7}}}, 0}}}}};
-  const StandinServer server(scenario_for_q({bad_label_row, never_asked_for}));
-  ASSERT_TRUE(server.ok()) << server.failure();
-  const ProcessResult run = run_console_on(server, {"-q", "q"});
-  EXPECT_EQ(run.exit_code, 1) << run.describe();
-  EXPECT_EQ(server.requests("Query").size(), 1u);
+  for (const std::string& format : kFormats) {
+    SCOPED_TRACE(format + ": bad label row");
+    const StandinServer server(scenario_for_q({bad_label_row, never_asked_for}));
+    ASSERT_TRUE(server.ok()) << server.failure();
+    const ProcessResult run = run_q_in_format(server, format);
+    EXPECT_EQ(run.exit_code, 1) << run.describe();
+    EXPECT_EQ(server.requests("Query").size(), 1u);
+  }
 }
 
 // Batches received on a thread of their own (after a large one) are printed in the order they
@@ -381,27 +411,30 @@ TEST(ExecuteBatchesTest, LargeBatchesArePrintedInOrder) {
 // cancelled, and the run ends at once.
 TEST(ExecuteBatchesTest, GivingUpDoesNotWaitForTheBatchReceivedAhead) {
   json stalled = {{"state", 3}, {"data", {{"c"}, json::array()}}, {"delay_ms", 120000}};
-  for (const json& first : {text_batch(true, 1, large_text('x')),
-                            text_batch(false, 1, large_text('x'), /*label_row=*/true)}) {
-    SCOPED_TRACE(first.contains("result") ? "protocol" : "MessagePack");
-    const StandinServer server(scenario_for_q({first, stalled}));
-    ASSERT_TRUE(server.ok()) << server.failure();
-    const TempDir dir;
-    ProcessOptions options;
-    options.working_directory = dir.path().string();
-    // Only the data goes to standard output in csv, so nothing fails before the first batch.
-    options.env["ZEMBROVA_OUTPUT_FORMAT"] = "csv";
-    options.timeout = std::chrono::seconds(30);
-    const ProcessResult run =
-        run_process("/bin/sh",
-                    {"-c", "exec \"$0\" \"$@\" >/dev/full", ZEMBROVA_CLIENT_BINARY, "-u", "root",
-                     "-p", "pw", "-e", server.endpoint(), "-q", "q"},
-                    options);
-    EXPECT_FALSE(run.timed_out);
-    EXPECT_EQ(run.exit_code, 1) << run.describe();
-    EXPECT_TRUE(run.err.ends_with("write error: No space left on device\n")) << run.err;
-    // The request sent ahead may be cancelled before the server has taken it.
-    EXPECT_LE(server.requests("Query").size(), 2u);
+  // Only the data goes to standard output in these formats, so nothing fails before the first
+  // batch.
+  for (const std::string format : {"csv", "tsv", "jsonl"}) {
+    for (const json& first : {text_batch(true, 1, large_text('x')),
+                              text_batch(false, 1, large_text('x'), /*label_row=*/true)}) {
+      SCOPED_TRACE(format + (first.contains("result") ? ", protocol" : ", MessagePack"));
+      const StandinServer server(scenario_for_q({first, stalled}));
+      ASSERT_TRUE(server.ok()) << server.failure();
+      const TempDir dir;
+      ProcessOptions options;
+      options.working_directory = dir.path().string();
+      options.env["ZEMBROVA_OUTPUT_FORMAT"] = format;
+      options.timeout = std::chrono::seconds(30);
+      const ProcessResult run =
+          run_process("/bin/sh",
+                      {"-c", "exec \"$0\" \"$@\" >/dev/full", ZEMBROVA_CLIENT_BINARY, "-u", "root",
+                       "-p", "pw", "-e", server.endpoint(), "-q", "q"},
+                      options);
+      EXPECT_FALSE(run.timed_out);
+      EXPECT_EQ(run.exit_code, 1) << run.describe();
+      EXPECT_TRUE(run.err.ends_with("write error: No space left on device\n")) << run.err;
+      // The request sent ahead may be cancelled before the server has taken it.
+      EXPECT_LE(server.requests("Query").size(), 2u);
+    }
   }
 }
 

@@ -64,6 +64,12 @@ TEST(ValueJsonTest, ProtocolValueKinds) {
   whole.set_valuedouble(3);
   ValueMsg tenth;
   tenth.set_valuefloat(0.1f);
+  ValueMsg flag;
+  flag.set_valuebool(true);
+  ValueMsg u32;
+  u32.set_valueu32(UINT32_MAX);
+  ValueMsg i32;
+  i32.set_valuei32(INT32_MIN);
   ValueMsg array;
   array.mutable_valuearray()->add_value()->set_valuei32(1);
   array.mutable_valuearray()->add_value()->set_valuebool(false);
@@ -96,6 +102,9 @@ TEST(ValueJsonTest, ProtocolValueKinds) {
       {inf, R"("-Infinity")"},
       {whole, "3.0"},
       {tenth, "0.1"},
+      {flag, "true"},
+      {u32, "4294967295"},
+      {i32, "-2147483648"},
       {text_msg("a,\"b\"\t\n\x01\\"), R"("a,\"b\"\t\n\u0001\\")"},
       {text_msg("\xff"
                 "x\xe4\xb8"),
@@ -112,12 +121,22 @@ TEST(ValueJsonTest, ProtocolValueKinds) {
        R"({"graph_id":3,"graph_name":"","charset_name":"","collate_name":"","comment":"",)"
        R"("create_time":"7","partition_number":0,"replica_number":0,"status":"","version":0})"},
   };
+  std::size_t scalars = 0;
   for (const auto& [value, expected] : cases) {
     SCOPED_TRACE(value.ShortDebugString());
     const std::string json = json_of(value);
     EXPECT_EQ(json, expected);
     EXPECT_TRUE(nlohmann::json::accept(json));
+    // A scalar read from its bytes, as a result set's cells are, gives the same JSON.
+    const std::string bytes = value.SerializeAsString();
+    if (protocol::ScalarValue scalar; protocol::read_scalar(bytes, scalar)) {
+      ++scalars;
+      std::string from_bytes;
+      append_scalar_json(from_bytes, scalar);
+      EXPECT_EQ(from_bytes, expected);
+    }
   }
+  EXPECT_EQ(scalars, 11u);  // u64 to the two texts
 }
 
 TEST(ValueJsonTest, MessagePackValueKinds) {
