@@ -19,6 +19,7 @@
 #include "output/batch.h"
 #include "output/result_writer.h"
 #include "support/finding.h"
+#include "support/terminal_bytes.h"
 #include "text/control_chars.h"
 #include "text/unicode.h"
 #include "value/data_set.h"
@@ -53,20 +54,6 @@ class CapturedOutput {
     return out;
   }
 };
-
-// The offset of the first byte a terminal would obey, or npos.
-std::size_t first_control(std::string_view text, bool tabs_allowed) {
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const auto byte = static_cast<unsigned char>(text[i]);
-    if (byte == '\t' && tabs_allowed) continue;
-    if ((byte < 0x20 && byte != '\n') || byte == 0x7f) return i;
-    if (byte == 0xc2 && i + 1 < text.size() && static_cast<unsigned char>(text[i + 1]) >= 0x80 &&
-        static_cast<unsigned char>(text[i + 1]) <= 0x9f) {
-      return i;
-    }
-  }
-  return std::string_view::npos;
-}
 
 // Whether a column name or a cell text of the batch holds a control character.
 bool has_control_chars(const output::Batch& batch) {
@@ -143,12 +130,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       zembrova::fuzz::expect(written[0] == written[1],
                              "a graph is written otherwise on a terminal" + in);
       zembrova::fuzz::expect(text::is_utf8(written[0]), "a graph is not UTF-8" + in);
-      zembrova::fuzz::expect(first_control(written[0], false) == std::string_view::npos,
-                             "a graph holds a control character" + in);
+      zembrova::fuzz::expect(
+          zembrova::testing::first_control(written[0], false) == std::string_view::npos,
+          "a graph holds a control character" + in);
     }
     const bool tabs_allowed = format == Format::kTsv;
-    zembrova::fuzz::expect(first_control(written[1], tabs_allowed) == std::string_view::npos,
-                           "visible output holds a control character" + in);
+    zembrova::fuzz::expect(
+        zembrova::testing::first_control(written[1], tabs_allowed) == std::string_view::npos,
+        "visible output holds a control character" + in);
     if (plain_texts && format != Format::kJsonl) {
       zembrova::fuzz::expect(
           written[0] == written[1],

@@ -127,9 +127,8 @@ class Resolver {
   Origin file_origin(const KeyRule& rule) const {
     const std::optional<SettingsFile::Entry>& entry = in_.file->entry(index_of(rule));
     const bool from_profile = entry && entry->from_profile;
-    const auto profile = in_.environment.find(kProfileVariable);
     return {Origin::Source::kFile, std::string(rule.file_key), in_.file->path,
-            from_profile ? profile->second : ""};
+            from_profile ? in_.file->profile : ""};
   }
 
   std::optional<Candidate> file_value(const KeyRule& rule) const {
@@ -167,7 +166,7 @@ class Resolver {
         return in_.file_path + ": no profile " + profile->second +
                " (ZEMBROVA_PROFILE): the file could not be read";
       }
-      if (!in_.file->profile_found) {
+      if (in_.file->profile.empty()) {
         std::string held;
         for (const std::string& name : in_.file->profiles) {
           held += (held.empty() ? "" : ", ") + name;
@@ -244,9 +243,9 @@ class Resolver {
       if (!is_tls(rule)) continue;
       const std::optional<SettingsFile::Entry>& entry = in_.file->entry(index_of(rule));
       if (!entry) continue;
-      const std::string key = entry->from_profile ? "profile " + file_origin(rule).profile + ": " +
-                                                        std::string(rule.file_key)
-                                                  : std::string(rule.file_key);
+      const std::string key =
+          entry->from_profile ? "profile " + in_.file->profile + ": " + std::string(rule.file_key)
+                              : std::string(rule.file_key);
       if (!entry->value) return fault(key + " " + entry->value.error());
       if (rule.file_type == FileType::kBoolean) {
         tls_switch = std::get<bool>(*entry->value);

@@ -19,7 +19,8 @@ namespace zembrova {
 //     password." (stderr, status 1). The environment's password does not need a user option.
 //  2. A value that an option or a variable gives and its rule refuses ends with the rule's
 //     message (stderr, status 1), e.g.
-//       invalid ZEMBROVA_OUTPUT_FORMAT "json" (accepted values: table, csv, tsv, jsonl, vertical, dot, graphml)
+//       invalid ZEMBROVA_OUTPUT_FORMAT "json" (accepted values: table, csv, tsv, jsonl, vertical,
+//       dot, graphml)
 //  3. A TLS key of the file that cannot be used ends with "Configuration error: <path>: " and the
 //     key's fault (stderr, status 1): its type, "<key> is given but tls is false", or
 //     "tls_cert_file and tls_key_file go together". TLS is on when tls is true, or when tls is

@@ -164,7 +164,7 @@ std::optional<SettingsFile> read_settings_file(const std::string& path,
       if (profile && name.str() == *profile) chosen = content.as_table();
     }
   }
-  file.profile_found = profile && chosen != nullptr;
+  if (chosen != nullptr) file.profile = *profile;
   if (chosen != nullptr && !file.fault) {
     file.fault = endpoint_fault(*chosen, "in profile " + *profile + " in " + path);
   }

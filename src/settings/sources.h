@@ -32,10 +32,10 @@ struct SettingsFile {
   };
 
   std::string path;
-  // The profiles that the file holds (the tables [profile.NAME]), by name, and
-  // whether the one asked for is among them.
+  // The profiles that the file holds (the tables [profile.NAME]), by name, and the one asked for
+  // when the file holds it (empty otherwise), whose keys replace the top-level ones.
   std::vector<std::string> profiles{};
-  bool profile_found = false;
+  std::string profile{};
   // A fault of the file as a whole: "endpoint" and "endpoints" side by side.
   std::optional<std::string> fault{};
   std::vector<std::optional<Entry>> entries{};

@@ -11,6 +11,7 @@
 
 #include "e2e/session_harness.h"
 #include "support/pty.h"
+#include "support/terminal_bytes.h"
 
 namespace zembrova::testing {
 namespace {
@@ -45,21 +46,6 @@ std::string as_written(std::string text) {
     out += text[i];
   }
   return out;
-}
-
-// The bytes no text on a terminal may hold: C0 but the line feed (and the tab that tsv
-// separates fields with), DEL, C1. Returns the offset of the first, or npos.
-std::size_t first_control(std::string_view text, bool tabs_allowed) {
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const auto byte = static_cast<unsigned char>(text[i]);
-    if (byte == '\t' && tabs_allowed) continue;
-    if ((byte < 0x20 && byte != '\n') || byte == 0x7f) return i;
-    if (byte == 0xc2 && i + 1 < text.size() && static_cast<unsigned char>(text[i + 1]) >= 0x80 &&
-        static_cast<unsigned char>(text[i + 1]) <= 0x9f) {
-      return i;
-    }
-  }
-  return std::string_view::npos;
 }
 
 // A format's result rows of "p" and "m", as a terminal shows them and as a pipe gets them.
