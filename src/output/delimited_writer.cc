@@ -1,7 +1,8 @@
 // csv and tsv: the same lines, apart from the separator and how a field keeps it out.
 
 #include <algorithm>
-#include <array>
+#include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -11,11 +12,33 @@
 namespace zembrova::output {
 namespace {
 
+constexpr std::uint64_t kOnes = 0x0101010101010101ull;
+constexpr std::uint64_t kHighBits = 0x8080808080808080ull;
+
+// Whether a byte of word is below bound (at most 0x80): the borrow of the subtraction reaches
+// the high bit of a byte only there. Exact for the word as a whole.
+constexpr bool any_byte_below(std::uint64_t word, unsigned char bound) {
+  return ((word - kOnes * bound) & ~word & kHighBits) != 0;
+}
+
+template <typename Word>
+Word load(const char* bytes) {
+  Word word;
+  std::memcpy(&word, bytes, sizeof word);
+  return word;
+}
+
+constexpr bool any_byte_is(std::uint64_t word, char c) {
+  return any_byte_below(word ^ (kOnes * static_cast<unsigned char>(c)), 1);
+}
+
 class DelimitedWriter final : public ResultWriter {
  public:
   DelimitedWriter(std::FILE* stream, char separator) : sink_(stream), separator_(separator) {
-    for (const char c : separator == ',' ? std::string_view(",\"\r\n") : "\\\t\n\r") {
-      special_[static_cast<unsigned char>(c)] = true;
+    // Every special byte is below the bound but one (the backslash of tsv), so that a word with
+    // no byte below it, most words of digits and letters, needs a single test.
+    for (const char c : specials()) {
+      if (c != '\\') bound_ = std::max<unsigned char>(bound_, static_cast<unsigned char>(c) + 1);
     }
   }
 
@@ -59,14 +82,50 @@ class DelimitedWriter final : public ResultWriter {
     out += '\n';
   }
 
+  std::string_view specials() const {
+    return separator_ == ',' ? std::string_view(",\"\r\n") : "\\\t\n\r";
+  }
+
   // Rewrites the field that starts at out[start] (the rest of out) in its escaped form if it
   // needs one. Cells are written straight into the text: most need no escape, and then nothing
   // is copied.
   void escape_field(std::string& out, std::size_t start) {
-    // One look-up per byte: std::string::find_first_of would search the set for every byte.
-    std::size_t at = start;
-    while (at < out.size() && !special_[static_cast<unsigned char>(out[at])]) ++at;
-    if (at < out.size()) rewrite_escaped(out, start);
+    if (needs_escape(std::string_view(out).substr(start))) rewrite_escaped(out, start);
+  }
+
+  // A word at a time: the last word overlaps the one before it, and a field shorter than a word
+  // is read in two overlapping halves, the rest of the word filled with a byte that needs no
+  // escape. A repeated byte does not change the answer.
+  bool needs_escape(std::string_view field) const {
+    const char* bytes = field.data();
+    const std::size_t size = field.size();
+    if (size >= 8) {
+      for (std::size_t at = 0; at + 8 < size; at += 8) {
+        if (word_needs_escape(load<std::uint64_t>(bytes + at))) return true;
+      }
+      return word_needs_escape(load<std::uint64_t>(bytes + size - 8));
+    }
+    constexpr std::uint64_t kFiller = kOnes * 'A';
+    std::uint64_t word = kFiller;
+    if (size >= 4) {
+      word = load<std::uint32_t>(bytes) | std::uint64_t{load<std::uint32_t>(bytes + size - 4)}
+                                              << 32;
+    } else if (size >= 2) {
+      word = (kFiller << 32) | load<std::uint16_t>(bytes) |
+             std::uint64_t{load<std::uint16_t>(bytes + size - 2)} << 16;
+    } else if (size == 1) {
+      word = (kFiller << 8) | static_cast<unsigned char>(bytes[0]);
+    }
+    return word_needs_escape(word);
+  }
+
+  bool word_needs_escape(std::uint64_t word) const {
+    if (separator_ == '\t' && any_byte_is(word, '\\')) return true;
+    if (!any_byte_below(word, bound_)) return false;
+    for (const char c : specials()) {
+      if (any_byte_is(word, c)) return true;
+    }
+    return false;
   }
 
   // Puts the escaped form of the field that starts at out[start] in its place.
@@ -104,7 +163,7 @@ class DelimitedWriter final : public ResultWriter {
 
   TextSink sink_;
   char separator_;
-  std::array<bool, 256> special_{};  // the bytes that make a field need escaping
+  unsigned char bound_ = 0;  // above every special byte but the backslash
   bool header_written_ = false;
   std::string field_;
 };

@@ -1,5 +1,6 @@
 #include "value/rmp_reader.h"
 
+#include <bit>
 #include <cstring>
 
 #include "text/unicode.h"
@@ -35,10 +36,17 @@ const char* family_name(RmpFamily family) {
   return "?";
 }
 
+// One load and a byte swap: the byte-by-byte form is not merged into one by the compiler for
+// every width, and timestamps and ids are read this way in every row.
 template <typename T>
 T load_big_endian(const std::uint8_t* p) {
-  T value = 0;
-  for (std::size_t i = 0; i < sizeof(T); ++i) value = static_cast<T>((value << 8) | p[i]);
+  T value;
+  std::memcpy(&value, p, sizeof value);
+  if constexpr (std::endian::native == std::endian::little) {
+    if constexpr (sizeof(T) == 2) value = __builtin_bswap16(value);
+    if constexpr (sizeof(T) == 4) value = __builtin_bswap32(value);
+    if constexpr (sizeof(T) == 8) value = __builtin_bswap64(value);
+  }
   return value;
 }
 
@@ -91,7 +99,7 @@ bool RmpReader::read_bool(bool& out, std::string_view what) {
 }
 
 bool RmpReader::read_integer_slow(Integer& out, std::string_view what) {
-  if (peek() != RmpFamily::kInteger) return fail_expected("an integer", what);
+  if (pos_ == end_) return fail_expected("an integer", what);
   const std::uint8_t marker = *pos_;
   if (marker <= 0x7f) {
     out = {false, marker};
@@ -104,44 +112,44 @@ bool RmpReader::read_integer_slow(Integer& out, std::string_view what) {
     ++pos_;
     return true;
   }
-  static constexpr std::uint8_t kWidths[] = {1, 2, 4, 8, 1, 2, 4, 8};  // 0xcc to 0xd3
-  const std::size_t width = kWidths[marker - 0xcc];
+  if (marker < 0xcc || marker > 0xd3) return fail_expected("an integer", what);
+  // 0xcc to 0xcf: unsigned of 1, 2, 4, 8 bytes; 0xd0 to 0xd3: signed of the same widths.
+  const std::size_t width = std::size_t{1} << ((marker - 0xcc) & 3);
   if (!need(1 + width)) return false;
   const std::uint8_t* p = pos_ + 1;
-  std::int64_t signed_value = 0;
-  if (marker <= 0xcf) {
-    switch (width) {
-      case 1:
-        out = {false, *p};
-        break;
-      case 2:
-        out = {false, load_big_endian<std::uint16_t>(p)};
-        break;
-      case 4:
-        out = {false, load_big_endian<std::uint32_t>(p)};
-        break;
-      default:
-        out = {false, load_big_endian<std::uint64_t>(p)};
-        break;
-    }
-  } else {
-    switch (width) {
-      case 1:
-        signed_value = static_cast<std::int8_t>(*p);
-        break;
-      case 2:
-        signed_value = static_cast<std::int16_t>(load_big_endian<std::uint16_t>(p));
-        break;
-      case 4:
-        signed_value = static_cast<std::int32_t>(load_big_endian<std::uint32_t>(p));
-        break;
-      default:
-        signed_value = static_cast<std::int64_t>(load_big_endian<std::uint64_t>(p));
-        break;
-    }
-    out = {signed_value < 0, static_cast<std::uint64_t>(signed_value)};
-  }
   pos_ += 1 + width;
+  switch (marker) {
+    case 0xcc:
+      out = {false, *p};
+      return true;
+    case 0xcd:
+      out = {false, load_big_endian<std::uint16_t>(p)};
+      return true;
+    case 0xce:
+      out = {false, load_big_endian<std::uint32_t>(p)};
+      return true;
+    case 0xcf:
+      out = {false, load_big_endian<std::uint64_t>(p)};
+      return true;
+    default:
+      break;
+  }
+  std::int64_t value;
+  switch (marker) {
+    case 0xd0:
+      value = static_cast<std::int8_t>(*p);
+      break;
+    case 0xd1:
+      value = static_cast<std::int16_t>(load_big_endian<std::uint16_t>(p));
+      break;
+    case 0xd2:
+      value = static_cast<std::int32_t>(load_big_endian<std::uint32_t>(p));
+      break;
+    default:
+      value = static_cast<std::int64_t>(load_big_endian<std::uint64_t>(p));
+      break;
+  }
+  out = {value < 0, static_cast<std::uint64_t>(value)};
   return true;
 }
 

@@ -1,6 +1,7 @@
 #include "value/timestamp.h"
 
 #include <chrono>
+#include <cstring>
 
 namespace zembrova::value {
 namespace {
@@ -13,29 +14,34 @@ constexpr std::int64_t kMillisPerDay = 86400000;
 // would grow the target string several times per value, and a batch holds many of them.
 constexpr std::size_t kLongestText = 23;  // "2023-11-14 22:13:20.123"
 
-// Writes value as exactly `width` decimal digits, zero-padded; returns the end.
-char* put_digits(char* at, unsigned value, int width) {
-  for (int i = width - 1; i >= 0; --i) {
-    at[i] = static_cast<char>('0' + value % 10);
-    value /= 10;
-  }
-  return at + width;
+// "00" to "99", so that a field of two digits is one copy instead of two divisions.
+constexpr char kTwoDigits[] =
+    "0001020304050607080910111213141516171819202122232425262728293031323334353637383940414243444546"
+    "4748495051525354555657585960616263646566676869707172737475767778798081828384858687888990919293"
+    "949596979899";
+
+// Writes value (below 100) as two digits.
+char* put_two(char* at, unsigned value) {
+  std::memcpy(at, kTwoDigits + 2 * value, 2);
+  return at + 2;
 }
 
 char* put_date(char* at, const Timestamp& t) {
-  at = put_digits(at, static_cast<unsigned>(t.year), 4);
+  const auto year = static_cast<unsigned>(t.year);  // 0 to 3000
+  at = put_two(at, year / 100);
+  at = put_two(at, year % 100);
   *at++ = '-';
-  at = put_digits(at, t.month, 2);
+  at = put_two(at, t.month);
   *at++ = '-';
-  return put_digits(at, t.day, 2);
+  return put_two(at, t.day);
 }
 
 char* put_time(char* at, const Timestamp& t) {
-  at = put_digits(at, t.seconds / 3600, 2);
+  at = put_two(at, t.seconds / 3600);
   *at++ = ':';
-  at = put_digits(at, t.seconds / 60 % 60, 2);
+  at = put_two(at, t.seconds / 60 % 60);
   *at++ = ':';
-  return put_digits(at, t.seconds % 60, 2);
+  return put_two(at, t.seconds % 60);
 }
 
 char* put_datetime(char* at, const Timestamp& t) {
@@ -89,7 +95,8 @@ void Timestamp::append_timestamp_string(std::string& out) const {
   append_text(out, *this, [](char* at, const Timestamp& t) {
     at = put_datetime(at, t);
     *at++ = '.';
-    return put_digits(at, t.millis, 3);
+    *at++ = static_cast<char>('0' + t.millis / 100);
+    return put_two(at, t.millis % 100);
   });
 }
 

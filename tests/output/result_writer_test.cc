@@ -202,6 +202,55 @@ TEST(ResultWriterTest, CsvQuotesALoneEmptyField) {
   }
 }
 
+// A field is checked for the bytes that need escaping eight bytes at a time: each such byte,
+// at every place of fields of up to three words, is found, and the bytes next to them in value
+// (the space and the minus around the separators, a tab in csv, UTF-8, DEL) never count.
+TEST(ResultWriterTest, EveryByteThatNeedsEscapingAtEveryPlaceOfAField) {
+  struct Case {
+    Format format;
+    std::string specials;
+    std::string plain;  // bytes that need no escape in the format
+  };
+  const std::vector<Case> cases = {
+      {Format::kCsv, ",\"\r\n", " +-./09AZaz\t\\\x7f\xe4"},
+      {Format::kTsv, "\\\t\r\n", " +,-\"09AZ[]\x0b\x0e\x7f\xe4"},
+  };
+  for (const Case& c : cases) {
+    const auto escaped = [&](const std::string& field) {
+      std::string out;
+      if (c.format == Format::kCsv) {
+        out = "\"";
+        for (const char ch : field) out += ch == '"' ? std::string("\"\"") : std::string(1, ch);
+        return out + "\"";
+      }
+      for (const char ch : field) {
+        out += ch == '\\'   ? "\\\\"
+               : ch == '\t' ? "\\t"
+               : ch == '\r' ? "\\r"
+               : ch == '\n' ? "\\n"
+                            : std::string(1, ch);
+      }
+      return out;
+    };
+    for (std::size_t length = 1; length <= 24; ++length) {
+      std::string plain;
+      for (std::size_t i = 0; i < length; ++i) plain += c.plain[i % c.plain.size()];
+      SCOPED_TRACE(testing::Message()
+                   << "format " << static_cast<int>(c.format) << ", length " << length);
+      EXPECT_EQ(written(c.format, {data_set({"v"}, {{text(plain)}})}), "v\n" + plain + "\n");
+      for (std::size_t at = 0; at < length; ++at) {
+        for (const char special : c.specials) {
+          std::string field = plain;
+          field[at] = special;
+          EXPECT_EQ(written(c.format, {data_set({"v"}, {{text(field)}})}),
+                    "v\n" + escaped(field) + "\n")
+              << "byte " << static_cast<int>(special) << " at " << at;
+        }
+      }
+    }
+  }
+}
+
 TEST(ResultWriterTest, VerticalLinesOfValuesAndOfCellsBeyondTheColumns) {
   struct Case {
     std::string label;
