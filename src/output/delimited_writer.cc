@@ -2,35 +2,15 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <cstring>
 #include <string>
 #include <string_view>
 
 #include "output/format_writers.h"
 #include "output/text_sink.h"
+#include "text/byte_words.h"
 
 namespace zembrova::output {
 namespace {
-
-constexpr std::uint64_t kOnes = 0x0101010101010101ull;
-constexpr std::uint64_t kHighBits = 0x8080808080808080ull;
-
-// Whether a byte of word is below bound (at most 0x80): the borrow of the subtraction reaches
-// the high bit of a byte only there. Exact for the word as a whole.
-constexpr bool any_byte_below(std::uint64_t word, unsigned char bound) {
-  return ((word - kOnes * bound) & ~word & kHighBits) != 0;
-}
-
-template <typename Word>
-Word load(const char* bytes) {
-  Word word;
-  std::memcpy(&word, bytes, sizeof word);
-  return word;
-}
-
-constexpr bool any_byte_is(std::uint64_t word, char c) {
-  return any_byte_below(word ^ (kOnes * static_cast<unsigned char>(c)), 1);
-}
 
 class DelimitedWriter final : public ResultWriter {
  public:
@@ -93,37 +73,17 @@ class DelimitedWriter final : public ResultWriter {
     if (needs_escape(std::string_view(out).substr(start))) rewrite_escaped(out, start);
   }
 
-  // A word at a time: the last word overlaps the one before it, and a field shorter than a word
-  // is read in two overlapping halves, the rest of the word filled with a byte that needs no
-  // escape. A repeated byte does not change the answer.
   bool needs_escape(std::string_view field) const {
-    const char* bytes = field.data();
-    const std::size_t size = field.size();
-    if (size >= 8) {
-      for (std::size_t at = 0; at + 8 < size; at += 8) {
-        if (word_needs_escape(load<std::uint64_t>(bytes + at))) return true;
-      }
-      return word_needs_escape(load<std::uint64_t>(bytes + size - 8));
-    }
-    constexpr std::uint64_t kFiller = kOnes * 'A';
-    std::uint64_t word = kFiller;
-    if (size >= 4) {
-      word = load<std::uint32_t>(bytes) | std::uint64_t{load<std::uint32_t>(bytes + size - 4)}
-                                              << 32;
-    } else if (size >= 2) {
-      word = (kFiller << 32) | load<std::uint16_t>(bytes) |
-             std::uint64_t{load<std::uint16_t>(bytes + size - 2)} << 16;
-    } else if (size == 1) {
-      word = (kFiller << 8) | static_cast<unsigned char>(bytes[0]);
-    }
-    return word_needs_escape(word);
+    // 'A' is no special byte of either format.
+    return text::any_word(field, 'A',
+                          [this](std::uint64_t word) { return word_needs_escape(word); });
   }
 
   bool word_needs_escape(std::uint64_t word) const {
-    if (separator_ == '\t' && any_byte_is(word, '\\')) return true;
-    if (!any_byte_below(word, bound_)) return false;
+    if (separator_ == '\t' && text::any_byte_is(word, '\\')) return true;
+    if (!text::any_byte_below(word, bound_)) return false;
     for (const char c : specials()) {
-      if (any_byte_is(word, c)) return true;
+      if (text::any_byte_is(word, c)) return true;
     }
     return false;
   }

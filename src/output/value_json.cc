@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "protocol/structured_text.h"
+#include "text/byte_words.h"
 #include "text/float_text.h"
 #include "text/unicode.h"
 #include "value/decimal.h"
@@ -38,6 +39,14 @@ void append_float(std::string& out, Float value) {
   } else {
     text::append_structured_float_text(out, value);
   }
+}
+
+// Most texts are printable ASCII without quotes or backslashes, to be copied as they are.
+bool needs_json_escape(std::string_view bytes) {
+  return text::any_word(bytes, 'A', [](std::uint64_t word) {
+    return text::any_byte_below(word, 0x20) || text::any_byte_high(word) ||
+           text::any_byte_is(word, '"') || text::any_byte_is(word, '\\');
+  });
 }
 
 void append_escaped(std::string& out, std::string_view text) {
@@ -317,10 +326,19 @@ class RecordJson {
     list(properties);
     out_ += '}';
   }
-  // The value's table cell text as a string.
+  // The value's table cell text as a string. Written in its place and quoted there; only a
+  // text that needs escaping is taken out and written again.
   void cell_text(const Value& v) {
-    std::string text;
-    value::append_with_label(text, v, labels_);
+    out_ += '"';
+    const std::size_t start = out_.size();
+    value::append_with_label(out_, v, labels_);
+    const std::string_view written = std::string_view(out_).substr(start);
+    if (!needs_json_escape(written)) {
+      out_ += '"';
+      return;
+    }
+    const std::string text(written);
+    out_.resize(start - 1);
     append_json_string(out_, text);
   }
 
@@ -441,18 +459,7 @@ void append_json(std::string& out, const Value& value, const value::LabelMap& la
 }
 
 void append_json_string(std::string& out, std::string_view bytes) {
-  // Most texts are printable ASCII without quotes or backslashes: copied as they are, after one
-  // look-up per byte.
-  static constexpr auto kPlain = [] {
-    std::array<bool, 256> plain{};
-    for (int c = 0x20; c < 0x80; ++c) plain[c] = c != '"' && c != '\\';
-    return plain;
-  }();
-  std::size_t plain_end = 0;
-  while (plain_end < bytes.size() && kPlain[static_cast<unsigned char>(bytes[plain_end])]) {
-    ++plain_end;
-  }
-  if (plain_end == bytes.size()) {
+  if (!needs_json_escape(bytes)) {
     out += '"';
     out += bytes;
     out += '"';

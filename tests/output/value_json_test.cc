@@ -50,6 +50,39 @@ common::VidMsg vid_msg(std::int64_t id, const std::string& label) {
   return vid;
 }
 
+// Texts are checked for the bytes JSON escapes eight bytes at a time: each such byte, at every
+// place of texts of up to three words, is escaped, and the bytes around them (space, tilde, DEL,
+// UTF-8 anywhere in the text) are copied as they are.
+TEST(ValueJsonTest, EveryByteThatNeedsEscapingAtEveryPlaceOfAString) {
+  const std::string ascii = " ~\x7f!#az09[]";
+  const std::vector<std::pair<char, std::string>> escapes = {
+      {'"', "\\\""},       {'\\', "\\\\"},          {'\n', "\\n"}, {'\x01', "\\u0001"},
+      {'\x1f', "\\u001f"}, {'\xff', "\xef\xbf\xbd"}};  // not UTF-8: the replacement character
+  const auto json = [](const std::string& text) {
+    std::string out;
+    append_json_string(out, text);
+    return out;
+  };
+  for (std::size_t length = 0; length <= 24; ++length) {
+    std::string text;
+    for (std::size_t i = 0; i < length; ++i) text += ascii[i % ascii.size()];
+    SCOPED_TRACE(testing::Message() << "length " << length);
+    EXPECT_EQ(json(text), "\"" + text + "\"");
+    for (std::size_t at = 0; at <= length; ++at) {
+      const std::string with_character = text.substr(0, at) + "\xe4\xb8\xad" + text.substr(at);
+      EXPECT_EQ(json(with_character), "\"" + with_character + "\"");
+    }
+    for (std::size_t at = 0; at < length; ++at) {
+      for (const auto& [byte, escaped] : escapes) {
+        std::string with = text;
+        with[at] = byte;
+        EXPECT_EQ(json(with), "\"" + text.substr(0, at) + escaped + text.substr(at + 1) + "\"")
+            << "byte " << static_cast<int>(static_cast<unsigned char>(byte)) << " at " << at;
+      }
+    }
+  }
+}
+
 TEST(ValueJsonTest, ProtocolValueKinds) {
   ValueMsg none;
   ValueMsg u64;
@@ -162,6 +195,7 @@ TEST(ValueJsonTest, MessagePackValueKinds) {
        R"("rank":-1},"properties":[true]})"},
       {Value::make<ValueKind::Uuid>(uuid), R"("00112233-4455-6677-8899-aabbccddeeff")"},
       {Value::make<ValueKind::Blob>(value::InlineBlobValue{"ab\xff"}), "\"ab\xef\xbf\xbd\""},
+      {Value::make<ValueKind::Blob>(value::InlineBlobValue{"a\"\n"}), R"("a\"\n")"},
       {Value::make<ValueKind::Timestamp>(1700000000123), R"("2023-11-14 22:13:20.123")"},
       {Value::make<ValueKind::Date>(0), R"("1970-01-01")"},
       {Value::make<ValueKind::Json>(*value::JsonValue::parse(R"({"b": [1, 2.5], "a": null})")),
