@@ -1,6 +1,5 @@
 #include "value/rmp_reader.h"
 
-#include <bit>
 #include <cstring>
 
 #include "text/unicode.h"
@@ -34,20 +33,6 @@ const char* family_name(RmpFamily family) {
       return "the end of the input";
   }
   return "?";
-}
-
-// One load and a byte swap: the byte-by-byte form is not merged into one by the compiler for
-// every width, and timestamps and ids are read this way in every row.
-template <typename T>
-T load_big_endian(const std::uint8_t* p) {
-  T value;
-  std::memcpy(&value, p, sizeof value);
-  if constexpr (std::endian::native == std::endian::little) {
-    if constexpr (sizeof(T) == 2) value = __builtin_bswap16(value);
-    if constexpr (sizeof(T) == 4) value = __builtin_bswap32(value);
-    if constexpr (sizeof(T) == 8) value = __builtin_bswap64(value);
-  }
-  return value;
 }
 
 std::string integer_text(const RmpReader::Integer& value) {
@@ -123,13 +108,13 @@ bool RmpReader::read_integer_slow(Integer& out, std::string_view what) {
       out = {false, *p};
       return true;
     case 0xcd:
-      out = {false, load_big_endian<std::uint16_t>(p)};
+      out = {false, rmp_detail::load_big_endian<std::uint16_t>(p)};
       return true;
     case 0xce:
-      out = {false, load_big_endian<std::uint32_t>(p)};
+      out = {false, rmp_detail::load_big_endian<std::uint32_t>(p)};
       return true;
     case 0xcf:
-      out = {false, load_big_endian<std::uint64_t>(p)};
+      out = {false, rmp_detail::load_big_endian<std::uint64_t>(p)};
       return true;
     default:
       break;
@@ -140,13 +125,13 @@ bool RmpReader::read_integer_slow(Integer& out, std::string_view what) {
       value = static_cast<std::int8_t>(*p);
       break;
     case 0xd1:
-      value = static_cast<std::int16_t>(load_big_endian<std::uint16_t>(p));
+      value = static_cast<std::int16_t>(rmp_detail::load_big_endian<std::uint16_t>(p));
       break;
     case 0xd2:
-      value = static_cast<std::int32_t>(load_big_endian<std::uint32_t>(p));
+      value = static_cast<std::int32_t>(rmp_detail::load_big_endian<std::uint32_t>(p));
       break;
     default:
-      value = static_cast<std::int64_t>(load_big_endian<std::uint64_t>(p));
+      value = static_cast<std::int64_t>(rmp_detail::load_big_endian<std::uint64_t>(p));
       break;
   }
   out = {value < 0, static_cast<std::uint64_t>(value)};
@@ -178,7 +163,7 @@ bool RmpReader::read_signed(std::int64_t min, std::int64_t max, std::int64_t& ou
   return true;
 }
 
-bool RmpReader::read_double(double& out, std::string_view what) {
+bool RmpReader::read_double_slow(double& out, std::string_view what) {
   const RmpFamily family = peek();
   if (family == RmpFamily::kInteger) {
     Integer value;
@@ -190,7 +175,7 @@ bool RmpReader::read_double(double& out, std::string_view what) {
   if (family != RmpFamily::kFloat) return fail_expected("a number", what);
   if (*pos_ == 0xca) {
     if (!need(5)) return false;
-    const std::uint32_t bits = load_big_endian<std::uint32_t>(pos_ + 1);
+    const std::uint32_t bits = rmp_detail::load_big_endian<std::uint32_t>(pos_ + 1);
     float single;
     std::memcpy(&single, &bits, sizeof single);
     out = single;
@@ -198,7 +183,7 @@ bool RmpReader::read_double(double& out, std::string_view what) {
     return true;
   }
   if (!need(9)) return false;
-  const std::uint64_t bits = load_big_endian<std::uint64_t>(pos_ + 1);
+  const std::uint64_t bits = rmp_detail::load_big_endian<std::uint64_t>(pos_ + 1);
   std::memcpy(&out, &bits, sizeof out);
   pos_ += 9;
   return true;
@@ -247,8 +232,8 @@ bool RmpReader::read_length(std::uint8_t marker, std::uint32_t& out) {
   if (!need(1 + width)) return false;
   const std::uint8_t* p = pos_ + 1;
   out = width == 1   ? *p
-        : width == 2 ? load_big_endian<std::uint16_t>(p)
-                     : load_big_endian<std::uint32_t>(p);
+        : width == 2 ? rmp_detail::load_big_endian<std::uint16_t>(p)
+                     : rmp_detail::load_big_endian<std::uint32_t>(p);
   pos_ += 1 + width;
   return true;
 }

@@ -6,7 +6,9 @@
 // first failure is kept.
 
 #include <array>
+#include <bit>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -65,6 +67,20 @@ constexpr RmpFamily family_of(std::uint8_t marker) {
   return RmpFamily::kExt;  // 0xc7-0xc9, 0xd4-0xd8
 }
 
+// One load and a byte swap: the byte-by-byte form is not merged into one by the compiler for
+// every width, and timestamps and ids are read this way in every row.
+template <typename T>
+inline T load_big_endian(const std::uint8_t* p) {
+  T value;
+  std::memcpy(&value, p, sizeof value);
+  if constexpr (std::endian::native == std::endian::little) {
+    if constexpr (sizeof(T) == 2) value = __builtin_bswap16(value);
+    if constexpr (sizeof(T) == 4) value = __builtin_bswap32(value);
+    if constexpr (sizeof(T) == 8) value = __builtin_bswap64(value);
+  }
+  return value;
+}
+
 inline constexpr std::array<RmpFamily, 256> kFamilies = [] {
   std::array<RmpFamily, 256> table{};
   for (int i = 0; i < 256; ++i) table[i] = family_of(static_cast<std::uint8_t>(i));
@@ -119,7 +135,15 @@ class RmpReader {
   [[nodiscard]] bool read_signed(std::int64_t min, std::int64_t max, std::int64_t& out,
                                  std::string_view what);
   // An integer or a float of either width, converted.
-  [[nodiscard]] bool read_double(double& out, std::string_view what);
+  [[nodiscard]] bool read_double(double& out, std::string_view what) {
+    if (end_ - pos_ >= 9 && *pos_ == 0xcb) {  // float 64, the common case
+      const auto bits = rmp_detail::load_big_endian<std::uint64_t>(pos_ + 1);
+      std::memcpy(&out, &bits, sizeof out);
+      pos_ += 9;
+      return true;
+    }
+    return read_double_slow(out, what);
+  }
   [[nodiscard]] bool read_float(float& out, std::string_view what);
   // The bytes of a str or bin, unchecked; the view points into the input.
   [[nodiscard]] bool read_raw(std::string_view& out, std::string_view what);
@@ -176,6 +200,7 @@ class RmpReader {
 
  private:
   [[nodiscard]] bool read_integer_slow(Integer& out, std::string_view what);
+  [[nodiscard]] bool read_double_slow(double& out, std::string_view what);
   [[nodiscard]] bool enter_array_slow(std::uint32_t& count, std::string_view what);
   [[nodiscard]] bool need(std::size_t n);
   [[nodiscard]] bool read_length(std::uint8_t marker, std::uint32_t& out);
