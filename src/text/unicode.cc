@@ -7,7 +7,8 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <cstring>
+
+#include "text/byte_words.h"
 
 namespace zembrova::text {
 namespace {
@@ -60,17 +61,7 @@ void append_escaped_code_point(std::string& out, UChar32 cp) {
 }
 
 // Whether every byte is ASCII, eight bytes at a time.
-bool is_ascii(std::string_view bytes) {
-  std::uint64_t high_bits = 0;
-  std::size_t i = 0;
-  for (; i + 8 <= bytes.size(); i += 8) {
-    std::uint64_t word;
-    std::memcpy(&word, bytes.data() + i, sizeof word);
-    high_bits |= word;
-  }
-  for (; i < bytes.size(); ++i) high_bits |= static_cast<unsigned char>(bytes[i]);
-  return (high_bits & 0x8080808080808080ull) == 0;
-}
+bool is_ascii(std::string_view bytes) { return !any_word(bytes, 'A', any_byte_high); }
 
 }  // namespace
 

@@ -103,38 +103,35 @@ bool RmpReader::read_integer_slow(Integer& out, std::string_view what) {
   if (!need(1 + width)) return false;
   const std::uint8_t* p = pos_ + 1;
   pos_ += 1 + width;
+  const auto as_signed = [&out](std::int64_t value) {
+    out = {value < 0, static_cast<std::uint64_t>(value)};
+  };
   switch (marker) {
     case 0xcc:
       out = {false, *p};
-      return true;
+      break;
     case 0xcd:
       out = {false, rmp_detail::load_big_endian<std::uint16_t>(p)};
-      return true;
+      break;
     case 0xce:
       out = {false, rmp_detail::load_big_endian<std::uint32_t>(p)};
-      return true;
+      break;
     case 0xcf:
       out = {false, rmp_detail::load_big_endian<std::uint64_t>(p)};
-      return true;
-    default:
       break;
-  }
-  std::int64_t value;
-  switch (marker) {
     case 0xd0:
-      value = static_cast<std::int8_t>(*p);
+      as_signed(static_cast<std::int8_t>(*p));
       break;
     case 0xd1:
-      value = static_cast<std::int16_t>(rmp_detail::load_big_endian<std::uint16_t>(p));
+      as_signed(static_cast<std::int16_t>(rmp_detail::load_big_endian<std::uint16_t>(p)));
       break;
     case 0xd2:
-      value = static_cast<std::int32_t>(rmp_detail::load_big_endian<std::uint32_t>(p));
+      as_signed(static_cast<std::int32_t>(rmp_detail::load_big_endian<std::uint32_t>(p)));
       break;
     default:
-      value = static_cast<std::int64_t>(rmp_detail::load_big_endian<std::uint64_t>(p));
+      as_signed(static_cast<std::int64_t>(rmp_detail::load_big_endian<std::uint64_t>(p)));
       break;
   }
-  out = {value < 0, static_cast<std::uint64_t>(value)};
   return true;
 }
 
