@@ -97,7 +97,11 @@ class DefaultChildSignal {
   struct sigaction before_ {};
 };
 
-enum class EditorEnd { kSaved, kFailed, kKilled };
+enum class EditorEnd {
+  kSaved,   // exit status 0
+  kFailed,  // not started, or another exit status
+  kKilled,  // ended by a signal
+};
 
 // Runs the editor on `path` in the console's process group, so that it has the terminal in the
 // foreground, and waits for it to end.
@@ -119,7 +123,10 @@ EditorEnd run_editor(const std::string& editor, const std::string& path) {
   while ((waited = ::waitpid(pid, &status, 0)) < 0 && errno == EINTR) {
   }
   if (waited != pid) return EditorEnd::kFailed;
-  if (WIFSIGNALED(status)) return EditorEnd::kKilled;
+  // The shell reports a command ended by signal N as its exit status 128 + N.
+  if (WIFSIGNALED(status) || (WIFEXITED(status) && WEXITSTATUS(status) > 128)) {
+    return EditorEnd::kKilled;
+  }
   return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? EditorEnd::kSaved : EditorEnd::kFailed;
 }
 
