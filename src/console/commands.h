@@ -51,6 +51,9 @@ class CommandContext {
   virtual void run_entry(const std::string& entry) = 0;
   // The newest history entry other than a command line, if any.
   virtual std::optional<std::string> last_entry() const = 0;
+  // Drops the Ctrl+C that came while a program of the console's own had the terminal (\e's
+  // editor): they were that program's, not the next statement's or read's.
+  virtual void drop_interrupts() = 0;
 };
 
 // Runs the command `line` (trimmed, starting with "\"): its messages go to `out`, an unknown

@@ -154,14 +154,20 @@ tl::expected<void, std::string> edit_last_entry(CommandContext& context) {
     end = run_editor(editor, *path);
     if (end == EditorEnd::kKilled) leave_alternate_screen();
   }
+  context.drop_interrupts();
   tl::expected<std::string, std::string> saved;
   if (end == EditorEnd::kSaved) saved = read_statement_file(*path);
   std::error_code not_removed;
   std::filesystem::remove(*path, not_removed);
   if (end != EditorEnd::kSaved) return tl::unexpected("the editor " + editor + " failed");
   if (!saved) return tl::unexpected("could not read file: " + saved.error());
-  const std::string_view entry = text::trim(*saved);
-  if (!entry.empty()) context.run_entry(std::string(entry));
+  std::string& entry = *saved;
+  const std::string_view trimmed = text::trim(entry);
+  if (trimmed.empty()) return {};
+  // Trimmed in place: the text may be as large as the bound.
+  const auto start = static_cast<std::size_t>(trimmed.data() - entry.data());
+  entry.erase(start + trimmed.size()).erase(0, start);
+  context.run_entry(entry);
   return {};
 }
 

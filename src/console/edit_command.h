@@ -19,7 +19,7 @@ namespace zembrova::console {
 // (a killed editor cannot restore them itself), and after an editor ended by a signal (or a
 // shell exit status above 128, the shell's report of one) a terminal on standard output, other
 // than a "dumb" one, is told to leave the alternate screen, where a full-screen editor would
-// have left it.
+// have left it. The Ctrl+C that came while the editor ran are dropped (context.drop_interrupts).
 //
 // Fails, running nothing, with the reason: the file cannot be made; "the editor COMMAND failed"
 // when it cannot be started or does not exit with status 0 (also when the console was started

@@ -190,8 +190,6 @@ class SessionConnection : public Connection, public CommandContext {
   }
 
   void run_entry(const std::string& entry) override {
-    // A Ctrl+C typed in the editor was the editor's.
-    if (interrupts_ != nullptr) interrupts_->take();
     Status outcome = entries_.record(entry);
     if (outcome) {
       outcome = cancellable([&] { return console::run_entry(entry, *this, procedures_, out_); });
@@ -205,6 +203,10 @@ class SessionConnection : public Connection, public CommandContext {
       if (!entry->starts_with('\\')) return *entry;
     }
     return std::nullopt;
+  }
+
+  void drop_interrupts() override {
+    if (interrupts_ != nullptr) interrupts_->take();
   }
 
  private:

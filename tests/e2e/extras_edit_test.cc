@@ -54,12 +54,13 @@ class EditTest : public testing::ExtrasConsole {
 TEST_F(EditTest, TheEditedStatementIsKeptInTheHistory) {
   StandinServer server(kExtrasScenario);
   ASSERT_TRUE(server.ok()) << server.failure();
-  // Records the text it was given, then appends a "1" to the number.
+  // Records the text it was given, then appends a "1" to the number, between blanks the console
+  // trims.
   use_editor(R"(opened="$(dirname "$0")/opened"
 cat "$1" >> "$opened"
 echo >> "$opened"
 next="$(tr -d ';' < "$1")1;"
-printf '%s' "$next" > "$1"
+printf ' \t%s\n\n' "$next" > "$1"
 )");
   auto console = start_console(server);
   ASSERT_TRUE(console);
@@ -74,10 +75,10 @@ printf '%s' "$next" > "$1"
   EXPECT_FALSE(edits_left());
 }
 
-// However the editor ends, the terminal has its modes back: an editor that fails runs nothing,
-// also in a console started with SIGCHLD ignored (where a status could no longer be waited
-// for), one that was killed leaves the alternate screen as well, and a saved file past the
-// bound of statement files is refused unread.
+// However the editor ends, the terminal has its modes back and the next line is read as
+// typed: an editor that fails runs nothing, also in a console started with SIGCHLD ignored
+// (where a status could no longer be waited for), one ended by a signal leaves the alternate
+// screen as well, and a saved file past the bound of statement files is refused unread.
 TEST_F(EditTest, OnlyAStatementSavedWithSuccessRuns) {
   struct Case {
     std::string name;
@@ -103,6 +104,8 @@ TEST_F(EditTest, OnlyAStatementSavedWithSuccessRuns) {
        {},
        false,
        "\x1b\\[\\?1049h[^\x1b]*\x1b\\[\\?1049l" + failed},
+      // Ctrl+C in an editor that takes it as a signal: the whole process group gets it.
+      {"ended by Ctrl+C", "kill -INT 0", {}, false, "[^\x1b]*\x1b\\[\\?1049l" + failed},
       {"larger than the bound",
        "truncate -s 1073741825 \"$1\"",
        {},
@@ -141,6 +144,9 @@ TEST_F(EditTest, OnlyAStatementSavedWithSuccessRuns) {
     EXPECT_TRUE(std::regex_match(
         shown, std::regex(std::regex_replace(c.shown, std::regex("EDITOR"), editor_))))
         << shown;
+    // The next read takes the next line.
+    EXPECT_EQ(screen.substr(next_prompt),
+              "\x1b[K" + std::string(kStatusPrompt) + "\\q\nbye, \"root\"!\n");
     const termios modes = console->modes();
     EXPECT_EQ(modes.c_lflag & (ICANON | ECHO | ISIG), tcflag_t{ICANON | ECHO | ISIG});
     EXPECT_FALSE(edits_left());
