@@ -1,18 +1,12 @@
 #include "console/commands.h"
 
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <array>
 #include <cerrno>
-#include <cstdlib>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
 #include <functional>
 #include <iostream>
-#include <sstream>
 
+#include "console/edit_command.h"
 #include "console/run_modes.h"
 #include "text/switch_word.h"
 #include "text/unicode.h"
@@ -118,45 +112,6 @@ void include(const Call& call) {
   }
 }
 
-// Runs the editor on `path` through the shell, so that an editor setting with options works;
-// whether it ended with status 0.
-bool run_editor(const std::string& editor, const std::string& path) {
-  const pid_t pid = fork();
-  if (pid < 0) return false;
-  if (pid == 0) {
-    execl("/bin/sh", "sh", "-c", (editor + " \"$1\"").c_str(), "sh", path.c_str(),
-          static_cast<char*>(nullptr));
-    _exit(127);
-  }
-  int status = 0;
-  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-  }
-  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
-
-void edit(const Call& call) {
-  const std::optional<std::string> last = call.context.last_entry();
-  const char* visual = std::getenv("VISUAL");
-  const char* editor = visual != nullptr && *visual != '\0' ? visual : std::getenv("EDITOR");
-  const std::string command = editor != nullptr && *editor != '\0' ? editor : "vi";
-  std::error_code no_folder;
-  std::filesystem::path folder = std::filesystem::temp_directory_path(no_folder);
-  if (no_folder) folder = "/tmp";
-  std::string path = (folder / "zembrova-edit-XXXXXX.zql").string();
-  const int fd = mkstemps(path.data(), 4);
-  if (fd < 0) return complain(call.name, std::string("cannot make a file: ") + strerror(errno));
-  if (last) (void)!write(fd, last->data(), last->size());
-  ::close(fd);
-  const bool edited = run_editor(command, path);
-  std::ifstream file(path);
-  std::stringstream saved;
-  saved << file.rdbuf();
-  std::filesystem::remove(path);
-  if (!edited) return complain(call.name, "the editor " + command + " failed");
-  const std::string entry(text::trim(saved.str()));
-  if (!entry.empty()) call.context.run_entry(entry);
-}
-
 void connection_info(const Call& call) { call.out << call.context.connection_info(); }
 
 void help(const Call& call);
@@ -178,7 +133,12 @@ const std::array<Command, 9>& commands() {
       {"\\pager", "\\pager [COMMAND|off]", "show or set the pager", pager},
       {"\\o", "\\o [FILE]", "send results to FILE, or back to standard output", output_file},
       {"\\i", "\\i FILE", "run the statements of FILE", include},
-      {"\\e", "\\e", "edit the last statement, then run it", edit},
+      {"\\e", "\\e", "edit the last statement, then run it",
+       [](const Call& call) {
+         if (auto edited = edit_last_entry(call.context); !edited) {
+           complain(call.name, edited.error());
+         }
+       }},
       {"\\conninfo", "\\conninfo", "show the connection", connection_info},
   }};
   return table;

@@ -10,6 +10,7 @@
 //   \o [FILE]           sends results to FILE (emptied first), or back to standard output
 //   \i FILE             runs the statements of FILE as -f does, stopping at the first failure
 //   \e                  edits the last entry in $VISUAL or $EDITOR (else vi), then runs it
+//                       (console/edit_command.h)
 //   \conninfo           shows the user, the endpoint, TLS, the graph and the session id
 
 #include <cstdio>
@@ -45,10 +46,14 @@ class CommandContext {
   // Runs one statement of a \i file as -f runs it (with its echo line); its failure stops the
   // file.
   virtual Status run_file_statement(std::string_view statement) = 0;
-  // Runs an entry as if it had been typed (\e).
+  // Runs an entry as if it had been typed (\e): it is kept in the history, the line editor's
+  // list and the history file as a typed statement is, then run.
   virtual void run_entry(const std::string& entry) = 0;
   // The newest history entry other than a command line, if any.
   virtual std::optional<std::string> last_entry() const = 0;
+  // Drops the Ctrl+C that came while a program of the console's own had the terminal (\e's
+  // editor): they were that program's, not the next statement's or read's.
+  virtual void drop_interrupts() = 0;
 };
 
 // Runs the command `line` (trimmed, starting with "\"): its messages go to `out`, an unknown

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <deque>
 #include <iostream>
 #include <memory>
 #include <optional>
@@ -13,6 +14,7 @@
 #include "console/cancellation.h"
 #include "console/commands.h"
 #include "console/completion.h"
+#include "console/entry_recorder.h"
 #include "console/history.h"
 #include "console/line_editor.h"
 #include "console/output_routes.h"
@@ -42,14 +44,14 @@ class SessionConnection : public Connection, public CommandContext {
   // The graphml format adds the graphs of its statements to `document`.
   SessionConnection(Session& session, const output::Settings& output,
                     output::GraphmlDocument& document, InterruptChannel* interrupts,
-                    Completer* completer, const History& history, ProcManager& procedures,
+                    Completer* completer, EntryRecorder& entries, ProcManager& procedures,
                     std::ostream& out)
       : session_(session),
         terminals_(output.terminals),
         document_(document),
         interrupts_(interrupts),
         completer_(completer),
-        history_(history),
+        entries_(entries),
         procedures_(procedures),
         out_(out) {
     display_.format = output.format;
@@ -188,18 +190,23 @@ class SessionConnection : public Connection, public CommandContext {
   }
 
   void run_entry(const std::string& entry) override {
-    // A Ctrl+C typed in the editor was the editor's.
-    if (interrupts_ != nullptr) interrupts_->take();
-    Status outcome =
-        cancellable([&] { return console::run_entry(entry, *this, procedures_, out_); });
+    Status outcome = entries_.record(entry);
+    if (outcome) {
+      outcome = cancellable([&] { return console::run_entry(entry, *this, procedures_, out_); });
+    }
     if (!outcome) std::cerr << "Error: " << outcome.error().debug() << std::endl;
   }
 
   std::optional<std::string> last_entry() const override {
-    for (auto entry = history_.entries().rbegin(); entry != history_.entries().rend(); ++entry) {
+    const std::deque<std::string>& history = entries_.history().entries();
+    for (auto entry = history.rbegin(); entry != history.rend(); ++entry) {
       if (!entry->starts_with('\\')) return *entry;
     }
     return std::nullopt;
+  }
+
+  void drop_interrupts() override {
+    if (interrupts_ != nullptr) interrupts_->take();
   }
 
  private:
@@ -213,7 +220,7 @@ class SessionConnection : public Connection, public CommandContext {
   output::GraphmlDocument& document_;
   InterruptChannel* const interrupts_;
   Completer* const completer_;
-  const History& history_;
+  EntryRecorder& entries_;
   ProcManager& procedures_;
   std::ostream& out_;
   Display display_;
@@ -248,12 +255,14 @@ Status run_interactive(Session& session, const output::Settings& output, bool ex
     std::cerr << "Attention: " << loaded.error().carried() << std::endl;
   }
   for (const std::string& entry : history.entries()) editor->add_history(entry);
+  // With the extras a history file that cannot be saved is only warned of.
+  EntryRecorder entries(history, *editor, extras);
 
   std::ostream& out = lines == stderr ? std::cerr : std::cout;
   // The graphml format writes the statements' graphs into one document, ended with the loop.
   output::GraphmlDocument document;
   SessionConnection connection(session, output, document, interrupts ? &*interrupts : nullptr,
-                               completer ? &*completer : nullptr, history, PROC_MANAGER(), out);
+                               completer ? &*completer : nullptr, entries, PROC_MANAGER(), out);
   LoopExtras loop_extras;
   if (extras) {
     loop_extras.on = true;
@@ -262,7 +271,7 @@ Status run_interactive(Session& session, const output::Settings& output, bool ex
       return run_command(line, connection, out);
     };
   }
-  Status ended = run_statement_loop(*editor, history, connection, PROC_MANAGER(), out, loop_extras);
+  Status ended = run_statement_loop(*editor, entries, connection, PROC_MANAGER(), out, loop_extras);
   if (std::error_code failed = document.finish(stdout); failed && ended) {
     return tl::unexpected(write_failure(failed.message()));
   }

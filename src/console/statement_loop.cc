@@ -120,10 +120,9 @@ Status run_entry(const std::string& statement, Connection& connection, ProcManag
   return is_cancelled(outcome) ? Status{} : outcome;
 }
 
-Status run_statement_loop(LineEditor& editor, History& history, Connection& connection,
+Status run_statement_loop(LineEditor& editor, EntryRecorder& entries, Connection& connection,
                           ProcManager& procedures, std::ostream& out, const LoopExtras& extras) {
   const bool prompt_in_editor = extras.on && editor.shows_prompt();
-  bool save_failure_told = false;
   while (true) {
     const std::string status_prompt = std::string(connection.user()) + "@zembrova [" +
                                       std::to_string(connection.graph_id()) + "]> ";
@@ -156,16 +155,7 @@ Status run_statement_loop(LineEditor& editor, History& history, Connection& conn
       return {};
     }
 
-    if (history.add(statement)) editor.add_history(statement);
-    if (Status saved = history.save(); !saved) {
-      if (!extras.on) return saved;
-      // As in many containers, a home that cannot be written is no reason to stop working.
-      if (!save_failure_told) {
-        std::cerr << "Attention: " << saved.error().carried()
-                  << "; the history is kept in memory only" << std::endl;
-        save_failure_told = true;
-      }
-    }
+    if (Status recorded = entries.record(statement); !recorded) return recorded;
 
     if (read.command) {
       if (extras.run_command(statement)) {

@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "client/proc_manager.h"
-#include "console/history.h"
+#include "console/entry_recorder.h"
 #include "console/line_editor.h"
 #include "error/error_code.h"
 
@@ -53,19 +53,19 @@ SessionTrouble session_trouble(const ErrorCode& error);
 // Runs statement cycles until "quit", end of input or interrupt (each with a logout) or an
 // editor error (printed as "Error: " and its debug form, without logout); all of these end with
 // success. Each cycle prints the status prompt "USER@zembrova [GRAPH]> " to `out`, reads lines
-// with the prompt ">> " until the statement is complete, adds it to `history` (and the editor)
-// and saves the history, then defines or calls a local procedure (kept in `procedures`) or runs
-// the statement's pieces, logging in again when the server reports a lost or killed session.
-// Fails when the history cannot be saved or a new login fails.
+// with the prompt ">> " until the statement is complete, records it in `entries` (the history,
+// the editor's list and the history file), then defines or calls a local procedure (kept in
+// `procedures`) or runs the statement's pieces, logging in again when the server reports a lost
+// or killed session. Fails when the history cannot be saved (unless `entries` only warns of it)
+// or a new login fails.
 //
 // With extras.on: an editor that shows prompts shows the status prompt on the first line of a
 // statement and "-> " on the lines after it (nothing is printed before the read); Ctrl+C while
 // a statement is read drops it, over all its lines, and a new statement is read; a first line
 // whose first character other than blanks is "\" is a console command (stored in the history
-// like a statement, then run); a history that cannot be saved gives one "Attention: " line, the
-// first time, and the loop goes on; and the statements of each entry run through
+// like a statement, then run); and the statements of each entry run through
 // Connection::cancellable, a cancelled one ending the entry.
-Status run_statement_loop(LineEditor& editor, History& history, Connection& connection,
+Status run_statement_loop(LineEditor& editor, EntryRecorder& entries, Connection& connection,
                           ProcManager& procedures, std::ostream& out,
                           const LoopExtras& extras = {});
 

@@ -77,7 +77,8 @@ class StatementLoopTest : public ::testing::Test {
              bool prompting = false) {
     editor_ = std::make_unique<ScriptedEditor>(std::move(script));
     editor_->prompting = prompting;
-    return run_statement_loop(*editor_, history_, connection_, procedures_, out_, extras);
+    EntryRecorder entries(history_, *editor_, extras.on);
+    return run_statement_loop(*editor_, entries, connection_, procedures_, out_, extras);
   }
 
   testing::TempDir dir_;

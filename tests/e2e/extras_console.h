@@ -101,6 +101,8 @@ class ExtrasConsole : public ::testing::Test {
   TempDir home_;
   // Changes to the console's environment beyond HOME, TERM and the switch.
   std::map<std::string, std::optional<std::string>> env_;
+  // Signals the console on a terminal starts with ignored.
+  std::vector<int> ignored_signals_;
 
  private:
   static std::vector<std::string> arguments(const StandinServer& server,
@@ -116,6 +118,7 @@ class ExtrasConsole : public ::testing::Test {
     options.env["TERM"] = term;
     options.env["ZEMBROVA_INTERACTIVE_EXTRAS"] = "on";
     options.working_directory = home_.path().string();
+    options.ignored_signals = ignored_signals_;
     return options;
   }
 };

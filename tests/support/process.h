@@ -28,6 +28,9 @@ struct ProcessOptions {
   bool without_terminal = false;
   // run_process kills the program (and every process of its group) after this long.
   std::chrono::milliseconds timeout{std::chrono::seconds(60)};
+  // Signals the program starts with ignored, as some parents leave SIGCHLD; applied by
+  // PtyProcess only.
+  std::vector<int> ignored_signals;
 };
 
 // Whether a program's peak resident memory is its own memory. Under ThreadSanitizer it also holds

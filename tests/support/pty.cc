@@ -33,11 +33,12 @@ std::vector<char*> pointers(std::vector<std::string>& strings) {
 
 // Runs in the child between fork and exec, where only async-signal-safe calls are allowed: every
 // argument is prepared before the fork. Signals the test program ignores would stay ignored
-// across exec; the console gets the default handling.
+// across exec; the console gets the default handling, except for the `ignored` ones.
 [[noreturn]] void exec_child(const char* program, char* const* argv, char* const* envp,
-                             const char* working_directory) {
+                             const char* working_directory, const std::vector<int>& ignored) {
   signal(SIGPIPE, SIG_DFL);
   signal(SIGINT, SIG_DFL);
+  for (const int number : ignored) signal(number, SIG_IGN);
   if (working_directory[0] != '\0' && chdir(working_directory) != 0) _exit(127);
   execve(program, argv, envp);
   _exit(127);
@@ -64,7 +65,8 @@ std::unique_ptr<PtyProcess> PtyProcess::start(const std::string& program,
     return nullptr;
   }
   if (pid == 0) {
-    exec_child(program.c_str(), argv.data(), envp.data(), options.working_directory.c_str());
+    exec_child(program.c_str(), argv.data(), envp.data(), options.working_directory.c_str(),
+               options.ignored_signals);
   }
 
   fcntl(master_fd, F_SETFL, fcntl(master_fd, F_GETFL) | O_NONBLOCK);

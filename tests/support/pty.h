@@ -22,8 +22,9 @@ namespace zembrova::testing {
 class PtyProcess {
  public:
   // Starts `program` (a path) with `args` (without argv[0]) as the session leader of a new
-  // 24x80 pseudo-terminal, with options.env and options.working_directory applied (stdin_text
-  // and timeout are not used). On failure the result holds nullptr and `failure` says why.
+  // 24x80 pseudo-terminal, with options.env, options.working_directory and
+  // options.ignored_signals applied (stdin_text and timeout are not used). On failure the result
+  // holds nullptr and `failure` says why.
   static std::unique_ptr<PtyProcess> start(const std::string& program,
                                            const std::vector<std::string>& args,
                                            const ProcessOptions& options, std::string* failure);
