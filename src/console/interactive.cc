@@ -260,7 +260,12 @@ class SessionConnection : public Connection, public CommandContext {
   // as a format chosen at start-up does.
   void route_messages() {
     std::FILE* const lines = standard_streams(current_output()).lines;
-    messages_.rdbuf(lines == stderr ? std::cerr.rdbuf() : std::cout.rdbuf());
+    // As that stream itself: standard error's is tied to standard output, so that the rows
+    // waiting there are shown before a prompt.
+    const std::ostream& chosen = lines == stderr ? std::cerr : std::cout;
+    messages_.rdbuf(chosen.rdbuf());
+    messages_.tie(chosen.tie());
+    messages_.flags(chosen.flags());
     editor_.draw_on(lines);
   }
 
@@ -284,7 +289,7 @@ class SessionConnection : public Connection, public CommandContext {
   Completer* const completer_;
   const History& history_;
   ProcManager& procedures_;
-  // On standard output's or standard error's buffer, as route_messages() chooses.
+  // Standard output or standard error, as route_messages() chooses.
   std::ostream messages_{nullptr};
   Display display_;
   std::optional<ErrorCode> output_failure_;
