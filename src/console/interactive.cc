@@ -182,6 +182,11 @@ class SessionConnection : public Connection, public CommandContext {
   }
 
   void send_results_to(std::unique_ptr<OutputFile> file) override {
+    // The same file opened again has been emptied: the end of the document it held would land
+    // in the new one.
+    if (file != nullptr && display_.file != nullptr && file->is_same_file(*display_.file)) {
+      display_.file->document() = output::GraphmlDocument();
+    }
     if (const std::optional<ErrorCode> failure = close_output_file()) {
       std::cerr << failure->carried() << std::endl;
     }

@@ -62,10 +62,12 @@ tl::expected<std::unique_ptr<OutputFile>, std::string> OutputFile::open(
   text::UniqueFd fd(opened);
   // Writes wait, as writes to a file do, for a reader that reads slowly.
   const int flags = ::fcntl(fd.get(), F_GETFL);
-  if (flags < 0 || ::fcntl(fd.get(), F_SETFL, flags & ~O_NONBLOCK) != 0) {
+  struct stat status {};
+  if (flags < 0 || ::fcntl(fd.get(), F_SETFL, flags & ~O_NONBLOCK) != 0 ||
+      ::fstat(fd.get(), &status) != 0) {
     return tl::unexpected(std::string(std::strerror(errno)));
   }
-  std::unique_ptr<OutputFile> file(new OutputFile(path, fd.get()));
+  std::unique_ptr<OutputFile> file(new OutputFile(path, fd.get(), status.st_dev, status.st_ino));
   const cookie_io_functions_t functions{nullptr, &OutputFile::write_file, nullptr, nullptr};
   file->stream_ = ::fopencookie(file.get(), "w", functions);
   if (file->stream_ == nullptr) return tl::unexpected(std::string(std::strerror(errno)));

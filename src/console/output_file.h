@@ -6,6 +6,8 @@
 //   if ((*file)->failure()) ... report the write error, stop writing ...
 //   std::error_code ended = (*file)->close();
 
+#include <sys/types.h>
+
 #include <cstdio>
 #include <functional>
 #include <memory>
@@ -45,18 +47,25 @@ class OutputFile {
   output::GraphmlDocument& document() { return document_; }
   // The error of the first write that failed; empty while none has.
   std::error_code failure() const { return failure_; }
+  // Whether both are the same file (as the system identifies it when they were opened).
+  bool is_same_file(const OutputFile& other) const {
+    return device_ == other.device_ && inode_ == other.inode_;
+  }
 
   // Ends the file's GraphML document (where one was begun) and closes the file; the error of the
   // first write that failed, now or before, or an empty code. Only the first call does this.
   std::error_code close();
 
  private:
-  explicit OutputFile(std::string path, int fd) : path_(std::move(path)), fd_(fd) {}
+  OutputFile(std::string path, int fd, dev_t device, ino_t inode)
+      : path_(std::move(path)), fd_(fd), device_(device), inode_(inode) {}
   // The stream's write function; the cookie is the OutputFile.
   static ssize_t write_file(void* cookie, const char* data, std::size_t size);
 
   const std::string path_;
   const int fd_;
+  const dev_t device_;
+  const ino_t inode_;
   std::FILE* stream_ = nullptr;  // nullptr once closed
   output::GraphmlDocument document_;
   std::error_code failure_;

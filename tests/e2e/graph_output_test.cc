@@ -311,7 +311,8 @@ TEST(GraphOutputTest, TheInteractiveConsoleWritesOneDocumentForItsStatements) {
 }
 
 // With the interactive extras, \o sends graphs to a file: each destination gets a whole
-// document of its own, a file's ended when the results go elsewhere or the console ends.
+// document of its own, a file's ended when the results go elsewhere or the console ends (a file
+// opened again is a new document).
 TEST(GraphOutputTest, EachDestinationOfTheInteractiveConsoleGetsAWholeDocument) {
   const StandinServer server(scenario());
   ASSERT_TRUE(server.ok()) << server.failure();
@@ -321,7 +322,8 @@ TEST(GraphOutputTest, EachDestinationOfTheInteractiveConsoleGetsAWholeDocument) 
   options.env = {{"ZEMBROVA_OUTPUT_FORMAT", "graphml"},
                  {"ZEMBROVA_INTERACTIVE_EXTRAS", "on"},
                  {"HOME", home.path().string()}};
-  options.stdin_text = "p;\n\\o graphs.xml\nm;\n\\o\np;\n\\o last.xml\nm;\nquit\n";
+  options.stdin_text =
+      "p;\n\\o graphs.xml\nm;\n\\o\np;\n\\o last.xml\np;\n\\o last.xml\nm;\nquit\n";
   const ProcessResult run = run_process(
       ZEMBROVA_CLIENT_BINARY, {"-u", "root", "-p", "pw", "-e", server.endpoint()}, options);
   ASSERT_EQ(run.exit_code, 0) << run.describe();
