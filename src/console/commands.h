@@ -30,6 +30,7 @@ namespace zembrova::console {
 
 // How the statements of the interactive console show their results, as the commands set it.
 struct Display {
+  // Set, with auto_vertical, through CommandContext::set_format.
   output::Format format = output::Format::kTable;
   // \x auto: in the table format, a batch wider than the terminal is shown as vertical records.
   bool auto_vertical = false;
