@@ -78,6 +78,14 @@ Status report_cancelled(const StatementStreams& streams) {
 
 bool is_set(const std::atomic<bool>* flag) { return flag != nullptr && flag->load(); }
 
+// The stream of the "error: " lines, and how server texts show there.
+std::FILE* error_stream(const StatementStreams& streams) {
+  return streams.errors != nullptr ? streams.errors : streams.lines;
+}
+text::Controls error_controls(const StatementStreams& streams) {
+  return streams.errors != nullptr ? streams.errors_controls : streams.lines_controls;
+}
+
 }  // namespace
 
 ErrorCode cancelled_statement() {
@@ -128,7 +136,7 @@ Status execute_query(protocol::QueryServiceClient& stub, std::uint32_t graph_id,
     // A batch that arrived after the cancellation is not shown either.
     if (is_set(extras.cancelled)) return report_cancelled(streams);
     if (!fetched) {
-      return print_failure(lines, streams.lines_controls, fetched.error().shown,
+      return print_failure(error_stream(streams), error_controls(streams), fetched.error().shown,
                            std::move(fetched.error().error));
     }
     const BatchFetcher::Batch& batch = **fetched;
@@ -145,7 +153,10 @@ Status execute_query(protocol::QueryServiceClient& stub, std::uint32_t graph_id,
 
     if (batch.state == BatchFetcher::kStateFailed) {
       ErrorCode failed(ErrorKind::ResultUnavailable, "Failed to fetch query result");
-      if (extras.report_failed_state) (void)print(lines, "error: " + failed.debug() + "\n");
+      if (extras.report_failed_state) {
+        (void)print(error_stream(streams), "error: " + failed.debug() + "\n");
+        (void)text::flush(error_stream(streams));
+      }
       (void)text::flush(lines);
       return tl::unexpected(std::move(failed));
     }

@@ -27,8 +27,13 @@ struct StatementStreams {
   std::FILE* lines;
   // The lines for standard error in every format: "statement cancelled".
   std::FILE* notices = stderr;
+  // The "error: " lines; nullptr: `lines`. (Where the console sends the other lines to a file,
+  // the errors stay where a person sees them.)
+  std::FILE* errors = nullptr;
   text::Controls rows_controls = text::Controls::kAsTheyAre;
   text::Controls lines_controls = text::Controls::kAsTheyAre;
+  // For `errors` when it is set; `lines_controls` otherwise.
+  text::Controls errors_controls = text::Controls::kAsTheyAre;
   // The GraphML document of the run that the graphml format adds the statement's graph to;
   // without one, the statement's graph is a document of its own.
   output::GraphmlDocument* document = nullptr;
@@ -70,7 +75,8 @@ struct StatementExtras {
 // prints "error: <status message>" and returns the converted status; a payload that does not
 // decode, or a label row not made of a list of UInt32 type ids and a list of String names, prints
 // "error: <error text>" and returns that error; a batch in state 0 fails with ResultUnavailable
-// "Failed to fetch query result" after its rows.
+// "Failed to fetch query result" after its rows. The "error: " lines go to streams.errors where
+// it is set.
 // The rows' stream is flushed before each wait for a batch, so that everything printed so far is
 // visible while the console waits. Output that cannot be written (its reader has gone, the disk
 // is full) ends the statement at once: nothing more is fetched or printed, and the call fails

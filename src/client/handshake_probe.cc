@@ -5,8 +5,6 @@
 #include <openssl/pem.h>
 #include <openssl/ssl.h>
 #include <poll.h>
-#include <pthread.h>
-#include <signal.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -15,6 +13,7 @@
 #include <utility>
 
 #include "client/owned.h"
+#include "text/sigpipe_held.h"
 #include "text/unique_fd.h"
 
 namespace zembrova {
@@ -61,30 +60,6 @@ int connect_to(const std::string& address, std::chrono::system_clock::time_point
   }
   return socket.release();
 }
-
-// Holds SIGPIPE back from this thread while it lives: OpenSSL writes to the socket with write(),
-// and a server that has closed the connection would otherwise end the console with SIGPIPE. A
-// SIGPIPE raised meanwhile is taken before the signal is let through again.
-class SigpipeHeld {
- public:
-  SigpipeHeld() {
-    sigemptyset(&pipe_);
-    sigaddset(&pipe_, SIGPIPE);
-    pthread_sigmask(SIG_BLOCK, &pipe_, &before_);
-  }
-  ~SigpipeHeld() {
-    const timespec now{0, 0};
-    while (sigtimedwait(&pipe_, nullptr, &now) == SIGPIPE) {
-    }
-    pthread_sigmask(SIG_SETMASK, &before_, nullptr);
-  }
-  SigpipeHeld(const SigpipeHeld&) = delete;
-  SigpipeHeld& operator=(const SigpipeHeld&) = delete;
-
- private:
-  sigset_t pipe_;
-  sigset_t before_;
-};
 
 // What the message callback fills in while the handshake runs.
 struct Watch {
@@ -178,7 +153,9 @@ HandshakeObservation probe_handshake(const std::string& address,
                                      const std::optional<std::string>& server_name,
                                      std::chrono::system_clock::time_point deadline) {
   HandshakeObservation seen;
-  const SigpipeHeld held;
+  // OpenSSL writes to the socket with write(): a server that has closed the connection must not
+  // end the console with SIGPIPE.
+  const text::SigpipeHeld held;
   const text::UniqueFd socket(connect_to(address, deadline));
   if (socket.get() < 0) return seen;
   seen.connected = true;

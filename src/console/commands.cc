@@ -35,18 +35,15 @@ void show_vertical(const Call& call) {
 }
 
 void vertical(const Call& call) {
-  Display& display = call.context.display();
+  const Display& display = call.context.display();
   if (call.argument.empty()) {
     // Without an argument \x switches between vertical records and the table.
     const bool on = display.format != output::Format::kVertical;
-    display.format = on ? output::Format::kVertical : output::Format::kTable;
-    display.auto_vertical = false;
+    call.context.set_format(on ? output::Format::kVertical : output::Format::kTable, false);
   } else if (text::equal_ignoring_ascii_case(call.argument, "auto")) {
-    display.format = output::Format::kTable;
-    display.auto_vertical = true;
+    call.context.set_format(output::Format::kTable, true);
   } else if (const std::optional<bool> on = text::switch_word(call.argument)) {
-    display.format = *on ? output::Format::kVertical : output::Format::kTable;
-    display.auto_vertical = false;
+    call.context.set_format(*on ? output::Format::kVertical : output::Format::kTable, false);
   } else {
     return complain(call.name, "expects on, off or auto, not " + text::debug_quote(call.argument));
   }
@@ -54,7 +51,6 @@ void vertical(const Call& call) {
 }
 
 void format(const Call& call) {
-  Display& display = call.context.display();
   if (!call.argument.empty()) {
     const std::optional<output::Format> chosen = output::format_named(call.argument);
     if (!chosen) {
@@ -62,10 +58,10 @@ void format(const Call& call) {
                                      " (accepted values: " + std::string(output::kFormatNames) +
                                      ")");
     }
-    display.format = *chosen;
-    display.auto_vertical = false;
+    call.context.set_format(*chosen, false);
   }
-  call.out << "output format is " << output::format_name(display.format) << std::endl;
+  call.out << "output format is " << output::format_name(call.context.display().format)
+           << std::endl;
 }
 
 void pager(const Call& call) {
@@ -83,29 +79,25 @@ void pager(const Call& call) {
 }
 
 void output_file(const Call& call) {
-  Display& display = call.context.display();
-  std::FILE* opened = nullptr;
+  std::unique_ptr<OutputFile> opened;
   if (!call.argument.empty()) {
-    opened = std::fopen(std::string(call.argument).c_str(), "w");
-    if (opened == nullptr) {
-      return complain(call.name,
-                      "cannot open " + std::string(call.argument) + ": " + std::strerror(errno));
-    }
+    const std::string path(call.argument);
+    auto file = OutputFile::open(path, [&call, &path](const std::function<void()>& work,
+                                                      const std::function<void()>& interrupt) {
+      call.out << "waiting for a reader of " << path << " (Ctrl+C stops)" << std::endl;
+      return call.context.interruptible(work, interrupt);
+    });
+    if (!file) return complain(call.name, "cannot open " + path + ": " + file.error());
+    opened = std::move(*file);
   }
-  if (display.file != nullptr) std::fclose(display.file);
-  display.file = opened;
-  display.file_path = std::string(call.argument);
-  if (opened != nullptr) {
-    call.out << "results go to " << display.file_path << std::endl;
-  } else {
-    call.out << "results go to standard output" << std::endl;
-  }
+  call.context.send_results_to(std::move(opened));
 }
 
 void include(const Call& call) {
   if (call.argument.empty()) return complain(call.name, "expects a file name");
-  const tl::expected<std::string, std::string> text =
-      read_statement_file(std::string(call.argument));
+  // Regular files only: a FIFO would hold the console up until something writes to it.
+  const tl::expected<std::string, std::string> text = read_statement_file(
+      std::string(call.argument), kMaxStatementFileBytes, text::FileKinds::kRegular);
   if (!text) return complain(call.name, "could not read file: " + text.error());
   for (std::string_view statement : file_statements(*text)) {
     if (!call.context.run_file_statement(statement)) return;

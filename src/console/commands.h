@@ -8,18 +8,22 @@
 //   \format [NAME]      shows or sets the output format
 //   \pager [COMMAND|off] shows or sets the pager
 //   \o [FILE]           sends results to FILE (emptied first), or back to standard output
-//   \i FILE             runs the statements of FILE as -f does, stopping at the first failure
+//                       (error lines stay where they were); a FIFO is waited for until read
+//   \i FILE             runs the statements of the regular file FILE as -f does, stopping at
+//                       the first failure
 //   \e                  edits the last entry in $VISUAL or $EDITOR (else vi), then runs it
 //                       (console/edit_command.h)
 //   \conninfo           shows the user, the endpoint, TLS, the graph and the session id
 
-#include <cstdio>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <ostream>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "console/output_file.h"
 #include "error/error_code.h"
 #include "output/format.h"
 
@@ -27,13 +31,14 @@ namespace zembrova::console {
 
 // How the statements of the interactive console show their results, as the commands set it.
 struct Display {
+  // Set, with auto_vertical, through CommandContext::set_format.
   output::Format format = output::Format::kTable;
   // \x auto: in the table format, a batch wider than the terminal is shown as vertical records.
   bool auto_vertical = false;
   std::string pager;  // empty: none
-  // \o: the stream that takes what would go to standard output, and its path; nullptr: none.
-  std::FILE* file = nullptr;
-  std::string file_path;
+  // \o: the file that takes what would go to standard output; nullptr: none. Set through
+  // CommandContext::send_results_to.
+  std::unique_ptr<OutputFile> file;
 };
 
 // What the commands act on: the interactive console's session.
@@ -41,6 +46,18 @@ class CommandContext {
  public:
   virtual ~CommandContext() = default;
   virtual Display& display() = 0;
+  // Sets the output format and whether "\x auto" is on. Prompts and messages follow the format
+  // from now on, this command's own message too: on standard error in the data-only formats,
+  // as when the format was chosen at start-up (console/output_routes.h).
+  virtual void set_format(output::Format format, bool auto_vertical) = 0;
+  // Sends the results to `file` from the next statement on, or to standard output again
+  // (nullptr), and says where they go ("results go to FILE"). The file they went to before is
+  // closed (OutputFile::close); a failure to write it is reported as the write error it is.
+  virtual void send_results_to(std::unique_ptr<OutputFile> file) = 0;
+  // Runs `work`, which may block, so that Ctrl+C calls `interrupt` on another thread to make it
+  // return; whether Ctrl+C came (OutputFile::Interruptible).
+  virtual bool interruptible(const std::function<void()>& work,
+                             const std::function<void()>& interrupt) = 0;
   // The lines \conninfo prints.
   virtual std::string connection_info() const = 0;
   // Runs one statement of a \i file as -f runs it (with its echo line); its failure stops the

@@ -41,24 +41,24 @@ class SessionConnection : public Connection, public CommandContext {
  public:
   // With `interrupts` (the interactive extras), Ctrl+C cancels the statements of an entry.
   // With a `completer`, it learns the names each result shows.
-  // The graphml format adds the graphs of its statements to `document`.
+  // The graphml format adds the graphs of its statements on standard output to `document`.
+  // The prompts and messages go to messages(), and the `editor` draws, where the format sends
+  // them.
   SessionConnection(Session& session, const output::Settings& output,
-                    output::GraphmlDocument& document, InterruptChannel* interrupts,
-                    Completer* completer, EntryRecorder& entries, ProcManager& procedures,
-                    std::ostream& out)
+                    output::GraphmlDocument& document, LineEditor& editor,
+                    InterruptChannel* interrupts, Completer* completer, EntryRecorder& entries,
+                    ProcManager& procedures)
       : session_(session),
         terminals_(output.terminals),
         document_(document),
+        editor_(editor),
         interrupts_(interrupts),
         completer_(completer),
         entries_(entries),
-        procedures_(procedures),
-        out_(out) {
+        procedures_(procedures) {
     display_.format = output.format;
     display_.pager = output.pager;
-  }
-  ~SessionConnection() override {
-    if (display_.file != nullptr) std::fclose(display_.file);
+    route_messages();
   }
   SessionConnection(const SessionConnection&) = delete;
   SessionConnection& operator=(const SessionConnection&) = delete;
@@ -84,12 +84,16 @@ class SessionConnection : public Connection, public CommandContext {
     }
     StatementStreams streams = standard_streams(current_output());
     if (display_.file != nullptr) {
-      // \o: what would go to standard output goes to the file, byte for byte.
+      // \o: what would go to standard output goes to the file, byte for byte, but for the error
+      // lines, which stay where the user sees them.
+      std::FILE* const file = display_.file->stream();
+      streams.errors = streams.lines;
+      streams.errors_controls = streams.lines_controls;
       if (streams.lines == stdout) {
-        streams.lines = display_.file;
+        streams.lines = file;
         streams.lines_controls = text::Controls::kAsTheyAre;
       }
-      streams.rows = display_.file;
+      streams.rows = file;
       streams.rows_controls = text::Controls::kAsTheyAre;
     }
     if (paged) {
@@ -97,8 +101,9 @@ class SessionConnection : public Connection, public CommandContext {
       streams.lines = paged->stand_in(streams.lines);
       streams.notices = paged->stand_in(streams.notices);
     } else {
-      // Statements shown through a pager each show a document of their own.
-      streams.document = &document_;
+      // Statements shown through a pager each show a document of their own; each file, and
+      // standard output, has one.
+      streams.document = display_.file != nullptr ? &display_.file->document() : &document_;
     }
     StatementExtras extras;
     if (interrupts_ != nullptr) {
@@ -120,6 +125,8 @@ class SessionConnection : public Connection, public CommandContext {
       const MutexLock lock(stub_mutex_);
       paged_ = nullptr;
     }
+    // The statement stopped at the write that failed; the file takes no more.
+    if (display_.file != nullptr && display_.file->failure()) send_results_to(nullptr);
     // A pager quit before the end only ends what the statement shows: its call in flight was
     // cancelled, or its output could no longer be written.
     if (paging_stopped) {
@@ -170,6 +177,52 @@ class SessionConnection : public Connection, public CommandContext {
 
   Display& display() override { return display_; }
 
+  void set_format(output::Format format, bool auto_vertical) override {
+    display_.format = format;
+    display_.auto_vertical = auto_vertical;
+    route_messages();
+  }
+
+  void send_results_to(std::unique_ptr<OutputFile> file) override {
+    // The same file opened again has been emptied: the end of the document it held would land
+    // in the new one.
+    if (file != nullptr && display_.file != nullptr && file->is_same_file(*display_.file)) {
+      display_.file->document() = output::GraphmlDocument();
+    }
+    if (const std::optional<ErrorCode> failure = close_output_file()) {
+      std::cerr << failure->carried() << std::endl;
+    }
+    display_.file = std::move(file);
+    if (display_.file != nullptr) {
+      messages_ << "results go to " << display_.file->path() << std::endl;
+    } else {
+      messages_ << "results go to standard output" << std::endl;
+    }
+  }
+
+  bool interruptible(const std::function<void()>& work,
+                     const std::function<void()>& interrupt) override {
+    if (interrupts_ == nullptr) {
+      work();
+      return false;
+    }
+    StatementWatch watch(*interrupts_, interrupt);
+    work();
+    watch.stop();
+    return watch.cancelled();
+  }
+
+  // Where the loop and the commands write prompts and messages.
+  std::ostream& messages() { return messages_; }
+
+  // Closes the \o file, if any; fails with the first write failure of a \o file in the session
+  // (reported once the console ends, as a failed write to standard output is).
+  Status end_output() {
+    (void)close_output_file();
+    if (output_failure_) return tl::unexpected(*output_failure_);
+    return {};
+  }
+
   std::string connection_info() const override {
     Result<ClientConfig> config = ClientConfig::get();
     std::string info = "user: " + session_.user + "\n";
@@ -192,7 +245,8 @@ class SessionConnection : public Connection, public CommandContext {
   void run_entry(const std::string& entry) override {
     Status outcome = entries_.record(entry);
     if (outcome) {
-      outcome = cancellable([&] { return console::run_entry(entry, *this, procedures_, out_); });
+      outcome =
+          cancellable([&] { return console::run_entry(entry, *this, procedures_, messages_); });
     }
     if (!outcome) std::cerr << "Error: " << outcome.error().debug() << std::endl;
   }
@@ -215,15 +269,43 @@ class SessionConnection : public Connection, public CommandContext {
     return {.format = display_.format, .pager = display_.pager, .terminals = terminals_};
   }
 
+  // Sends the prompts and messages where the statements' other lines go in the current format,
+  // as a format chosen at start-up does.
+  void route_messages() {
+    std::FILE* const lines = standard_streams(current_output()).lines;
+    // As that stream itself: standard error's is tied to standard output, so that the rows
+    // waiting there are shown before a prompt.
+    const std::ostream& chosen = lines == stderr ? std::cerr : std::cout;
+    messages_.rdbuf(chosen.rdbuf());
+    messages_.tie(chosen.tie());
+    messages_.flags(chosen.flags());
+    editor_.draw_on(lines);
+  }
+
+  // Closes the \o file, if any; a failure to write it, as the write failure it is ("write
+  // error: " and the reason). The first such failure of the session is kept for its end.
+  std::optional<ErrorCode> close_output_file() {
+    if (display_.file == nullptr) return std::nullopt;
+    const std::error_code failed = display_.file->close();
+    display_.file.reset();
+    if (!failed) return std::nullopt;
+    ErrorCode failure = write_failure(failed.message());
+    if (!output_failure_) output_failure_ = failure;
+    return failure;
+  }
+
   Session& session_;
   const output::Terminals terminals_;
   output::GraphmlDocument& document_;
+  LineEditor& editor_;
   InterruptChannel* const interrupts_;
   Completer* const completer_;
   EntryRecorder& entries_;
   ProcManager& procedures_;
-  std::ostream& out_;
+  // Standard output or standard error, as route_messages() chooses.
+  std::ostream messages_{nullptr};
   Display display_;
+  std::optional<ErrorCode> output_failure_;
   // The watch of the entry that runs, if any.
   StatementWatch* watch_ = nullptr;
   // Between the watcher's thread, which stops the stub's calls and ends the pager, and the
@@ -258,11 +340,13 @@ Status run_interactive(Session& session, const output::Settings& output, bool ex
   // With the extras a history file that cannot be saved is only warned of.
   EntryRecorder entries(history, *editor, extras);
 
-  std::ostream& out = lines == stderr ? std::cerr : std::cout;
-  // The graphml format writes the statements' graphs into one document, ended with the loop.
+  // The graphml format writes the statements' graphs on standard output into one document, ended
+  // with the loop.
   output::GraphmlDocument document;
-  SessionConnection connection(session, output, document, interrupts ? &*interrupts : nullptr,
-                               completer ? &*completer : nullptr, entries, PROC_MANAGER(), out);
+  SessionConnection connection(session, output, document, *editor,
+                               interrupts ? &*interrupts : nullptr,
+                               completer ? &*completer : nullptr, entries, PROC_MANAGER());
+  std::ostream& out = connection.messages();
   LoopExtras loop_extras;
   if (extras) {
     loop_extras.on = true;
@@ -272,10 +356,11 @@ Status run_interactive(Session& session, const output::Settings& output, bool ex
     };
   }
   Status ended = run_statement_loop(*editor, entries, connection, PROC_MANAGER(), out, loop_extras);
+  const Status files_written = connection.end_output();
   if (std::error_code failed = document.finish(stdout); failed && ended) {
     return tl::unexpected(write_failure(failed.message()));
   }
-  return ended;
+  return ended ? files_written : ended;
 }
 
 }  // namespace zembrova::console

@@ -20,7 +20,8 @@ namespace zembrova::console {
 // With `extras` (the interactive extras), the loop runs with its extras (statement_loop.h):
 // Ctrl+C cancels the running statement (console/cancellation.h) and drops a statement being
 // typed, the console commands of console/commands.h are run, and a history that cannot be saved
-// is only warned of.
+// is only warned of. A \o file that could not all be written fails the run, once the loop has
+// ended, with the first such write failure (as a failed standard output does).
 Status run_interactive(Session& session, const output::Settings& output, bool extras = false);
 
 }  // namespace zembrova::console

@@ -30,6 +30,9 @@ class LineEditor {
   virtual void add_history(std::string_view entry) = 0;
   // Whether read_line shows its prompt.
   virtual bool shows_prompt() const { return false; }
+  // Where the editor shows prompt and line from the next read on (an editor that shows none
+  // ignores it).
+  virtual void draw_on(std::FILE* /*out*/) {}
 };
 
 // The editor for this process: the terminal line editor, drawing on `out`, when standard input

@@ -343,6 +343,9 @@ ReadOutcome ReadlineEditor::read_line(std::string_view prompt) {
   return {ReadOutcome::Kind::kLine, std::move(*pending.line)};
 }
 
+// Readline takes its output stream anew at the start of each read.
+void ReadlineEditor::draw_on(std::FILE* out) { rl_outstream = out; }
+
 void ReadlineEditor::add_history(std::string_view entry) {
   ::add_history(std::string(entry).c_str());
 }

@@ -35,6 +35,7 @@ class ReadlineEditor : public LineEditor {
   // the system makes one).
   ReadOutcome read_line(std::string_view prompt) override;
   bool shows_prompt() const override { return true; }
+  void draw_on(std::FILE* out) override;
   // Appends the entry to readline's history list (at most 100 entries kept).
   void add_history(std::string_view entry) override;
 

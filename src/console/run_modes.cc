@@ -102,7 +102,8 @@ Status run_statements(Session& session, std::string_view text, const output::Set
 }
 
 tl::expected<std::string, std::string> read_statement_file(const std::string& path,
-                                                           std::size_t max_bytes) {
+                                                           std::size_t max_bytes,
+                                                           text::FileKinds kinds) {
   std::size_t checked = 0;  // the bytes found to be UTF-8 so far
   // Each read is checked as it comes, so that binary input is refused long before its end.
   const text::FileTextCheck utf8_so_far = [&checked](std::string_view so_far) {
@@ -114,7 +115,7 @@ tl::expected<std::string, std::string> read_statement_file(const std::string& pa
     return std::optional<std::string>();
   };
   tl::expected<std::string, text::FileTextError> content =
-      text::read_file_text(path, max_bytes, text::FileKinds::kAny, utf8_so_far);
+      text::read_file_text(path, max_bytes, kinds, utf8_so_far);
   if (!content && content.error().kind == text::FileTextError::Kind::kTooLarge) {
     return tl::unexpected("the file " + path + " is larger than " + byte_count_text(max_bytes));
   }

@@ -10,6 +10,7 @@
 #include "client/session.h"
 #include "error/error_code.h"
 #include "output/format.h"
+#include "text/file_text.h"
 
 namespace zembrova::console {
 
@@ -39,8 +40,11 @@ inline constexpr std::size_t kMaxStatementFileBytes = std::size_t{1} << 30;
 // directory"), "the file is not UTF-8 text", or, naming the file, that it is larger than
 // max_bytes. Input that is not UTF-8 is refused as soon as a read brings the first ill-formed
 // sequence, and a larger input as soon as it passes the bound (a regular file at once, by its
-// size), so that neither is read to its end.
+// size), so that neither is read to its end. `kinds` says which files are read
+// (text/file_text.h): anything that can be read (-f /dev/stdin), or regular files only, refusing
+// anything else ("not a regular file") without waiting for it.
 tl::expected<std::string, std::string> read_statement_file(
-    const std::string& path, std::size_t max_bytes = kMaxStatementFileBytes);
+    const std::string& path, std::size_t max_bytes = kMaxStatementFileBytes,
+    text::FileKinds kinds = text::FileKinds::kAny);
 
 }  // namespace zembrova::console

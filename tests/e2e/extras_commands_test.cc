@@ -168,25 +168,25 @@ TEST_F(CommandsTest, CommandsReportBadUseAndShowTheirSettings) {
                                    "\\q\nRETURN 2;\n");
 
   EXPECT_EQ(result.exit_code, 0) << result.describe();
-  // In csv the statement's other lines go to standard error, after the complaints.
+  // In csv the prompts, the messages and the statement's other lines go to standard error, after
+  // the complaints; standard output keeps the data.
+  const std::string prompt(kStatusPrompt);
   EXPECT_EQ(screen_of(result.err),
             "\\nothing: unknown command (\\? lists the commands)\n"
             "\\x: expects on, off or auto, not \"sideways\"\n"
             "\\format: unknown format \"xml\" (accepted values: table, csv, tsv, jsonl, "
             "vertical, dot, graphml)\n"
             "\\i: expects a file name\n"
-            "start executing statement: RETURN 1;\n"
-            "total rows 1 spends: Tms\nSystemTime { tv_sec: S, tv_nsec: N }\n\n");
-  const std::string out = screen_of(result.out);
-  EXPECT_NE(
-      out.find("output format is csv\n" + std::string(kStatusPrompt) + "output format is csv\n" +
-               std::string(kStatusPrompt) + "pager is less -S\n" + std::string(kStatusPrompt) +
-               "pager is off\n" + std::string(kStatusPrompt) +
-               "user: root\nendpoint: " + server.endpoint() +
-               "\nTLS: off\ngraph: 1\nsession: standin-session\n" + std::string(kStatusPrompt) +
-               "x\n1\n" + std::string(kStatusPrompt) + "bye, \"root\"!\n"),
-      std::string::npos)
-      << out;
+            "output format is csv\n" +
+                prompt + "output format is csv\n" + prompt + "pager is less -S\n" + prompt +
+                "pager is off\n" + prompt + "user: root\nendpoint: " + server.endpoint() +
+                "\nTLS: off\ngraph: 1\nsession: standin-session\n" + prompt +
+                "start executing statement: RETURN 1;\n"
+                "total rows 1 spends: Tms\nSystemTime { tv_sec: S, tv_nsec: N }\n\n" +
+                prompt + "bye, \"root\"!\n");
+  EXPECT_EQ(result.out, "connect to db http://" + server.endpoint() +
+                            "\nWelcome to Zembrova\nCurrent Graph is: None\n" + prompt + prompt +
+                            prompt + prompt + prompt + "x\n1\n");
   // "\q" quits as "quit" does.
   EXPECT_EQ(queries_seen(server), std::vector<std::string>{"RETURN 1;"});
   EXPECT_EQ(server.requests("Logout").size(), 1u);

@@ -310,6 +310,31 @@ TEST(GraphOutputTest, TheInteractiveConsoleWritesOneDocumentForItsStatements) {
   EXPECT_NE(run.err.find("root@zembrova [1]> "), std::string::npos);
 }
 
+// With the interactive extras, \o sends graphs to a file: each destination gets a whole
+// document of its own, a file's ended when the results go elsewhere or the console ends (a file
+// opened again is a new document).
+TEST(GraphOutputTest, EachDestinationOfTheInteractiveConsoleGetsAWholeDocument) {
+  const StandinServer server(scenario());
+  ASSERT_TRUE(server.ok()) << server.failure();
+  const TempDir home;
+  ProcessOptions options;
+  options.working_directory = home.path().string();
+  options.env = {{"ZEMBROVA_OUTPUT_FORMAT", "graphml"},
+                 {"ZEMBROVA_INTERACTIVE_EXTRAS", "on"},
+                 {"HOME", home.path().string()}};
+  options.stdin_text =
+      "p;\n\\o graphs.xml\nm;\n\\o\np;\n\\o last.xml\np;\n\\o last.xml\nm;\nquit\n";
+  const ProcessResult run = run_process(
+      ZEMBROVA_CLIENT_BINARY, {"-u", "root", "-p", "pw", "-e", server.endpoint()}, options);
+  ASSERT_EQ(run.exit_code, 0) << run.describe();
+  EXPECT_EQ(read_graphml(run.out), json::array({elements_graph("g1", "name", "age"),
+                                                elements_graph("g2", "name", "age")}));
+  for (const std::string_view file : {"graphs.xml", "last.xml"}) {
+    EXPECT_EQ(read_graphml(home.read_file(file)), json::array({elements_graph("g1", "1", "2")}))
+        << file;
+  }
+}
+
 TEST(GraphOutputTest, AFailingStatementEndsTheDocumentWithTheGraphsBeforeIt) {
   const StandinServer server(scenario());
   ASSERT_TRUE(server.ok()) << server.failure();
