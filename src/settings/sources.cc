@@ -149,10 +149,12 @@ SettingsFileChoice choose_settings_file(const ClientArgs& options,
 tl::expected<SettingsFile, std::string> read_settings_file(
     const std::string& path, const std::optional<std::string>& profile) {
   // A path with a NUL byte would open a different, shorter path.
-  if (path.find('\0') != std::string::npos)
+  if (path.find('\0') != std::string::npos) {
     return tl::unexpected(std::string("the path holds a NUL byte"));
-  if (!has_toml_extension(path))
+  }
+  if (!has_toml_extension(path)) {
     return tl::unexpected(std::string("the name does not end in .toml"));
+  }
   tl::expected<std::string, text::FileTextError> text =
       text::read_file_text(path, kMaxConfigBytes, text::FileKinds::kRegular);
   if (!text) return tl::unexpected(std::move(text.error().reason));
