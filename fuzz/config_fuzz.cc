@@ -1,12 +1,16 @@
 // The configuration file: its bytes as read from ./config/client_config.toml. A file is either
 // read, or refused with the one configuration error; a configuration that was read, written
-// back as TOML, reads the same.
+// back as TOML, reads the same. The scan of the nesting depth reads every text that the TOML
+// reader takes to its end: a key nesting too deeply, put after such a text, is found.
+#include <toml++/toml.h>
+
 #include <cstdint>
 #include <cstdio>
 #include <string>
 #include <utility>
 
 #include "settings/client_config.h"
+#include "settings/toml_depth.h"
 #include "support/finding.h"
 
 namespace {
@@ -64,11 +68,32 @@ std::string as_toml(const ClientConfig& config) {
   return out;
 }
 
+// Whether the TOML reader takes the text.
+bool is_toml(std::string_view text) {
+  try {
+    (void)toml::parse(text);
+    return true;
+  } catch (const toml::parse_error&) {
+    return false;
+  }
+}
+
+void expect_the_scan_reaches_the_end(std::string_view text) {
+  using zembrova::kMaxTomlDepth;
+  if (zembrova::line_nesting_deeper_than(text, kMaxTomlDepth) || !is_toml(text)) return;
+  std::string deeper = std::string(text) + "\nzz";
+  for (std::size_t part = 0; part < kMaxTomlDepth; ++part) deeper += ".z";
+  deeper += " = 1\n";
+  zembrova::fuzz::expect(zembrova::line_nesting_deeper_than(deeper, kMaxTomlDepth).has_value(),
+                         "the depth scan stopped before the end of a TOML text");
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace zembrova;
   const std::string_view bytes(reinterpret_cast<const char*>(data), size);
+  expect_the_scan_reaches_the_end(bytes);
   auto config = ClientConfig::init_config(fuzz::scratch_file("client_config.toml", bytes));
   if (!config) {
     fuzz::expect(config.error() ==

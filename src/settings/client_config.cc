@@ -18,10 +18,12 @@ std::optional<Result<ClientConfig>> instance;
 
 Result<ClientConfig> ClientConfig::init_config(const std::optional<std::string>& path) {
   const std::string chosen = path ? *path : std::string(kDefaultConfigPath);
+  tl::expected<SettingsFile, std::string> file = read_settings_file(chosen);
   const SettingsInputs file_alone{.options = {},
                                   .environment = {},
                                   .file_path = chosen,
-                                  .file = read_settings_file(chosen),
+                                  .file = file ? std::optional(std::move(*file)) : std::nullopt,
+                                  .file_error = file ? std::nullopt : std::optional(file.error()),
                                   .notices = {}};
   tl::expected<ClientConfig, StartupEnding> config = resolve_settings(file_alone);
   if (!config) return fail(ErrorKind::ConfigFileError, "Failed to read configuration file");

@@ -90,9 +90,9 @@ struct ClientConfig {
   // batch_size (any integer) are required; graph_id and connect_timeout are integers in
   // 0..=4294967295, graph_name, magic_key and pager strings, output_format a format name; the TLS
   // keys are those of settings/keys.h; other keys are ignored; connect_timeout is 10 when absent.
-  // Every failure (path, reading, size over a few MiB, TOML syntax, missing key, type, range, an
-  // unknown format, a TLS key that cannot be used) gives ConfigFileError "Failed to read
-  // configuration file". Stores nothing.
+  // Every failure (path, reading, size over a few MiB, nesting deeper than kMaxTomlDepth, TOML
+  // syntax, missing key, type, range, an unknown format, a TLS key that cannot be used) gives
+  // ConfigFileError "Failed to read configuration file". Stores nothing.
   static Result<ClientConfig> init_config(const std::optional<std::string>& path);
 
   // Stores `config` as the process-wide instance unless one is stored already, in which case the

@@ -123,7 +123,7 @@ tl::expected<void, std::string> store_switch(ClientConfig& config, const Setting
 }
 
 using F = FileType;
-constexpr BadValue kStops = BadValue::kStopsTheRun;
+constexpr BadValue kByOrigin = BadValue::kNamedByOrigin;
 
 constexpr std::array kKeyRules = {
     KeyRule{.setting = Setting::kUser,
@@ -191,13 +191,13 @@ constexpr std::array kKeyRules = {
             .file_key = "endpoints",
             .variable = "ZEMBROVA_ENDPOINTS",
             .file_type = F::kTextList,
-            .bad_value = kStops,
+            .bad_value = kByOrigin,
             .store = &store_endpoints},
     KeyRule{.setting = Setting::kPasswordPrompt,
             .file_key = "password_prompt",
             .variable = "ZEMBROVA_PASSWORD_PROMPT",
             .file_type = F::kBoolean,
-            .bad_value = kStops,
+            .bad_value = kByOrigin,
             .store = &store_switch<&ClientConfig::password_prompt>},
     KeyRule{.setting = Setting::kInteractiveExtras,
             .file_key = "interactive_extras",
@@ -207,30 +207,25 @@ constexpr std::array kKeyRules = {
     KeyRule{.setting = Setting::kTls,
             .file_key = "tls",
             .file_type = F::kBoolean,
-            .bad_value = kStops,
             .store = &store_tls_switch},
     KeyRule{.setting = Setting::kTls,
             .file_key = "tls_ca_file",
             .file_type = F::kNonEmptyText,
-            .bad_value = kStops,
             .relative_to_file = true,
             .store = &store_tls_text<&TlsSettings::ca_file>},
     KeyRule{.setting = Setting::kTls,
             .file_key = "tls_cert_file",
             .file_type = F::kNonEmptyText,
-            .bad_value = kStops,
             .relative_to_file = true,
             .store = &store_tls_text<&TlsSettings::cert_file>},
     KeyRule{.setting = Setting::kTls,
             .file_key = "tls_key_file",
             .file_type = F::kNonEmptyText,
-            .bad_value = kStops,
             .relative_to_file = true,
             .store = &store_tls_text<&TlsSettings::key_file>},
     KeyRule{.setting = Setting::kTls,
             .file_key = "tls_server_name",
             .file_type = F::kNonEmptyText,
-            .bad_value = kStops,
             .store = &store_tls_text<&TlsSettings::server_name>},
 };
 

@@ -32,10 +32,11 @@ enum class FileType {
   kAsWritten,     // anything: a string's text, any other value in TOML's notation
 };
 
-// What a value the file cannot give costs.
+// How a value of the wrong type in the file is named in the configuration error that ends the
+// run.
 enum class BadValue {
-  kUnusableFile,  // the file is not used (as when it is missing)
-  kStopsTheRun,   // the run ends with the key's fault, named with its file
+  kNamedInFile,    // "<path>: batch_size must be an integer", as the file's other faults
+  kNamedByOrigin,  // "endpoints in <path> must be ...", as where a value came from is named
 };
 
 // Where a configuration member's option value is, for the settings an option can give.
@@ -53,8 +54,8 @@ struct KeyRule {
   std::string_view option = {};  // the long option without "--", or empty
   OptionMember option_member = {};
   FileType file_type = FileType::kText;
-  BadValue bad_value = BadValue::kUnusableFile;
-  // A usable file must give the key, unless a variable does.
+  BadValue bad_value = BadValue::kNamedInFile;
+  // A file that the login comes from must give the key, unless an option or a variable does.
   bool required = false;
   // user, password and endpoint: when the options and the variables give all three, the run
   // needs no file.

@@ -46,8 +46,7 @@ class Resolver {
     }
     tl::expected<std::optional<TlsSettings>, std::string> tls = file_tls();
     if (!tls) return tl::unexpected(stop("Configuration error: " + tls.error()));
-    const bool usable = file_usable();
-    if (!usable && !login_given()) {
+    if (!in_.file && !login_given()) {
       // In the data-only formats standard output is kept for result rows.
       return tl::unexpected(StartupEnding{std::string(kConfigMessage) + "\n",
                                           output::data_only(above_file.output.format)
@@ -55,13 +54,16 @@ class Resolver {
                                               : StartupEnding::Stream::kStdout,
                                           0});
     }
+    if (std::optional<std::string> missing = missing_key()) {
+      return tl::unexpected(stop("Configuration error: " + *missing));
+    }
 
     ClientConfig config;
     for (const KeyRule& rule : key_rules()) {
       if (is_tls(rule)) continue;
       std::optional<Candidate> chosen = above_file_value(rule);
-      if (!chosen && usable) chosen = file_value(rule);
-      if (!chosen || outranked(rule, *chosen, usable)) continue;
+      if (!chosen) chosen = file_value(rule);
+      if (!chosen || outranked(rule, *chosen)) continue;
       if (auto stored = rule.store(config, chosen->value, chosen->origin); !stored) {
         return tl::unexpected(stop(stored.error()));
       }
@@ -82,13 +84,15 @@ class Resolver {
  private:
   // The pair is checked on what the user gave for this run: a user given by an option (or by
   // ZEMBROVA_USER, which a file's password satisfies too) needs a password that the run gives,
-  // or the prompt; a password option needs a user given so.
+  // or the prompt; a password option needs a user given so. A source that cannot be read might
+  // give the password (the file) or ask for it (the prompt's word): its fault is reported next.
   std::optional<StartupEnding> validate_login_pair() const {
     const KeyRule& password = key_rule(Setting::kPassword);
     const bool user_option = option_value(in_.options, key_rule(Setting::kUser)).has_value();
     const bool user_variable = variable_value(key_rule(Setting::kUser)).has_value();
-    const bool password_given = above_file_value(password).has_value() || prompt_asked();
-    const bool file_password = in_.file && in_.file->entry(index_of(password));
+    const bool password_given =
+        above_file_value(password).has_value() || prompt_asked().value_or(true);
+    const bool file_password = in_.file_error || (in_.file && in_.file->entry(index_of(password)));
     if ((user_option || user_variable) && !password_given && (user_option || !file_password)) {
       return stop("Validation error: Password is required when providing a user.");
     }
@@ -98,14 +102,18 @@ class Resolver {
     return std::nullopt;
   }
 
-  // Whether a source asks for the password prompt; a wrong value is reported later.
-  bool prompt_asked() const {
+  // Whether a source asks for the password prompt, or nothing when its value is not a switch
+  // (reported with the other values).
+  std::optional<bool> prompt_asked() const {
     const KeyRule& rule = key_rule(Setting::kPasswordPrompt);
     if (std::optional<Candidate> given = variable_value(rule)) {
-      return text::switch_word(std::get<std::string>(given->value)).value_or(false);
+      return text::switch_word(std::get<std::string>(given->value));
     }
-    std::optional<Candidate> file = file_value(rule);
-    return file && std::get<bool>(file->value);
+    if (!in_.file) return false;
+    const std::optional<SettingsFile::Entry>& entry = in_.file->entry(index_of(rule));
+    if (!entry) return false;
+    if (!entry->value) return std::nullopt;
+    return std::get<bool>(*entry->value);
   }
 
   std::optional<Candidate> variable_value(const KeyRule& rule) const {
@@ -140,11 +148,11 @@ class Resolver {
 
   // One endpoint or a list of them: the one from the higher source counts, the single endpoint
   // when both come from the same one (a file holds only one of them).
-  bool outranked(const KeyRule& rule, const Candidate& chosen, bool usable) const {
-    const auto rival_of = [this, usable](Setting setting) {
+  bool outranked(const KeyRule& rule, const Candidate& chosen) const {
+    const auto rival_of = [this](Setting setting) {
       const KeyRule& rival = key_rule(setting);
       std::optional<Candidate> given = above_file_value(rival);
-      if (!given && usable) given = file_value(rival);
+      if (!given) given = file_value(rival);
       return given ? given->origin.source : Origin::Source::kDefault;
     };
     if (rule.setting == Setting::kEndpoint) {
@@ -156,10 +164,11 @@ class Resolver {
     return false;
   }
 
-  // What makes the run stop whatever the file's use: a profile asked for that the file does not
-  // hold, endpoint and endpoints side by side, a value of a key that stops the run (but the TLS
-  // keys, which file_tls reports).
+  // What makes the run stop whatever the file's use: a file that cannot be read, a profile asked
+  // for that the file does not hold, endpoint and endpoints side by side, a value of the wrong
+  // type (but those of the TLS keys, which file_tls reports).
   std::optional<std::string> file_fault() const {
+    if (in_.file_error) return in_.file_path + ": " + *in_.file_error;
     const auto profile = in_.environment.find(kProfileVariable);
     if (profile != in_.environment.end() && !profile->second.empty()) {
       if (!in_.file) {
@@ -178,25 +187,37 @@ class Resolver {
     if (!in_.file) return std::nullopt;
     if (in_.file->fault) return *in_.file->fault;
     for (const KeyRule& rule : key_rules()) {
-      if (is_tls(rule) || rule.bad_value != BadValue::kStopsTheRun) continue;
+      if (is_tls(rule)) continue;
       const std::optional<SettingsFile::Entry>& entry = in_.file->entry(index_of(rule));
-      if (entry && !entry->value) {
+      if (!entry || entry->value) continue;
+      if (rule.bad_value == BadValue::kNamedByOrigin) {
         return file_origin(rule).describe() + " " + entry->value.error();
       }
+      return in_.file->path + ": " + key_in_file(rule) + " " + entry->value.error();
     }
     return std::nullopt;
   }
 
-  bool file_usable() const {
-    if (!in_.file) return false;
+  // The file's key, with its profile when it was read from one: "batch_size", "profile prod:
+  // tls_ca_file".
+  std::string key_in_file(const KeyRule& rule) const {
+    const std::optional<SettingsFile::Entry>& entry = in_.file->entry(index_of(rule));
+    return entry && entry->from_profile
+               ? "profile " + in_.file->profile + ": " + std::string(rule.file_key)
+               : std::string(rule.file_key);
+  }
+
+  // A file that the login comes from, the options and variables not giving all of it, must hold
+  // every required key that they do not give: "<path>: batch_size is required".
+  std::optional<std::string> missing_key() const {
+    if (!in_.file || login_given()) return std::nullopt;
     for (const KeyRule& rule : key_rules()) {
-      const std::optional<SettingsFile::Entry>& entry = in_.file->entry(index_of(rule));
-      if (entry && !entry->value && rule.bad_value == BadValue::kUnusableFile) return false;
-      if (rule.required && !entry && !variable_value(rule) && !given_otherwise(rule.setting)) {
-        return false;
+      if (rule.required && !in_.file->entry(index_of(rule)) && !above_file_value(rule) &&
+          !given_otherwise(rule.setting)) {
+        return in_.file->path + ": " + std::string(rule.file_key) + " is required";
       }
     }
-    return true;
+    return std::nullopt;
   }
 
   // A required setting that another one stands for: the endpoint by a list of endpoints, the
@@ -206,7 +227,7 @@ class Resolver {
       const KeyRule& list = key_rule(Setting::kEndpoints);
       return above_file_value(list) || (in_.file && in_.file->entry(index_of(list)));
     }
-    return setting == Setting::kPassword && prompt_asked();
+    return setting == Setting::kPassword && prompt_asked().value_or(false);
   }
 
   bool login_given() const {
@@ -215,7 +236,7 @@ class Resolver {
       if (rule.setting == Setting::kEndpoint && above_file_value(key_rule(Setting::kEndpoints))) {
         continue;
       }
-      if (rule.setting == Setting::kPassword && prompt_asked()) continue;
+      if (rule.setting == Setting::kPassword && prompt_asked().value_or(false)) continue;
       return false;
     }
     return true;
@@ -243,9 +264,7 @@ class Resolver {
       if (!is_tls(rule)) continue;
       const std::optional<SettingsFile::Entry>& entry = in_.file->entry(index_of(rule));
       if (!entry) continue;
-      const std::string key =
-          entry->from_profile ? "profile " + in_.file->profile + ": " + std::string(rule.file_key)
-                              : std::string(rule.file_key);
+      const std::string key = key_in_file(rule);
       if (!entry->value) return fault(key + " " + entry->value.error());
       if (rule.file_type == FileType::kBoolean) {
         tls_switch = std::get<bool>(*entry->value);

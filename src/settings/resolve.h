@@ -21,17 +21,23 @@ namespace zembrova {
 //     message (stderr, status 1), e.g.
 //       invalid ZEMBROVA_OUTPUT_FORMAT "json" (accepted values: table, csv, tsv, jsonl, vertical,
 //       dot, graphml)
-//  3. A TLS key of the file that cannot be used ends with "Configuration error: <path>: " and the
-//     key's fault (stderr, status 1): its type, "<key> is given but tls is false", or
-//     "tls_cert_file and tls_key_file go together". TLS is on when tls is true, or when tls is
-//     absent and any other TLS key is given.
-//  4. The file is usable when it was read, every key it holds has its rule's type, and every
-//     required key is given by the file or by a variable. Without a usable file, the options and
-//     variables must give user, password and endpoint; else the run ends with "Please config
-//     parameters in config/client_config.toml, or type -h for command line options" (status 0;
-//     stdout, or stderr in the data-only formats, as the options and variables choose the format).
+//  3. A file (settings/sources.h: one named, or one found where the console looks) that cannot
+//     be used ends with "Configuration error: <path>: " and the reason (stderr, status 1),
+//     whatever the options give: it cannot be read or is not TOML (read_settings_file); a key
+//     has the wrong type ("batch_size must be an integer", "profile prod: user must be a
+//     string"; endpoints and password_prompt are named by their origin instead, "Configuration
+//     error: endpoints in <path> must be ..."); a TLS key contradicts another ("tls_ca_file is
+//     given but tls is false", "tls_cert_file and tls_key_file go together"); or, when the
+//     options and variables do not give all of user, password and endpoint, a required key
+//     (those and batch_size) that neither they nor the file give ("batch_size is required").
+//     A profile the file does not hold, and endpoint beside endpoints, end the run so too. TLS
+//     is on when tls is true, or when tls is absent and any other TLS key is given.
+//  4. Without any file, the options and variables must give user, password and endpoint; else
+//     the run ends with "Please config parameters in config/client_config.toml, or type -h for
+//     command line options" (status 0; stdout, or stderr in the data-only formats, as the
+//     options and variables choose the format).
 //  5. A value that the file gives and its rule refuses ends with the rule's message (stderr,
-//     status 1). The TLS keys of a file count even when the file is not usable otherwise.
+//     status 1).
 // The configuration records where each member came from (ClientConfig::origins).
 tl::expected<ClientConfig, StartupEnding> resolve_settings(const SettingsInputs& inputs);
 

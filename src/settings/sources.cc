@@ -1,13 +1,16 @@
 #include "settings/sources.h"
 
+#include <fmt/format.h>
 #include <sys/stat.h>
 #include <toml++/toml.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <limits>
 #include <sstream>
 
+#include "settings/toml_depth.h"
 #include "text/file_text.h"
 #include "text/unicode.h"
 
@@ -129,31 +132,44 @@ SettingsEnvironment read_settings_environment() {
   return environment;
 }
 
-std::string settings_file_path(const ClientArgs& options, const SettingsEnvironment& environment,
-                               bool* user_level) {
-  if (user_level != nullptr) *user_level = false;
-  if (options.config_path) return *options.config_path;
-  if (std::optional<std::string> named = set_variable(environment, kConfigVariable)) return *named;
-  if (something_at(kDefaultConfigPath)) return kDefaultConfigPath;
-  if (std::optional<std::string> own = user_file_path(environment); own && something_at(*own)) {
-    if (user_level != nullptr) *user_level = true;
-    return *own;
+SettingsFileChoice choose_settings_file(const ClientArgs& options,
+                                        const SettingsEnvironment& environment) {
+  using Place = SettingsFileChoice::Place;
+  if (options.config_path) return {*options.config_path, Place::kNamed};
+  if (std::optional<std::string> named = set_variable(environment, kConfigVariable)) {
+    return {*named, Place::kNamed};
   }
-  return kDefaultConfigPath;
+  if (something_at(kDefaultConfigPath)) return {kDefaultConfigPath, Place::kWorkingDirectory};
+  if (std::optional<std::string> own = user_file_path(environment); own && something_at(*own)) {
+    return {*own, Place::kUserLevel};
+  }
+  return {kDefaultConfigPath, Place::kNone};
 }
 
-std::optional<SettingsFile> read_settings_file(const std::string& path,
-                                               const std::optional<std::string>& profile) {
+tl::expected<SettingsFile, std::string> read_settings_file(
+    const std::string& path, const std::optional<std::string>& profile) {
   // A path with a NUL byte would open a different, shorter path.
-  if (path.find('\0') != std::string::npos || !has_toml_extension(path)) return std::nullopt;
+  if (path.find('\0') != std::string::npos) {
+    return tl::unexpected(std::string("the path holds a NUL byte"));
+  }
+  if (!has_toml_extension(path)) {
+    return tl::unexpected(std::string("the name does not end in .toml"));
+  }
   tl::expected<std::string, text::FileTextError> text =
       text::read_file_text(path, kMaxConfigBytes, text::FileKinds::kRegular);
-  if (!text || !text::is_utf8(*text)) return std::nullopt;
+  if (!text) return tl::unexpected(std::move(text.error().reason));
+  if (!text::is_utf8(*text)) return tl::unexpected(std::string("not UTF-8"));
+  if (std::optional<std::size_t> line = line_nesting_deeper_than(*text, kMaxTomlDepth)) {
+    return tl::unexpected(
+        fmt::format("line {}: keys and values nest deeper than {} levels", *line, kMaxTomlDepth));
+  }
   toml::table table;
   try {
     table = toml::parse(*text, path);
-  } catch (const toml::parse_error&) {
-    return std::nullopt;
+  } catch (const toml::parse_error& error) {
+    const toml::source_position& at = error.source().begin;
+    return tl::unexpected(
+        fmt::format("line {}, column {}: {}", at.line, at.column, error.description()));
   }
   SettingsFile file{.path = path};
   file.fault = endpoint_fault(table, "in " + path);
@@ -163,6 +179,9 @@ std::optional<SettingsFile> read_settings_file(const std::string& path,
       file.profiles.emplace_back(name.str());
       if (profile && name.str() == *profile) chosen = content.as_table();
     }
+  }
+  if (chosen == nullptr && profile && std::ranges::count(file.profiles, *profile) != 0) {
+    return tl::unexpected("profile " + *profile + " must be a table");
   }
   if (chosen != nullptr) file.profile = *profile;
   if (chosen != nullptr && !file.fault) {
@@ -197,17 +216,24 @@ SettingsInputs gather_settings(const ClientArgs& options) {
 }
 
 SettingsInputs gather_settings(const ClientArgs& options, SettingsEnvironment environment) {
-  bool user_level = false;
-  std::string path = settings_file_path(options, environment, &user_level);
+  const SettingsFileChoice choice = choose_settings_file(options, environment);
+  const std::string& path = choice.path;
   SettingsInputs inputs{.options = options,
                         .environment = std::move(environment),
                         .file_path = path,
                         .file = std::nullopt,
                         .notices = {}};
-  inputs.file = read_settings_file(path, set_variable(inputs.environment, kProfileVariable));
+  if (choice.place == SettingsFileChoice::Place::kNone) return inputs;
+  tl::expected<SettingsFile, std::string> file =
+      read_settings_file(path, set_variable(inputs.environment, kProfileVariable));
+  if (file) {
+    inputs.file = std::move(*file);
+  } else {
+    inputs.file_error = std::move(file.error());
+  }
   // The user's own file holds a password, and others may read it.
   struct stat status {};
-  if (user_level && ::stat(path.c_str(), &status) == 0) {
+  if (choice.place == SettingsFileChoice::Place::kUserLevel && ::stat(path.c_str(), &status) == 0) {
     if (auto warning =
             text::readable_by_others_warning("settings file", path, status.st_mode & 07777)) {
       inputs.notices.push_back(std::move(*warning));

@@ -46,11 +46,11 @@ struct SettingsFile {
 struct SettingsInputs {
   ClientArgs options;
   SettingsEnvironment environment;
-  // The path of the file that counts (settings_file_path), and the file, or nothing when it
-  // could not be read as TOML (a path without the "toml" extension in any case, a missing,
-  // unreadable, oversized or non-UTF-8 file, a TOML error).
+  // The path of the file that counts (choose_settings_file), and the file; or why it cannot be
+  // used (read_settings_file); or neither when there is no file at all.
   std::string file_path;
   std::optional<SettingsFile> file;
+  std::optional<std::string> file_error{};
   // Lines for standard error that gathering gave: a user's own file that others may read.
   std::vector<std::string> notices;
 };
@@ -58,18 +58,38 @@ struct SettingsInputs {
 // The variables above as this process has them.
 SettingsEnvironment read_settings_environment();
 
+// The file that counts and where it was found.
+struct SettingsFileChoice {
+  enum class Place {
+    kNamed,             // by the option or ZEMBROVA_CONFIG, whether something is there or not
+    kWorkingDirectory,  // kDefaultConfigPath, where something is
+    kUserLevel,         // the user's own file, where something is
+    kNone,              // nothing named, nothing in either place: the path is kDefaultConfigPath
+  };
+  std::string path;
+  Place place;
+
+  friend bool operator==(const SettingsFileChoice&, const SettingsFileChoice&) = default;
+};
+
 // The file that counts, the first of: the option's path; ZEMBROVA_CONFIG's; kDefaultConfigPath
 // when something is there; the user's own file, $XDG_CONFIG_HOME/zembrova/client_config.toml
-// ($HOME/.config/... when XDG_CONFIG_HOME is unset or empty) when something is there; else
-// kDefaultConfigPath. `user_level` tells whether it is the user's own file.
-std::string settings_file_path(const ClientArgs& options, const SettingsEnvironment& environment,
-                               bool* user_level = nullptr);
+// ($HOME/.config/... when XDG_CONFIG_HOME is unset or empty) when something is there.
+SettingsFileChoice choose_settings_file(const ClientArgs& options,
+                                        const SettingsEnvironment& environment);
 
-// Reads the file at `path`: only a path whose last extension is "toml" in any case is opened.
-// With a `profile`, the keys of its table [profile.NAME] replace the top-level ones (its
-// "endpoint" or "endpoints" replaces both).
-std::optional<SettingsFile> read_settings_file(const std::string& path,
-                                               const std::optional<std::string>& profile = {});
+// Reads the file at `path`, or says why it cannot be used, the reader's line and column with a
+// TOML error:
+//   the name does not end in .toml          No such file or directory
+//   not a regular file                      file too large
+//   not UTF-8                               line 3: keys and values nest deeper than 64 levels
+//   line 2, column 9: Error while parsing key-value pair: encountered end-of-file
+//   profile prod must be a table
+// Only a path whose last extension is "toml" in any case is opened. With a `profile`, the keys of
+// its table [profile.NAME] replace the top-level ones (its "endpoint" or "endpoints" replaces
+// both).
+tl::expected<SettingsFile, std::string> read_settings_file(
+    const std::string& path, const std::optional<std::string>& profile = {});
 
 // The options with the process's variables and the file they choose.
 SettingsInputs gather_settings(const ClientArgs& options);

@@ -58,12 +58,12 @@ TEST(EntryTest, EndsBeforeLoginWithTheRightTextStreamAndStatus) {
        "options\n",
        "",
        0},
+      // A file that cannot be used says why, and fails.
       {{},
        "user = 'admin'\n",
-       "Please config parameters in config/client_config.toml, or type -h for command line "
-       "options\n",
        "",
-       0},
+       "Configuration error: ./config/client_config.toml: password is required\n",
+       1},
   };
   for (const Case& c : cases) {
     const TempDir dir;
@@ -76,22 +76,20 @@ TEST(EntryTest, EndsBeforeLoginWithTheRightTextStreamAndStatus) {
 }
 
 // A FIFO where the configuration file should be is no configuration file: the console does not
-// wait for a writer to open it, and runs as without a file.
-TEST(EntryTest, FifoForAConfigurationFileCountsAsNoFile) {
+// wait for a writer to open it, and ends as with any other file it cannot read, the options giving
+// the login or not.
+TEST(EntryTest, FifoForAConfigurationFileIsRefusedWithoutWaiting) {
   const StandinServer server("{}");
   ASSERT_TRUE(server.ok()) << server.failure();
-  const std::string configure =
-      "Please config parameters in config/client_config.toml, or type -h for command line "
-      "options\n";
   struct Case {
     std::vector<std::string> args;
-    std::string out;
+    std::string path;
   };
   const std::vector<Case> cases = {
-      {{}, configure},
-      {{"--config-path", "fifo.toml"}, configure},
+      {{}, "./config/client_config.toml"},
+      {{"--config-path", "fifo.toml"}, "fifo.toml"},
       {{"--config-path", "fifo.toml", "-u", "root", "-p", "pw", "-e", server.endpoint(), "-q", ""},
-       welcome_lines(server)},
+       "fifo.toml"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args.size());
@@ -100,11 +98,11 @@ TEST(EntryTest, FifoForAConfigurationFileCountsAsNoFile) {
     dir.make_fifo("config/client_config.toml");
     dir.make_fifo("fifo.toml");
     const ProcessResult run = run_console_in(dir, c.args);
-    EXPECT_EQ(run.out, c.out);
-    EXPECT_EQ(run.err, "");
-    EXPECT_EQ(run.exit_code, 0) << run.describe();
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, "Configuration error: " + c.path + ": not a regular file\n");
+    EXPECT_EQ(run.exit_code, 1) << run.describe();
   }
-  EXPECT_EQ(server.requests("Login").size(), 1u);
+  EXPECT_TRUE(server.requests("Login").empty());
 }
 
 // The file at the default path supplies what the options leave out; the options win, an empty

@@ -1,5 +1,6 @@
 // Where the console finds its settings beside the command line, end to end: the user's own file,
-// a file and a profile named by variables, and the password asked for on the terminal.
+// a file and a profile named by variables, files that cannot be used, and the password asked for
+// on the terminal.
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -82,6 +83,112 @@ TEST(SettingsSourcesTest, AFileAndAProfileNamedByVariables) {
   EXPECT_EQ(missing.err, "Configuration error: " + file +
                              ": no profile prod (ZEMBROVA_PROFILE); its profiles: test\n");
   EXPECT_EQ(server.requests("Login").size(), 1u);
+}
+
+// A settings file that was named, or found where the console looks, and cannot be used ends the
+// run before any connection with its path and the reason, also when the options give the whole
+// login; only without any file at all does the console run on the options, or give its hint.
+TEST(SettingsSourcesTest, AFileThatCannotBeUsedEndsTheRunWhateverTheOptionsGive) {
+  const StandinServer server(kStatement);
+  ASSERT_TRUE(server.ok()) << server.failure();
+  const std::vector<std::string> login = {"-u", "root",    "-p", "pw", "-e", server.endpoint(),
+                                          "-q", "RETURN 1"};
+  std::string deep_key = "a";
+  for (int part = 1; part < 50000; ++part) deep_key += ".a";
+  struct Case {
+    std::string name;
+    std::string file;  // written in the working directory, or in HOME when it starts so
+    std::string content;
+    std::vector<std::string> args;  // before the login options
+    std::map<std::string, std::optional<std::string>> env;
+    std::string err;  // after "Configuration error: "
+  };
+  const std::vector<Case> cases = {
+      {"a named file that is missing",
+       "",
+       "",
+       {"--config-path", "nothere.toml"},
+       {},
+       "nothere.toml: No such file or directory"},
+      {"a named file of the wrong type",
+       "named.toml",
+       "user = 'u'\npassword = 'p'\nendpoint = 'h:1'\nbatch_size = \"100\"\n",
+       {},
+       {{"ZEMBROVA_CONFIG", "named.toml"}},
+       "named.toml: batch_size must be an integer"},
+      {"the working directory's file, not TOML",
+       "config/client_config.toml",
+       "user = 'u'\npassword = \"pw",
+       {},
+       {},
+       "./config/client_config.toml: line 2, column 15: Error while parsing string: "
+       "encountered end-of-file"},
+      {"a key nesting too deeply",
+       "deep.toml",
+       deep_key + " = 1\n",
+       {"--config-path", "deep.toml"},
+       {},
+       "deep.toml: line 1: keys and values nest deeper than 64 levels"},
+      {"the user's own file, not UTF-8",
+       "HOME/.config/zembrova/client_config.toml",
+       "user = \"Zo\xeb\"\n",
+       {},
+       {},
+       "HOME/.config/zembrova/client_config.toml: not UTF-8"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const TempDir dir;
+    const TempDir home;
+    std::string expected = c.err;
+    if (c.file.starts_with("HOME/")) {
+      const std::string path = home.write_file(c.file.substr(5), c.content).string();
+      ASSERT_EQ(::chmod(path.c_str(), 0600), 0);
+      expected = path + c.err.substr(c.file.size());
+    } else if (!c.file.empty()) {
+      dir.write_file(c.file, c.content);
+    }
+    std::map<std::string, std::optional<std::string>> env = c.env;
+    env["HOME"] = home.path().string();
+    env["XDG_CONFIG_HOME"] = std::nullopt;
+    for (const bool with_login : {false, true}) {
+      std::vector<std::string> args = c.args;
+      if (with_login) args.insert(args.end(), login.begin(), login.end());
+      const ProcessResult run = run_in(dir, env, args);
+      EXPECT_EQ(run.exit_code, 1) << run.describe();
+      EXPECT_EQ(run.out, "");
+      EXPECT_EQ(run.err, "Configuration error: " + expected + "\n");
+    }
+  }
+  EXPECT_TRUE(server.requests("Login").empty());
+
+  // No file anywhere: the hint (status 0), or the run on the options alone.
+  const TempDir empty;
+  const std::map<std::string, std::optional<std::string>> nowhere = {
+      {"HOME", empty.path().string()}, {"XDG_CONFIG_HOME", std::nullopt}};
+  const ProcessResult hint = run_in(empty, nowhere);
+  EXPECT_EQ(hint.exit_code, 0) << hint.describe();
+  EXPECT_EQ(hint.out,
+            "Please config parameters in config/client_config.toml, or type -h for command line "
+            "options\n");
+  EXPECT_EQ(hint.err, "");
+  const ProcessResult options_alone = run_in(empty, nowhere, login);
+  EXPECT_EQ(options_alone.exit_code, 0) << options_alone.describe();
+  EXPECT_TRUE(options_alone.out.starts_with(welcome_lines(server))) << options_alone.out;
+  EXPECT_EQ(server.requests("Login").size(), 1u);
+}
+
+// A word of ZEMBROVA_PASSWORD_PROMPT that is no switch is named, before a password is asked for.
+TEST(SettingsSourcesTest, APromptWordThatIsNoSwitchIsNamed) {
+  const TempDir dir;
+  const ProcessResult run =
+      run_in(dir, {{"ZEMBROVA_PASSWORD_PROMPT", "maybe"}, {"HOME", dir.path().string()}},
+             {"-u", "root", "-e", "127.0.0.1:1", "-q", "RETURN 1"});
+  EXPECT_EQ(run.exit_code, 1) << run.describe();
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(run.err,
+            "invalid ZEMBROVA_PASSWORD_PROMPT \"maybe\" (accepted values: 1, true, on, yes, 0, "
+            "false, off, no)\n");
 }
 
 // The password is asked for on the terminal with the echo off; what is typed reaches the login

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -29,8 +30,14 @@ std::string login_of(const tl::expected<ClientConfig, StartupEnding>& config) {
   return text;
 }
 
+// Runs in the temporary directory, so that a run that names no file has none.
 class ConnectionSettingsTest : public ::testing::Test {
  protected:
+  ConnectionSettingsTest() : started_in_(std::filesystem::current_path()) {
+    std::filesystem::current_path(dir_.path());
+  }
+  ~ConnectionSettingsTest() override { std::filesystem::current_path(started_in_); }
+
   std::string write(std::string_view name, std::string_view content) {
     return dir_.write_file(name, content).string();
   }
@@ -43,6 +50,7 @@ class ConnectionSettingsTest : public ::testing::Test {
   }
 
   testing::TempDir dir_;
+  std::filesystem::path started_in_;
   const std::string missing_ = (dir_.path() / "missing.toml").string();
 };
 
@@ -75,14 +83,17 @@ TEST_F(ConnectionSettingsTest, ProfilesOverrideTheTopLevelOfTheirFile) {
       {"test", plain,
        "Configuration error: " + plain +
            ": no profile test (ZEMBROVA_PROFILE); the file holds no profiles\n"},
-      {"test", missing_,
-       "Configuration error: " + missing_ +
-           ": no profile test (ZEMBROVA_PROFILE): the file could not be read\n"},
+      // A file that cannot be read says why; without any file, the profile is missed.
+      {"test", missing_, "Configuration error: " + missing_ + ": No such file or directory\n"},
+      {"test", "",
+       "Configuration error: ./config/client_config.toml: no profile test (ZEMBROVA_PROFILE): the "
+       "file could not be read\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.profile + " in " + c.file);
-    EXPECT_EQ(login_of(resolved({"--config-path", c.file}, {{"ZEMBROVA_PROFILE", c.profile}})),
-              c.expected);
+    std::vector<std::string_view> args;
+    if (!c.file.empty()) args = {"--config-path", c.file};
+    EXPECT_EQ(login_of(resolved(args, {{"ZEMBROVA_PROFILE", c.profile}})), c.expected);
   }
   // A profile's value that cannot be used is named with the profile.
   const std::string bad = write("bad.toml",
@@ -125,7 +136,7 @@ TEST_F(ConnectionSettingsTest, UserAndEndpointsFromEverySource) {
        {{"ZEMBROVA_USER", ""}, {"ZEMBROVA_ENDPOINT", ""}, {"ZEMBROVA_ENDPOINTS", ""}},
        "f/fp@f:1"},
       // The variables make a run without a file, as the options do.
-      {{"--config-path", missing_},
+      {{},
        {{"ZEMBROVA_USER", "v"}, {"ZEMBROVA_PASSWORD", "vp"}, {"ZEMBROVA_ENDPOINTS", "a:1,b:2"}},
        "v/vp@a:1,b:2"},
       {{"--config-path", both},
@@ -135,9 +146,13 @@ TEST_F(ConnectionSettingsTest, UserAndEndpointsFromEverySource) {
        {{"ZEMBROVA_ENDPOINTS", "a:1,,b:2"}},
        "invalid ZEMBROVA_ENDPOINTS \"a:1,,b:2\" (endpoints separated by commas)\n"},
       // A user from the environment needs a password, which the file may give.
-      {{"--config-path", missing_},
+      {{},
        {{"ZEMBROVA_USER", "v"}, {"ZEMBROVA_ENDPOINT", "a:1"}},
        "Validation error: Password is required when providing a user.\n"},
+      // Whether a file that cannot be read gives the password is unknown: it says why instead.
+      {{"--config-path", missing_},
+       {{"ZEMBROVA_USER", "v"}, {"ZEMBROVA_ENDPOINT", "a:1"}},
+       "Configuration error: " + missing_ + ": No such file or directory\n"},
       {{"--config-path", single, "-p", "op"}, {{"ZEMBROVA_USER", "v"}}, "v/op@f:1"},
   };
   for (const Case& c : cases) {
@@ -173,19 +188,23 @@ TEST_F(ConnectionSettingsTest, PasswordPromptWhenNoSourceGivesAPassword) {
       {{"--config-path", no_password}, {{"ZEMBROVA_PASSWORD_PROMPT", "ON"}}, "f/@f:1 prompt"},
       {{"--config-path", prompting},
        {{"ZEMBROVA_PASSWORD_PROMPT", "no"}},
-       "Please config parameters in config/client_config.toml, or type -h for command line "
-       "options\n"},
+       "Configuration error: " + prompting + ": password is required\n"},
       {{"--config-path", with_password}, {}, "f/fp@f:1"},
       {{"--config-path", prompting}, {{"ZEMBROVA_PASSWORD", "vp"}}, "f/vp@f:1"},
       {{"--config-path", prompting, "-u", "o", "-p", "op"}, {}, "o/op@f:1"},
       // A user option alone is enough when the password is asked for.
       {{"--config-path", prompting, "-u", "o"}, {}, "o/@f:1 prompt"},
-      {{"--config-path", missing_, "-u", "o", "-e", "h:1"},
-       {{"ZEMBROVA_PASSWORD_PROMPT", "yes"}},
-       "o/@h:1 prompt"},
+      {{"-u", "o", "-e", "h:1"}, {{"ZEMBROVA_PASSWORD_PROMPT", "yes"}}, "o/@h:1 prompt"},
       {{"--config-path", no_password},
        {{"ZEMBROVA_PASSWORD_PROMPT", "maybe"}},
        "invalid ZEMBROVA_PASSWORD_PROMPT \"maybe\"" + accepted + "\n"},
+      // A word that is no switch is named also where the user's password is checked for.
+      {{"-u", "o", "-e", "h:1"},
+       {{"ZEMBROVA_PASSWORD_PROMPT", "maybe"}},
+       "invalid ZEMBROVA_PASSWORD_PROMPT \"maybe\"" + accepted + "\n"},
+      {{"--config-path", no_password},
+       {{"ZEMBROVA_USER", "v"}, {"ZEMBROVA_PASSWORD_PROMPT", "Sometimes"}},
+       "invalid ZEMBROVA_PASSWORD_PROMPT \"Sometimes\"" + accepted + "\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(joined(c.args));
@@ -193,9 +212,14 @@ TEST_F(ConnectionSettingsTest, PasswordPromptWhenNoSourceGivesAPassword) {
   }
   const std::string wrong_key = write(
       "wrong_key.toml", "user = 'f'\nendpoint = 'f:1'\nbatch_size = 5\npassword_prompt = 'yes'\n");
-  EXPECT_EQ(resolved({"--config-path", wrong_key}, {}),
-            tl::unexpected(failure("Configuration error: password_prompt in " + wrong_key +
-                                   " must be true or false")));
+  for (const std::vector<std::string_view>& args :
+       {std::vector<std::string_view>{"--config-path", wrong_key},
+        std::vector<std::string_view>{"--config-path", wrong_key, "-u", "o"}}) {
+    EXPECT_EQ(resolved(args, {}),
+              tl::unexpected(failure("Configuration error: password_prompt in " + wrong_key +
+                                     " must be true or false")))
+        << joined(args);
+  }
 }
 
 // The start-up step asks its terminal for a password that is to be asked for, and stores what was

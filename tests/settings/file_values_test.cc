@@ -18,8 +18,8 @@ using testing::parse;
 using testing::resolved;
 using testing::ResolveTest;
 
-// The TLS keys count in any file that is TOML, so that they still decide the connection when the
-// file's login keys are unusable, and a TLS key that cannot be used stops the run by name.
+// The TLS keys of the file decide the connection also when the options give the whole login, and
+// a TLS key that cannot be used stops the run by name.
 TEST_F(ResolveTest, TlsKeysOfAnyTomlFile) {
   const std::string required = "user = 'u'\npassword = 'p'\nendpoint = 'h:1'\nbatch_size = 5\n";
   using Tls = tl::expected<TlsSettings, std::string>;
@@ -50,10 +50,10 @@ TEST_F(ResolveTest, TlsKeysOfAnyTomlFile) {
       {required + "tls_server_name = 'db'\n", on({}, {}, {}, "db"), true},
       {required + "tls = true\ntls_cert_file = 'c.pem'\ntls_key_file = 'c.key'\n",
        on({}, "c.pem", "c.key", {}), true},
-      // Settings for TLS alone, with the login keys missing or ill-typed: the file fails, its TLS
-      // keys do not.
+      // Settings for TLS alone, the login from the options: the file on its own lacks the login.
       {"tls_ca_file = 'ca.pem'\n", on("ca.pem", {}, {}, {}), false},
-      {"user = 1\ntls = true\n", on({}, {}, {}, {}), false},
+      // A key of the wrong type beside them ends the run, the options giving it or not.
+      {"user = 1\ntls = true\n", error("user must be a string"), false},
       {required + "tls = 'yes'\n", error("tls must be true or false"), false},
       {required + "tls = 1\n", error("tls must be true or false"), false},
       {required + "tls_ca_file = 1\n", error("tls_ca_file must be a non-empty string"), false},
@@ -90,12 +90,12 @@ TEST_F(ResolveTest, TlsKeysOfAnyTomlFile) {
     }
     EXPECT_EQ(ClientConfig::init_config(path).has_value(), c.file_usable);
   }
-  // A file that is not TOML gives no TLS settings at all.
-  write("tls.toml", required + "tls = \n");
-  const tl::expected<ClientConfig, StartupEnding> not_toml = resolved(*login);
-  ASSERT_TRUE(not_toml);
-  EXPECT_EQ(not_toml->tls, TlsSettings{});
-  EXPECT_EQ(not_toml->origin(Setting::kTls).source, Origin::Source::kDefault);
+  // A file that is not TOML is not passed over for a connection in clear text.
+  write("tls.toml", required + "tls_ca_file = 'ca.pem'\ntls = \n");
+  EXPECT_EQ(resolved(*login),
+            tl::unexpected(unusable(tls_path,
+                                    "line 6, column 7: Error while parsing key-value "
+                                    "pair: expected value, saw '\\n'")));
 }
 
 // The output format and the pager: the variable over the key, an empty variable as unset, names
@@ -199,17 +199,17 @@ TEST_F(ResolveTest, WhenAWrongOutputFormatIsReported) {
       "invalid ZEMBROVA_OUTPUT_FORMAT \"xml\" (accepted values: table, csv, tsv, jsonl, "
       "vertical, dot, graphml)\n",
       Stream::kStderr, 1};
-  const tl::expected<ClientArgs, StartupEnding> missing = parse({"--config-path", missing_});
+  const tl::expected<ClientArgs, StartupEnding> no_file = parse({});
   const tl::expected<ClientArgs, StartupEnding> wrong = parse({"--config-path", wrong_format});
-  ASSERT_TRUE(missing && wrong);
-  EXPECT_EQ(resolved(*missing, std::nullopt, {{"ZEMBROVA_OUTPUT_FORMAT", "xml"}}),
+  ASSERT_TRUE(no_file && wrong);
+  EXPECT_EQ(resolved(*no_file, std::nullopt, {{"ZEMBROVA_OUTPUT_FORMAT", "xml"}}),
             tl::unexpected(wrong_variable));
   EXPECT_EQ(resolved(*wrong).error().text,
             "Configuration error: " + wrong_format + ": tls must be true or false\n");
   // Without a file, a data-only format from the environment keeps standard output for rows.
   StartupEnding configure_on_stderr = configure_;
   configure_on_stderr.stream = Stream::kStderr;
-  EXPECT_EQ(resolved(*missing, std::nullopt, {{"ZEMBROVA_OUTPUT_FORMAT", "csv"}}),
+  EXPECT_EQ(resolved(*no_file, std::nullopt, {{"ZEMBROVA_OUTPUT_FORMAT", "csv"}}),
             tl::unexpected(configure_on_stderr));
 }
 

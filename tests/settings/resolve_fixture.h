@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -23,12 +24,21 @@ inline tl::expected<ClientConfig, StartupEnding> resolved(const ClientArgs& args
   return resolve_settings(gather_settings(args, std::move(environment)));
 }
 
+// Runs in the temporary directory, where ./config/client_config.toml is looked for: without a
+// file named and with only the variables given (no HOME), a run has no settings file at all.
+// Goes back to the directory it was started in afterwards.
 class ResolveTest : public ::testing::Test {
  protected:
+  ResolveTest() : started_in_(std::filesystem::current_path()) {
+    std::filesystem::current_path(dir_.path());
+  }
+  ~ResolveTest() override { std::filesystem::current_path(started_in_); }
+
   std::string write(std::string_view name, std::string_view content) {
     return dir_.write_file(name, content).string();
   }
   TempDir dir_;
+  std::filesystem::path started_in_;
   const std::string missing_ = (dir_.path() / "missing.toml").string();
   // The endings of a run.
   const StartupEnding no_password_{
@@ -40,6 +50,11 @@ class ResolveTest : public ::testing::Test {
       "Please config parameters in config/client_config.toml, or type -h for command line "
       "options\n",
       StartupEnding::Stream::kStdout, 0};
+  // The ending of a run with a settings file that cannot be used.
+  static StartupEnding unusable(std::string_view path, std::string_view reason) {
+    return {"Configuration error: " + std::string(path) + ": " + std::string(reason) + "\n",
+            StartupEnding::Stream::kStderr, 1};
+  }
 };
 
 }  // namespace zembrova::testing

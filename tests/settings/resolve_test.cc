@@ -34,11 +34,16 @@ TEST_F(ResolveTest, EndingsBeforeAnyConfigurationIsStored) {
       {{"-u", "a", "--config-path", complete}, no_password_},
       {{"-u", "a", "-e", "h:1", "--config-path", missing_}, no_password_},
       {{"-p", "x", "--config-path", complete}, no_user_},
-      {{"--config-path", missing_}, configure_},
-      {{"-u", "a", "-p", "b", "--config-path", missing_}, configure_},
-      {{"-e", "h:1", "--config-path", missing_}, configure_},
-      {{"-u", "a", "-p", "b", "--batch-size", "9", "--config-path", no_batch}, configure_},
-      {{"-u", "a", "-p", "b", "--config-path", ini}, configure_},
+      // Without any settings file, the options must give the whole login.
+      {{}, configure_},
+      {{"-u", "a", "-p", "b"}, configure_},
+      {{"-e", "h:1"}, configure_},
+      // A file that is named or found cannot be passed over (more in unusable_file_test.cc).
+      {{"--config-path", missing_}, unusable(missing_, "No such file or directory")},
+      {{"-u", "a", "-p", "b", "--config-path", no_batch},
+       unusable(no_batch, "batch_size is required")},
+      {{"-u", "a", "-p", "b", "-e", "h:1", "--config-path", ini},
+       unusable(ini, "the name does not end in .toml")},
   };
   for (const Case& c : cases) {
     tl::expected<ClientArgs, StartupEnding> args = parse(c.args);
@@ -81,6 +86,18 @@ TEST_F(ResolveTest, OptionsOverrideFileOverridesDefaults) {
   defaults_with_graph.graph_id = 0;
   ClientConfig batch_100 = from_file;
   batch_100.batch_size = 100;
+  // A file without batch_size: the option gives it, or the login comes from the options alone.
+  const std::string no_batch = write("no_batch.toml",
+                                     "user = 'file-user'\npassword = 'file-pw'\n"
+                                     "endpoint = 'file:1'\ngraph_name = 'file-graph'\n");
+  ClientConfig batch_9;
+  batch_9.user = "file-user";
+  batch_9.password = "file-pw";
+  batch_9.endpoint = "file:1";
+  batch_9.graph_name = "file-graph";
+  batch_9.batch_size = 9;
+  ClientConfig defaults_with_file_graph = defaults;
+  defaults_with_file_graph.graph_name = "file-graph";
 
   struct Case {
     std::vector<std::string_view> args;
@@ -92,10 +109,11 @@ TEST_F(ResolveTest, OptionsOverrideFileOverridesDefaults) {
       {{"--config-path", full, "-u", "u", "--password=", "-e", "e:2", "--batch-size=-5",
         "--connect-timeout", "0", "--graph-id", "0", "--graph-name", "g"},
        all_options},
-      // No usable file: the built-in defaults, as user, password and endpoint are all given.
-      {{"-u", "u", "-p", "p", "-e", "e:2", "--config-path", missing_}, defaults},
-      {{"-u", "u", "-p", "p", "-e", "e:2", "--graph-id", "0", "--config-path", missing_},
-       defaults_with_graph},
+      {{"--config-path", no_batch, "--batch-size", "9"}, batch_9},
+      {{"--config-path", no_batch, "-u", "u", "-p", "p", "-e", "e:2"}, defaults_with_file_graph},
+      // No file at all: the built-in defaults, as user, password and endpoint are all given.
+      {{"-u", "u", "-p", "p", "-e", "e:2"}, defaults},
+      {{"-u", "u", "-p", "p", "-e", "e:2", "--graph-id", "0"}, defaults_with_graph},
   };
   for (const Case& c : cases) {
     tl::expected<ClientArgs, StartupEnding> args = parse(c.args);
@@ -121,14 +139,14 @@ TEST_F(ResolveTest, PasswordFromTheEnvironment) {
   };
   const std::vector<Case> cases = {
       // With a user and an endpoint, the variable makes the login complete without a file.
-      {{"-u", "a", "-e", "h:1", "--config-path", missing_}, "env", "env"},
+      {{"-u", "a", "-e", "h:1"}, "env", "env"},
       {{"-u", "a", "--config-path", complete}, "env", "env"},
       {{"--config-path", complete}, "env", "env"},
       {{"-u", "a", "--config-path", complete}, "", ""},
       {{"-u", "a", "-p", "opt", "--config-path", complete}, "env", "opt"},
       {{"-u", "a", "--password=", "--config-path", complete}, "env", ""},
       {{"-p", "x", "--config-path", complete}, "env", tl::unexpected(no_user_)},
-      {{"-u", "a", "--config-path", missing_}, "env", tl::unexpected(configure_)},
+      {{"-u", "a"}, "env", tl::unexpected(configure_)},
       // The variable completes a file without a password, as it overrides one with it.
       {{"--config-path", no_password}, "env", "env"},
       {{"--config-path", no_password}, "", ""},
@@ -136,14 +154,12 @@ TEST_F(ResolveTest, PasswordFromTheEnvironment) {
       {{"-u", "a", "-p", "opt", "--config-path", no_password}, "env", "opt"},
       // Unset: as without the variable.
       {{"-u", "a", "--config-path", complete}, std::nullopt, tl::unexpected(no_password_)},
-      {{"-u", "a", "-e", "h:1", "--config-path", missing_},
-       std::nullopt,
-       tl::unexpected(no_password_)},
+      {{"-u", "a", "-e", "h:1"}, std::nullopt, tl::unexpected(no_password_)},
       {{"--config-path", complete}, std::nullopt, "file-pw"},
-      {{"--config-path", no_password}, std::nullopt, tl::unexpected(configure_)},
-      {{"-u", "a", "-p", "opt", "--config-path", no_password},
+      {{"--config-path", no_password},
        std::nullopt,
-       tl::unexpected(configure_)},
+       tl::unexpected(unusable(no_password, "password is required"))},
+      {{"-u", "a", "-p", "opt", "--config-path", no_password}, std::nullopt, "opt"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(joined(c.args) + " with " + c.variable.value_or("(unset)"));
@@ -174,18 +190,19 @@ TEST_F(ResolveTest, TlsKeysOfTheFile) {
   // A relative path is taken from the folder of the file that names it.
   defaults_over_tls.tls =
       TlsSettings{.enabled = true, .ca_file = (dir_.path() / "ca.pem").string()};
-  const StartupEnding unusable{
-      "Configuration error: " + ill_typed + ": tls must be true or false\n", Stream::kStderr, 1};
+  const StartupEnding ill_typed_tls = unusable(ill_typed, "tls must be true or false");
   struct Case {
     std::vector<std::string_view> args;
     tl::expected<ClientConfig, StartupEnding> expected;
   };
   const std::vector<Case> cases = {
       {{"-u", "u", "-p", "p", "-e", "e:2", "--config-path", tls_only}, defaults_over_tls},
-      {{"-u", "u", "-p", "p", "--config-path", tls_only}, tl::unexpected(configure_)},
+      {{"-u", "u", "-p", "p", "--config-path", tls_only},
+       tl::unexpected(unusable(tls_only, "endpoint is required"))},
       // Never the built-in defaults, which would connect in clear text.
-      {{"-u", "u", "-p", "p", "-e", "e:2", "--config-path", ill_typed}, tl::unexpected(unusable)},
-      {{"--config-path", ill_typed}, tl::unexpected(unusable)},
+      {{"-u", "u", "-p", "p", "-e", "e:2", "--config-path", ill_typed},
+       tl::unexpected(ill_typed_tls)},
+      {{"--config-path", ill_typed}, tl::unexpected(ill_typed_tls)},
       // The options are checked first, as ever.
       {{"-u", "u", "--config-path", ill_typed}, tl::unexpected(no_password_)},
   };
@@ -208,8 +225,7 @@ TEST_F(ResolveTest, UseArgInitConfigStoresTheConfigurationOrReturnsTheEnding) {
     return !used && used.error() == no_user_ && ClientConfig::set_instance(ClientConfig{});
   };
   EXPECT_EXIT(std::exit(refused_stores_nothing() ? 0 : 1), ::testing::ExitedWithCode(0), "^$");
-  const tl::expected<ClientArgs, StartupEnding> given =
-      parse({"-u", "u", "-p", "p", "-e", "h:1", "--config-path", missing_});
+  const tl::expected<ClientArgs, StartupEnding> given = parse({"-u", "u", "-p", "p", "-e", "h:1"});
   ASSERT_TRUE(given);
   const auto given_is_stored = [&] {
     const tl::expected<ClientConfig, StartupEnding> built = resolved(*given);

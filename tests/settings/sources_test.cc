@@ -48,37 +48,47 @@ TEST_F(SourcesTest, TheFileThatCountsIsTheFirstOneNamed) {
     std::vector<std::string_view> args;
     SettingsEnvironment environment;
     std::vector<std::string> files;  // written before the case, removed after it
-    std::string expected;
-    bool user_level;
+    SettingsFileChoice expected;
   };
+  using Place = SettingsFileChoice::Place;
+  const SettingsFileChoice none{kDefaultConfigPath, Place::kNone};
+  const SettingsFileChoice working_directory{kDefaultConfigPath, Place::kWorkingDirectory};
   const std::vector<Case> cases = {
-      {{}, {}, {}, kDefaultConfigPath, false},
+      {{}, {}, {}, none},
       {{"--config-path", "given.toml"},
        {{"ZEMBROVA_CONFIG", "named.toml"}},
        {"config/client_config.toml"},
-       "given.toml",
-       false},
-      {{}, {{"ZEMBROVA_CONFIG", "named.toml"}}, {"config/client_config.toml"}, "named.toml", false},
+       {"given.toml", Place::kNamed}},
+      {{},
+       {{"ZEMBROVA_CONFIG", "named.toml"}},
+       {"config/client_config.toml"},
+       {"named.toml", Place::kNamed}},
       // An empty variable is unset.
-      {{}, {{"ZEMBROVA_CONFIG", ""}, {"HOME", home}}, {in_home}, in_home, true},
+      {{}, {{"ZEMBROVA_CONFIG", ""}, {"HOME", home}}, {in_home}, {in_home, Place::kUserLevel}},
       // A named file that is missing is still the one that counts.
-      {{}, {{"ZEMBROVA_CONFIG", "missing.toml"}, {"HOME", home}}, {in_home}, "missing.toml", false},
-      {{}, {{"HOME", home}}, {"config/client_config.toml", in_home}, kDefaultConfigPath, false},
-      {{}, {{"HOME", home}}, {in_home}, in_home, true},
-      {{}, {{"HOME", home}, {"XDG_CONFIG_HOME", xdg}}, {in_home, in_xdg}, in_xdg, true},
+      {{},
+       {{"ZEMBROVA_CONFIG", "missing.toml"}, {"HOME", home}},
+       {in_home},
+       {"missing.toml", Place::kNamed}},
+      {{}, {{"HOME", home}}, {"config/client_config.toml", in_home}, working_directory},
+      {{}, {{"HOME", home}}, {in_home}, {in_home, Place::kUserLevel}},
+      {{},
+       {{"HOME", home}, {"XDG_CONFIG_HOME", xdg}},
+       {in_home, in_xdg},
+       {in_xdg, Place::kUserLevel}},
       // XDG_CONFIG_HOME set names the only place looked at for the user's file.
-      {{}, {{"HOME", home}, {"XDG_CONFIG_HOME", xdg}}, {in_home}, kDefaultConfigPath, false},
-      {{}, {{"HOME", home}, {"XDG_CONFIG_HOME", ""}}, {in_home}, in_home, true},
-      {{}, {{"HOME", home}}, {}, kDefaultConfigPath, false},
+      {{}, {{"HOME", home}, {"XDG_CONFIG_HOME", xdg}}, {in_home}, none},
+      {{}, {{"HOME", home}, {"XDG_CONFIG_HOME", ""}}, {in_home}, {in_home, Place::kUserLevel}},
+      {{}, {{"HOME", home}}, {}, none},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::joined(c.args) + " expecting " + c.expected);
+    SCOPED_TRACE(testing::joined(c.args) + " expecting " + c.expected.path);
     for (const std::string& file : c.files) write(file, kLogin);
     const tl::expected<ClientArgs, StartupEnding> args = parse(c.args);
     ASSERT_TRUE(args);
-    bool user_level = false;
-    EXPECT_EQ(settings_file_path(*args, c.environment, &user_level), c.expected);
-    EXPECT_EQ(user_level, c.user_level);
+    const SettingsFileChoice chosen = choose_settings_file(*args, c.environment);
+    EXPECT_EQ(chosen.path, c.expected.path);
+    EXPECT_EQ(chosen.place, c.expected.place);
     for (const std::string& file : c.files) std::filesystem::remove(dir_.path() / file);
   }
 }
