@@ -106,8 +106,7 @@ int run_session(const ClientArgs& args, output::Terminals terminals) {
   output::Settings output = config->output;
   output.terminals = terminals;
   const bool extras = config->interactive_extras;
-  Result<Session> session =
-      login_with_config(*config, {console::standard_streams(output).lines, stderr});
+  Result<Session> session = login_with_config(*config, console::login_streams(output));
   if (!session) return finished(tl::unexpected(std::move(session.error())));
   if (args.query_input) {
     return finished(console::run_statements(*session, *args.query_input, output, extras));
