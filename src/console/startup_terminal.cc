@@ -82,10 +82,18 @@ void restore_and_reraise(int signal_number) {
   errno = saved_errno;
 }
 
+// Turns the echo off again and shows the prompt again, at the start of the line.
+void show_prompt_again() {
+  ::tcsetattr(prompt_terminal.fd, TCSAFLUSH, &prompt_terminal.echo_off);
+  write_all(prompt_terminal.fd, "\r");
+  write_all(prompt_terminal.fd, prompt_terminal.prompt);
+}
+
 // As a line editor does on Ctrl+Z: restores the terminal's modes, so that the shell and the next
-// job find them as they were, then stops the process as SIGTSTP does by default. Once continued,
-// the echo goes off again here, and the SIGCONT handler that runs next shows the prompt again.
-// Where SIGTSTP does not stop (a process group that no shell controls), the prompt goes on at once.
+// job find them as they were, then stops the process as SIGTSTP does by default. The SIGCONT that
+// continues it stays pending until this handler returns, and its handler shows the prompt again.
+// Where SIGTSTP does not stop the process (a process group that no shell controls), the prompt
+// shows again here, as what was typed of the line has been dropped all the same (TCSAFLUSH).
 void restore_and_stop(int signal_number) {
   const int saved_errno = errno;
   ::tcsetattr(prompt_terminal.fd, TCSAFLUSH, &prompt_terminal.echo_on);
@@ -101,18 +109,17 @@ void restore_and_stop(int signal_number) {
   ::pthread_sigmask(SIG_UNBLOCK, &stop_signal, nullptr);  // the process stops here
   ::pthread_sigmask(SIG_BLOCK, &stop_signal, nullptr);
   ::sigaction(signal_number, &prompting, nullptr);
-  ::tcsetattr(prompt_terminal.fd, TCSAFLUSH, &prompt_terminal.echo_off);
+  sigset_t pending;
+  ::sigpending(&pending);
+  if (sigismember(&pending, SIGCONT) != 1) show_prompt_again();
   errno = saved_errno;
 }
 
 // On SIGCONT, after a stop by Ctrl+Z or by SIGSTOP: the shell that continues a job gives the
-// terminal the modes it keeps for it, or its own, with the echo on. Turns the echo off again and
-// shows the prompt again, at the start of the line.
+// terminal the modes it keeps for it, or its own, with the echo on.
 void prompt_again(int) {
   const int saved_errno = errno;
-  ::tcsetattr(prompt_terminal.fd, TCSAFLUSH, &prompt_terminal.echo_off);
-  write_all(prompt_terminal.fd, "\r");
-  write_all(prompt_terminal.fd, prompt_terminal.prompt);
+  show_prompt_again();
   errno = saved_errno;
 }
 

@@ -41,19 +41,23 @@ bool echo_on(const PtyProcess& console) { return (console.modes().c_lflag & ECHO
 // Stopped at the prompt, by the stop key (which the console handles) or by SIGSTOP (which it
 // cannot see), and continued by a shell that has set the terminal's modes with the echo on, the
 // console turns the echo off again and shows the prompt again; the password typed then stays off
-// the screen and logs in. The stop key stops it with the terminal's modes restored.
+// the screen and logs in. The stop key stops it with the terminal's modes restored. Where no
+// shell controls the console's process group, the kernel does not stop it, and the prompt
+// shows again at once.
 TEST(PasswordPromptTest, TheEchoGoesOffAgainWhenTheStoppedConsoleContinues) {
   const StandinServer server(kStatement);
   ASSERT_TRUE(server.ok()) << server.failure();
   struct Case {
     std::string name;
-    bool stop_key;  // else SIGSTOP
-    int stopped_by;
+    bool job;        // started as a shell's job
+    bool stop_key;   // else SIGSTOP
+    int stopped_by;  // 0: not stopped
     bool echo_while_stopped;
   };
   const std::vector<Case> cases = {
-      {"the stop key", true, SIGTSTP, true},
-      {"SIGSTOP", false, SIGSTOP, false},
+      {"the stop key", true, true, SIGTSTP, true},
+      {"SIGSTOP", true, false, SIGSTOP, false},
+      {"the stop key without a shell", false, true, 0, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -61,10 +65,10 @@ TEST(PasswordPromptTest, TheEchoGoesOffAgainWhenTheStoppedConsoleContinues) {
     ProcessOptions options;
     options.working_directory = dir.path().string();
     options.env = {{"ZEMBROVA_PASSWORD_PROMPT", "1"}, {"HOME", dir.path().string()}};
+    const std::vector<std::string> args = {"-u", "root", "-e", server.endpoint(), "-q", "RETURN 1"};
     std::string failure;
-    auto console = PtyProcess::start_job(ZEMBROVA_CLIENT_BINARY,
-                                         {"-u", "root", "-e", server.endpoint(), "-q", "RETURN 1"},
-                                         options, &failure);
+    auto console = c.job ? PtyProcess::start_job(ZEMBROVA_CLIENT_BINARY, args, options, &failure)
+                         : PtyProcess::start(ZEMBROVA_CLIENT_BINARY, args, options, &failure);
     ASSERT_TRUE(console) << failure;
     ASSERT_TRUE(console->wait_for(kPrompt, kWait)) << console->output();
     ASSERT_FALSE(echo_on(*console));
@@ -74,12 +78,14 @@ TEST(PasswordPromptTest, TheEchoGoesOffAgainWhenTheStoppedConsoleContinues) {
     } else {
       ASSERT_EQ(kill(console->pid(), SIGSTOP), 0);
     }
-    ASSERT_EQ(console->wait_stopped(kWait), c.stopped_by) << console->output();
-    EXPECT_EQ(echo_on(*console), c.echo_while_stopped);
-    termios shell_modes = console->modes();
-    shell_modes.c_lflag |= ECHO;
-    console->set_modes(shell_modes);
-    ASSERT_EQ(kill(console->pid(), SIGCONT), 0);
+    if (c.stopped_by != 0) {
+      ASSERT_EQ(console->wait_stopped(kWait), c.stopped_by) << console->output();
+      EXPECT_EQ(echo_on(*console), c.echo_while_stopped);
+      termios shell_modes = console->modes();
+      shell_modes.c_lflag |= ECHO;
+      console->set_modes(shell_modes);
+      ASSERT_EQ(kill(console->pid(), SIGCONT), 0);
+    }
 
     ASSERT_TRUE(console->wait_for(kPrompt, kWait)) << console->output();
     EXPECT_FALSE(echo_on(*console));
