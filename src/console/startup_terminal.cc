@@ -10,7 +10,8 @@
 #include <cstdio>
 #include <cstring>
 #include <iterator>
-#include <optional>
+#include <string>
+#include <string_view>
 
 #include "console/core_dumps.h"
 #include "text/control_chars.h"

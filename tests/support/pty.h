@@ -53,7 +53,9 @@ class PtyProcess {
   // while it waits for a key, reading output meanwhile; false when the timeout runs out first. A
   // signal sent then (by a key or by kill) is taken by that thread itself. Sent while it is busy,
   // the signal goes to another thread, and under ThreadSanitizer one of gRPC's threads, blocked
-  // in code not built with the sanitizer, holds its handler back until it wakes.
+  // in code not built with the sanitizer, holds its handler back until it wakes. (Not for a
+  // console that holds a password from the prompt or the environment when the tests do not run
+  // as root: it makes itself not dumpable, and its /proc files become root's.)
   bool wait_until_polling(std::chrono::milliseconds timeout);
   // Waits up to `timeout` for the program to end, reading its output meanwhile, and returns its
   // status with the whole terminal output in `out` (kills it when the timeout runs out).
