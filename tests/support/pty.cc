@@ -130,6 +130,9 @@ std::unique_ptr<PtyProcess> PtyProcess::launch(const std::string& program,
   pid_t pid = forkpty(&master_fd, nullptr, nullptr, &size);
   if (pid < 0) {
     *failure = std::string("forkpty: ") + std::strerror(errno);
+    for (int fd : reports) {
+      if (fd >= 0) close(fd);
+    }
     return nullptr;
   }
   if (pid == 0 && job) {
