@@ -57,11 +57,7 @@ std::string wall_clock_line() {
 Status print_failure(std::FILE* stream, text::Controls controls, std::string_view shown,
                      ErrorCode error) {
   std::string line = "error: ";
-  if (controls == text::Controls::kVisible) {
-    text::append_visible(line, shown);
-  } else {
-    line += shown;
-  }
+  text::append_shown(line, shown, controls);
   line += '\n';
   (void)print(stream, line);
   (void)text::flush(stream);

@@ -112,9 +112,9 @@ Result<Session> login_with_config(const ClientConfig& config, const LoginStreams
       return std::move(attempt.session);
     }
     std::fflush(streams.lines);
-    std::fprintf(streams.failures, "could not log in at %s: %s; trying the next endpoint\n",
-                 endpoint.c_str(), attempt.session.error().carried().c_str());
-    std::fflush(streams.failures);
+    std::string line = "could not log in at " + endpoint + ": ";
+    text::append_shown(line, attempt.session.error().carried(), streams.failure_controls);
+    print_line(streams.failures, line + "; trying the next endpoint");
   }
 }
 

@@ -10,6 +10,7 @@
 #include "error/error_code.h"
 #include "protocol/query_client.h"
 #include "settings/client_config.h"
+#include "text/control_chars.h"
 
 namespace zembrova {
 
@@ -26,10 +27,12 @@ struct Session {
 };
 
 // Where a login writes: its lines ("connect to db ...", the welcome), and the line of each
-// endpoint that failed before the next is tried.
+// endpoint that failed before the next is tried, which shows the server's message as
+// `failure_controls` says.
 struct LoginStreams {
   std::FILE* lines;
   std::FILE* failures;
+  text::Controls failure_controls = text::Controls::kAsTheyAre;
 };
 
 // login_with_config on a copy of the process-wide configuration, or ClientConfig::get's failure.
@@ -42,7 +45,8 @@ Result<Session> login(const LoginStreams& streams, std::size_t first_endpoint = 
 // With fallback endpoints, the endpoints are tried in turn from the one at `first_endpoint`
 // (Session::endpoint_index), wrapping around, each as above: an endpoint that cannot be reached,
 // that answers UNAVAILABLE or does not answer in time adds "could not log in at <endpoint>:
-// <the error's text>; trying the next endpoint" to streams.failures, and the next one is tried; any
+// <the error's text>; trying the next endpoint" to streams.failures (the text as
+// streams.failure_controls shows it: the server wrote it), and the next one is tried; any
 // other failure, and that of the last endpoint tried, ends the login.
 // Fails with ConfigFileError, before the connect line, when a file of the TLS settings cannot be
 // used; with GrpcTransportError when the URI does not parse, the connection fails or the timeout

@@ -18,11 +18,13 @@
 #include "client/execute.h"
 #include "client/memory_settings.h"
 #include "client/session.h"
+#include "console/core_dumps.h"
 #include "console/interactive.h"
 #include "console/output_routes.h"
 #include "console/run_modes.h"
 #include "console/startup_terminal.h"
 #include "error/error_code.h"
+#include "settings/keys.h"
 #include "settings/options.h"
 #include "text/output.h"
 
@@ -106,8 +108,7 @@ int run_session(const ClientArgs& args, output::Terminals terminals) {
   output::Settings output = config->output;
   output.terminals = terminals;
   const bool extras = config->interactive_extras;
-  Result<Session> session =
-      login_with_config(*config, {console::standard_streams(output).lines, stderr});
+  Result<Session> session = login_with_config(*config, console::login_streams(output));
   if (!session) return finished(tl::unexpected(std::move(session.error())));
   if (args.query_input) {
     return finished(console::run_statements(*session, *args.query_input, output, extras));
@@ -123,6 +124,10 @@ int run_session(const ClientArgs& args, output::Terminals terminals) {
 
 int run_console(int argc, char** argv) {
   occupy_closed_standard_streams();
+  // A password in the environment is in the process's memory from its start, whichever source
+  // the settings take the password from. One given by -p is left to core dumps: the process list
+  // shows it to every user of the machine already.
+  if (std::getenv(key_rule(Setting::kPassword).variable) != nullptr) console::stop_core_dumps();
   const output::Terminals terminals = standard_terminals();
   keep_freed_memory();
   const std::vector<std::string_view> arguments(argv, argv + argc);

@@ -141,8 +141,7 @@ class SessionConnection : public Connection, public CommandContext {
     std::optional<InterruptChannel::AsBefore> as_before;
     if (interrupts_ != nullptr) as_before.emplace(*interrupts_);
     // The endpoint in use first, then the others in their order.
-    Result<Session> fresh =
-        login({standard_streams(current_output()).lines, stderr}, session_.endpoint_index);
+    Result<Session> fresh = login(login_streams(current_output()), session_.endpoint_index);
     if (!fresh) return tl::unexpected(fresh.error());
     const MutexLock lock(stub_mutex_);
     session_.stub = std::move(fresh->stub);
@@ -234,7 +233,11 @@ class SessionConnection : public Connection, public CommandContext {
     }
     info += "graph: " + std::to_string(session_.graph_id);
     if (config && config->graph_name) info += " (" + *config->graph_name + ")";
-    info += "\nsession: " + session_.session_id + "\n";
+    // The session id is the server's text, shown as on the stream the messages go to.
+    info += "\nsession: ";
+    text::append_shown(info, session_.session_id,
+                       terminals_.controls(standard_streams(current_output()).lines));
+    info += "\n";
     return info;
   }
 

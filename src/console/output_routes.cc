@@ -11,4 +11,10 @@ StatementStreams standard_streams(const output::Settings& settings) {
           .lines_controls = settings.terminals.controls(lines)};
 }
 
+LoginStreams login_streams(const output::Settings& settings) {
+  return {.lines = output::message_stream(settings.format),
+          .failures = stderr,
+          .failure_controls = settings.terminals.controls(stderr)};
+}
+
 }  // namespace zembrova::console

@@ -2,6 +2,7 @@
 // Where the console's output goes, decided in one place from the output settings.
 
 #include "client/execute.h"
+#include "client/session.h"
 #include "output/format.h"
 
 namespace zembrova::console {
@@ -11,5 +12,9 @@ namespace zembrova::console {
 // error in the data-only formats, so that standard output carries the rows alone. Server texts
 // show their control characters on the streams that settings.terminals names terminals.
 StatementStreams standard_streams(const output::Settings& settings);
+
+// Where a login of a run in `settings` writes: its lines where the statements' lines go, the
+// failed endpoints' lines on standard error.
+LoginStreams login_streams(const output::Settings& settings);
 
 }  // namespace zembrova::console

@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "text/control_chars.h"
 #include "text/switch_word.h"
 
 namespace zembrova {
@@ -171,16 +172,21 @@ class Resolver {
     if (in_.file_error) return in_.file_path + ": " + *in_.file_error;
     const auto profile = in_.environment.find(kProfileVariable);
     if (profile != in_.environment.end() && !profile->second.empty()) {
+      // The names may hold anything: the line shows their control characters rather than let the
+      // terminal obey them.
+      std::string wanted = profile->second;
+      text::make_visible(wanted, 0);
       if (!in_.file) {
-        return in_.file_path + ": no profile " + profile->second +
+        return in_.file_path + ": no profile " + wanted +
                " (ZEMBROVA_PROFILE): the file could not be read";
       }
       if (in_.file->profile.empty()) {
         std::string held;
         for (const std::string& name : in_.file->profiles) {
-          held += (held.empty() ? "" : ", ") + name;
+          held += held.empty() ? "" : ", ";
+          text::append_visible(held, name);
         }
-        return in_.file->path + ": no profile " + profile->second + " (ZEMBROVA_PROFILE); " +
+        return in_.file->path + ": no profile " + wanted + " (ZEMBROVA_PROFILE); " +
                (held.empty() ? "the file holds no profiles" : "its profiles: " + held);
       }
     }

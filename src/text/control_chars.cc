@@ -140,6 +140,14 @@ void append_visible(std::string& out, std::string_view text, Rewrite rewrite) {
   append_rewritten(out, text, 0, scope_of(rewrite));
 }
 
+void append_shown(std::string& out, std::string_view text, Controls controls) {
+  if (controls == Controls::kVisible) {
+    append_visible(out, text);
+  } else {
+    out += text;
+  }
+}
+
 void make_visible(std::string& text, std::size_t from, Rewrite rewrite) {
   rewrite_in_place(text, from, scope_of(rewrite));
 }

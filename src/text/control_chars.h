@@ -40,6 +40,10 @@ enum class Rewrite { kAll, kAllButLineEnds, kAllButTabAndReturn };
 // Appends the text with each control character of `rewrite` in its visible form.
 void append_visible(std::string& out, std::string_view text, Rewrite rewrite = Rewrite::kAll);
 
+// Appends the text as a printer with `controls` shows it: every control character in its visible
+// form, or every byte as it is.
+void append_shown(std::string& out, std::string_view text, Controls controls);
+
 // Rewrites the part of `text` from `from` on in visible form, in place; leaves the text as it is,
 // without copying, when that part holds no control character to rewrite.
 void make_visible(std::string& text, std::size_t from, Rewrite rewrite = Rewrite::kAll);

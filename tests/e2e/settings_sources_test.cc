@@ -191,6 +191,23 @@ TEST(SettingsSourcesTest, APromptWordThatIsNoSwitchIsNamed) {
             "false, off, no)\n");
 }
 
+// The names in the error of a missing profile show their control characters, the profile asked
+// for and those the file holds: the line reaches the terminal, which would obey them.
+TEST(SettingsSourcesTest, AMissingProfilesErrorShowsTheNamesControlCharacters) {
+  const TempDir dir;
+  const std::string file =
+      dir.write_file("clusters.toml",
+                     "user = 'root'\npassword = 'pw'\nbatch_size = 1\nendpoint = '127.0.0.1:1'\n"
+                     "[profile.\"t\\u001b]0;x\\u0007\"]\nuser = 't'\n")
+          .string();
+  const ProcessResult missing =
+      run_in(dir, {{"ZEMBROVA_CONFIG", file}, {"ZEMBROVA_PROFILE", "p\x1b[2J\x1bP$q\x1b\\"}});
+  EXPECT_EQ(missing.exit_code, 1);
+  EXPECT_EQ(missing.err, "Configuration error: " + file +
+                             ": no profile p\\x1B[2J\\x1BP$q\\x1B\\ (ZEMBROVA_PROFILE); its "
+                             "profiles: t\\x1B]0;x\\x07\n");
+}
+
 // The password is asked for on the terminal with the echo off; what is typed reaches the login
 // and never the screen, and the terminal's echo comes back.
 TEST(SettingsSourcesTest, ThePasswordIsAskedForWithTheEchoOff) {

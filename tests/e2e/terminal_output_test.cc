@@ -1,6 +1,7 @@
 // Texts from the server that a terminal would obey (escape sequences, carriage returns, bells,
 // C1 controls) end to end: shown in visible form on a terminal, in every output format and on
-// each standard stream that is one, and written byte for byte into pipes.
+// each standard stream that is one, and written byte for byte into pipes; the same for the texts
+// of a login that \conninfo and a failed endpoint's line show.
 
 #include <gtest/gtest.h>
 
@@ -9,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "e2e/extras_console.h"
 #include "e2e/session_harness.h"
 #include "support/pty.h"
 #include "support/terminal_bytes.h"
@@ -236,6 +238,52 @@ TEST_F(TerminalOutputTest, EachStandardStreamIsJudgedOnItsOwn) {
     EXPECT_NE(result.out.find(rows.raw_m), std::string::npos) << result.out;
     EXPECT_NE(result.out.find(c.error_line), std::string::npos) << result.out;
   }
+}
+
+// A login's texts: the message of an endpoint that answers UNAVAILABLE, on the line that moves on
+// to the next one (standard error), and the session id of the next one's answer, which
+// \conninfo shows (standard output). A terminal sees them with their control characters
+// visible; pipes get them byte for byte.
+TEST(TerminalLoginTextsTest, TheFailedEndpointsMessageAndTheSessionId) {
+  const StandinServer draining(
+      R"({"logins": [{"error": {"code": 14, "message": "drain\u001b[2J\u0007"}}]})");
+  const StandinServer serving(
+      R"({"logins": [{"success": true, "graph_id": 1,
+                      "session_id": "s\u001b]0;title\u0007\u001bP1$r\u001b\\\r"}]})");
+  ASSERT_TRUE(draining.ok() && serving.ok()) << draining.failure() << serving.failure();
+  const TempDir home;
+  ProcessOptions options;
+  options.env = {{"HOME", home.path().string()},
+                 {"TERM", "dumb"},
+                 {"ZEMBROVA_INTERACTIVE_EXTRAS", "on"},
+                 {"ZEMBROVA_ENDPOINTS", draining.endpoint() + "," + serving.endpoint()}};
+  options.working_directory = home.path().string();
+  const std::vector<std::string> args = {"-u", "root", "-p", "pw"};
+  const std::string moving_on = "could not log in at " + draining.endpoint() + ": Code = 14, ";
+
+  std::string failure;
+  auto console = PtyProcess::start(ZEMBROVA_CLIENT_BINARY, args, options, &failure);
+  ASSERT_TRUE(console) << failure;
+  for (const std::string line : {"\\conninfo", "quit"}) {
+    ASSERT_TRUE(console->wait_for(kStatusPrompt, kExtrasWait)) << console->output();
+    console->type(line + "\r");
+  }
+  const ProcessResult shown = console->wait_exit(kExtrasWait);
+  EXPECT_EQ(shown.exit_code, 0) << shown.out;
+  const std::string screen = screen_of(shown.out);
+  EXPECT_NE(screen.find(moving_on + "message = drain\\x1B[2J\\x07; trying the next endpoint\n"),
+            std::string::npos)
+      << screen;
+  EXPECT_NE(screen.find("\nsession: s\\x1B]0;title\\x07\\x1BP1$r\\x1B\\\\r\n"), std::string::npos)
+      << screen;
+  EXPECT_EQ(first_control(screen, false), std::string::npos) << screen;
+
+  options.stdin_text = "\\conninfo\nquit\n";
+  const ProcessResult piped = run_process(ZEMBROVA_CLIENT_BINARY, args, options);
+  EXPECT_EQ(piped.exit_code, 0) << piped.describe();
+  EXPECT_EQ(piped.err, moving_on + "message = drain\x1b[2J\x07; trying the next endpoint\n");
+  EXPECT_NE(piped.out.find("\nsession: s\x1b]0;title\x07\x1bP1$r\x1b\\\r\n"), std::string::npos)
+      << piped.out;
 }
 
 }  // namespace

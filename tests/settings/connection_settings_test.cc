@@ -65,6 +65,11 @@ TEST_F(ConnectionSettingsTest, ProfilesOverrideTheTopLevelOfTheirFile) {
                                  "[profile.broken]\nendpoint = 'b:1'\nendpoints = ['b:2']\n");
   const std::string plain =
       write("plain.toml", "user = 'u'\npassword = 'p'\nendpoint = 'h:1'\nbatch_size = 5\n");
+  // Names that would set the window title and clear the screen.
+  const std::string titled = write("titled.toml",
+                                   "user = 'u'\npassword = 'p'\nendpoint = 'h:1'\nbatch_size = 5\n"
+                                   "[profile.\"t\\u001b]0;x\\u0007\"]\nuser = 't'\n");
+  const std::string clearing = "c\x1b[2J\r";
   struct Case {
     std::string profile;
     std::string file;
@@ -88,6 +93,13 @@ TEST_F(ConnectionSettingsTest, ProfilesOverrideTheTopLevelOfTheirFile) {
       {"test", "",
        "Configuration error: ./config/client_config.toml: no profile test (ZEMBROVA_PROFILE): the "
        "file could not be read\n"},
+      {clearing, titled,
+       "Configuration error: " + titled +
+           ": no profile c\\x1B[2J\\r (ZEMBROVA_PROFILE); its profiles: t\\x1B]0;x\\x07\n"},
+      {clearing, plain,
+       "Configuration error: " + plain +
+           ": no profile c\\x1B[2J\\r (ZEMBROVA_PROFILE); the file holds no profiles\n"},
+      {"t\x1b]0;x\x07", titled, "t/p@h:1"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.profile + " in " + c.file);

@@ -44,16 +44,85 @@ std::vector<char*> pointers(std::vector<std::string>& strings) {
   _exit(127);
 }
 
+void write_report(int fd, int value) {
+  while (write(fd, &value, sizeof value) < 0 && errno == EINTR) {
+  }
+}
+
+// The stand-in shell of start_job, in the child that leads the terminal's session (as
+// exec_child, async-signal-safe calls only): starts the job, writes its process id to `reports`,
+// then each status waitpid gives for it, and ends once the job has ended.
+[[noreturn]] void run_job(const char* program, char* const* argv, char* const* envp,
+                          const char* working_directory, int reports) {
+  const pid_t job = fork();
+  if (job < 0) _exit(127);
+  if (job == 0) {
+    // The job takes the terminal itself before it starts, so that it never reads it from the
+    // background; a background group asks for it with SIGTTOU blocked.
+    setpgid(0, 0);
+    sigset_t terminal_output;
+    sigemptyset(&terminal_output);
+    sigaddset(&terminal_output, SIGTTOU);
+    sigset_t mask;
+    sigprocmask(SIG_BLOCK, &terminal_output, &mask);
+    tcsetpgrp(STDIN_FILENO, getpid());
+    sigprocmask(SIG_SETMASK, &mask, nullptr);
+    exec_child(program, argv, envp, working_directory, {});
+  }
+  setpgid(job, job);
+  write_report(reports, job);
+  while (true) {
+    int status = 0;
+    if (waitpid(job, &status, WUNTRACED) < 0) {
+      if (errno == EINTR) continue;
+      _exit(127);
+    }
+    write_report(reports, status);
+    if (!WIFSTOPPED(status)) _exit(0);
+  }
+}
+
+// Reads one report of a job's shell, waiting at most `wait`; nullopt when none came.
+std::optional<int> read_report(int fd, std::chrono::milliseconds wait) {
+  pollfd report{fd, POLLIN, 0};
+  if (poll(&report, 1, static_cast<int>(wait.count())) <= 0) return std::nullopt;
+  int value = 0;
+  ssize_t got;
+  while ((got = read(fd, &value, sizeof value)) < 0 && errno == EINTR) {
+  }
+  if (got != static_cast<ssize_t>(sizeof value)) return std::nullopt;
+  return value;
+}
+
 }  // namespace
 
 std::unique_ptr<PtyProcess> PtyProcess::start(const std::string& program,
                                               const std::vector<std::string>& args,
                                               const ProcessOptions& options, std::string* failure) {
+  return launch(program, args, options, failure, false);
+}
+
+std::unique_ptr<PtyProcess> PtyProcess::start_job(const std::string& program,
+                                                  const std::vector<std::string>& args,
+                                                  const ProcessOptions& options,
+                                                  std::string* failure) {
+  return launch(program, args, options, failure, true);
+}
+
+std::unique_ptr<PtyProcess> PtyProcess::launch(const std::string& program,
+                                               const std::vector<std::string>& args,
+                                               const ProcessOptions& options, std::string* failure,
+                                               bool job) {
   std::vector<std::string> arg_strings{program};
   arg_strings.insert(arg_strings.end(), args.begin(), args.end());
   std::vector<char*> argv = pointers(arg_strings);
   std::vector<std::string> env_strings = child_environment(options.env);
   std::vector<char*> envp = pointers(env_strings);
+  int reports[2] = {-1, -1};
+  if (job && pipe2(reports, O_CLOEXEC) != 0) {
+    *failure = std::string("pipe2: ") + std::strerror(errno);
+    return nullptr;
+  }
 
   winsize size{};
   size.ws_row = 24;
@@ -62,7 +131,14 @@ std::unique_ptr<PtyProcess> PtyProcess::start(const std::string& program,
   pid_t pid = forkpty(&master_fd, nullptr, nullptr, &size);
   if (pid < 0) {
     *failure = std::string("forkpty: ") + std::strerror(errno);
+    for (int fd : reports) {
+      if (fd >= 0) close(fd);
+    }
     return nullptr;
+  }
+  if (pid == 0 && job) {
+    run_job(program.c_str(), argv.data(), envp.data(), options.working_directory.c_str(),
+            reports[1]);
   }
   if (pid == 0) {
     exec_child(program.c_str(), argv.data(), envp.data(), options.working_directory.c_str(),
@@ -73,16 +149,28 @@ std::unique_ptr<PtyProcess> PtyProcess::start(const std::string& program,
   fcntl(master_fd, F_SETFD, FD_CLOEXEC);
   std::unique_ptr<PtyProcess> process(new PtyProcess());
   process->pid_ = pid;
+  process->leader_ = pid;
   process->master_fd_ = master_fd;
+  if (job) {
+    close(reports[1]);
+    process->reports_fd_ = reports[0];
+    const std::optional<int> job_pid = read_report(reports[0], std::chrono::seconds(10));
+    if (!job_pid) {
+      *failure = "the stand-in shell did not start the job";
+      return nullptr;
+    }
+    process->pid_ = *job_pid;
+  }
   return process;
 }
 
 PtyProcess::~PtyProcess() {
-  if (pid_ > 0) {
+  if (leader_ > 0) {
     kill(pid_, SIGKILL);
-    waitpid(pid_, nullptr, 0);
+    waitpid(leader_, nullptr, 0);
   }
   if (master_fd_ >= 0) close(master_fd_);
+  if (reports_fd_ >= 0) close(reports_fd_);
 }
 
 // On Linux the mode requests on the master side act on the terminal the program sees.
@@ -162,23 +250,44 @@ bool PtyProcess::wait_until_polling(std::chrono::milliseconds timeout) {
   }
 }
 
+int PtyProcess::wait_stopped(std::chrono::milliseconds timeout) {
+  if (reports_fd_ < 0 || job_status_) return 0;
+  Clock::time_point deadline = Clock::now() + timeout;
+  while (true) {
+    if (const std::optional<int> status = read_report(reports_fd_, std::chrono::milliseconds(0))) {
+      if (WIFSTOPPED(*status)) return WSTOPSIG(*status);
+      job_status_ = *status;
+      return 0;
+    }
+    if (Clock::now() >= deadline) return 0;
+    if (!pump(std::min(remaining(deadline), std::chrono::milliseconds(5)))) poll(nullptr, 0, 5);
+  }
+}
+
 ProcessResult PtyProcess::wait_exit(std::chrono::milliseconds timeout) {
   Clock::time_point deadline = Clock::now() + timeout;
   ProcessResult result;
   int status = 0;
   while (true) {
-    pid_t done = waitpid(pid_, &status, WNOHANG);
-    if (done == pid_) break;
+    pid_t done = waitpid(leader_, &status, WNOHANG);
+    if (done == leader_) break;
     if (Clock::now() >= deadline) {
       kill(pid_, SIGKILL);
-      waitpid(pid_, &status, 0);
+      waitpid(leader_, &status, 0);
       result.timed_out = true;
       break;
     }
     // Once the output has ended the exit follows at once; pause briefly instead of spinning.
     if (!pump(std::min(remaining(deadline), std::chrono::milliseconds(20)))) poll(nullptr, 0, 5);
   }
-  pid_ = -1;
+  // A job's status is the last its shell reported; the shell has ended, so every report is there.
+  while (reports_fd_ >= 0 && !job_status_) {
+    const std::optional<int> report = read_report(reports_fd_, std::chrono::milliseconds(0));
+    if (!report) break;
+    if (!WIFSTOPPED(*report)) job_status_ = *report;
+  }
+  if (job_status_) status = *job_status_;
+  leader_ = -1;
   // Collect what the program wrote just before it ended; the output ends soon after the exit.
   for (int i = 0; i < 100 && pump(std::chrono::milliseconds(10)); ++i) {
   }

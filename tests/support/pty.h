@@ -11,6 +11,7 @@
 
 #include <chrono>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -28,6 +29,16 @@ class PtyProcess {
   static std::unique_ptr<PtyProcess> start(const std::string& program,
                                            const std::vector<std::string>& args,
                                            const ProcessOptions& options, std::string* failure);
+  // Starts `program` as a shell with job control starts a job in the foreground: in a process
+  // group of its own that is the terminal's foreground group, as the child of a stand-in shell
+  // that leads the terminal's session and only reports what becomes of its job. Only then do
+  // the stop key and SIGTSTP stop the program: the kernel does not stop a process group whose
+  // parent is outside its session (an orphaned group), as that of start() is. The stand-in
+  // shell never takes the terminal back, as a shell that resumes the job in the foreground (fg)
+  // would have given it back by the time the test sends SIGCONT.
+  static std::unique_ptr<PtyProcess> start_job(const std::string& program,
+                                               const std::vector<std::string>& args,
+                                               const ProcessOptions& options, std::string* failure);
   // Kills the program (SIGKILL) if it still runs.
   ~PtyProcess();
   PtyProcess(const PtyProcess&) = delete;
@@ -43,11 +54,17 @@ class PtyProcess {
   // while it waits for a key, reading output meanwhile; false when the timeout runs out first. A
   // signal sent then (by a key or by kill) is taken by that thread itself. Sent while it is busy,
   // the signal goes to another thread, and under ThreadSanitizer one of gRPC's threads, blocked
-  // in code not built with the sanitizer, holds its handler back until it wakes.
+  // in code not built with the sanitizer, holds its handler back until it wakes. (Not for a
+  // console that holds a password from the prompt or the environment when the tests do not run
+  // as root: it makes itself not dumpable, and its /proc files become root's.)
   bool wait_until_polling(std::chrono::milliseconds timeout);
   // Waits up to `timeout` for the program to end, reading its output meanwhile, and returns its
   // status with the whole terminal output in `out` (kills it when the timeout runs out).
   ProcessResult wait_exit(std::chrono::milliseconds timeout);
+  // For a program of start_job: waits until it stops, as its shell learns from waitpid with
+  // WUNTRACED, reading output meanwhile, and returns the signal that stopped it; 0 when it ends
+  // or the timeout runs out first (and at once for a program of start()).
+  int wait_stopped(std::chrono::milliseconds timeout);
   pid_t pid() const { return pid_; }
   // The terminal's modes as the program set them (or as the test set them last).
   termios modes() const;
@@ -58,11 +75,21 @@ class PtyProcess {
 
  private:
   PtyProcess() = default;
+  static std::unique_ptr<PtyProcess> launch(const std::string& program,
+                                            const std::vector<std::string>& args,
+                                            const ProcessOptions& options, std::string* failure,
+                                            bool job);
   // Appends whatever the terminal has to output, waiting at most `wait`; false at end of output.
   bool pump(std::chrono::milliseconds wait);
 
   pid_t pid_ = -1;
+  // The process this object waits for: the program, or the stand-in shell of a job.
+  pid_t leader_ = -1;
   int master_fd_ = -1;
+  // A job's shell writes each status that waitpid gives it for the job here, as an int.
+  int reports_fd_ = -1;
+  // The status with which a job ended, once a report said so.
+  std::optional<int> job_status_;
   std::string output_;
   std::size_t match_end_ = 0;
   bool output_ended_ = false;

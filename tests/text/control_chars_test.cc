@@ -55,6 +55,12 @@ TEST(ControlChars, AppendVisible) {
       append_visible(out, text);
       EXPECT_EQ(out, "kept:" + prefix + c.visible) << text;
       EXPECT_EQ(has_control_chars(text), c.visible != c.text) << text;
+      std::string shown = "kept:";
+      append_shown(shown, text, Controls::kVisible);
+      EXPECT_EQ(shown, out) << text;
+      std::string as_they_are = "kept:";
+      append_shown(as_they_are, text, Controls::kAsTheyAre);
+      EXPECT_EQ(as_they_are, "kept:" + text) << text;
     }
   }
 }
