@@ -77,5 +77,34 @@ TEST(CompleterTest, CompletesByWhatComesBeforeTheWord) {
   EXPECT_FALSE(completer.complete("CALL PROC ", "").space_after);
 }
 
+// A server's text of any length costs the learner no more than its first bytes.
+TEST(CompleterTest, LearnsFromTheStartOfAHugeCell) {
+  ProcManager procedures;
+  Completer completer(procedures);
+  const std::string letters(100'000, 'a');
+  completer.learn(TextBatch({"v"}, {{"label: " + letters + ", label: hidden", "label: person"}}),
+                  {});
+  EXPECT_EQ(completer.complete("MATCH (p:", "pe").words, std::vector<std::string>{"person"});
+  EXPECT_EQ(completer.complete("MATCH (p:", "a").words,
+            (std::vector<std::string>{"and", "as", "asc"}));
+  EXPECT_EQ(completer.complete("MATCH (p:", "hid").words, std::vector<std::string>{});
+}
+
+// The names of a session are bounded: the least recently seen go first.
+TEST(CompleterTest, KeepsTheMostRecentNames) {
+  ProcManager procedures;
+  Completer completer(procedures);
+  completer.learn(TextBatch({"early", "kept"}, {}), {});
+  completer.learn(TextBatch({"x.kept"}, {}), {});  // seen again: the most recent
+  std::vector<std::string> columns;
+  for (std::size_t i = 1; i < RecentNames::kSessionBounds.max_names; ++i) {
+    columns.push_back("c" + std::to_string(i));
+  }
+  completer.learn(TextBatch(columns, {}), {});
+  EXPECT_EQ(completer.complete("", "ear").words, std::vector<std::string>{});
+  EXPECT_EQ(completer.complete("", "kep").words, std::vector<std::string>{"kept"});
+  EXPECT_EQ(completer.complete("", "c1").words.size(), 1'111u);  // c1, c10..c19, ..., c1000..c1999
+}
+
 }  // namespace
 }  // namespace zembrova::console
