@@ -58,7 +58,7 @@ std::vector<std::string_view> shown_names(std::string_view cell, const NameScan&
     if (length <= scan.max_name_length) {
       names.push_back(cell.substr(start, length));
     } else {
-      // The rest of a long identifier holds no prefix; the search goes on after it.
+      // Skipped whole: a prefix within its rest does not count, the search goes on after it.
       while (at < end && is_word_character(cell[at])) ++at;
     }
   }
