@@ -340,6 +340,13 @@ void text_seeds() {
   write("procedures", "no_end", "CREATE PROC q BEGIN a;;  b ;");
   write("procedures", "bad_name", "CREATE PROC BEGIN x END;");
 
+  // Cell texts as the console shows them, and column names.
+  write("completion", "elements",
+        "eid: [src: [id: 1, label: person], dest: [id: 2, label: person], label: knows, _rank: 0]"
+        "\nvid: [id: 7, label: caf\xc3\xa9]\np.nickname\nname: \"x\", 9name: \"y\"\n");
+  write("completion", "schema",
+        "GraphMsg {\n    graph_name: \"social\",\n    name: \"g1\",\n}\nlabel: label: x\n");
+
   // Arguments after the program path, each ended by a NUL byte as the target cuts them.
   const auto arguments = [](std::initializer_list<std::string_view> list) {
     std::string out;

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
-#include <regex>
 
 #include "console/commands.h"
 #include "text/unicode.h"
@@ -25,15 +24,6 @@ constexpr std::array<std::string_view, 46> kStatementWords = {
 // through a large result twice.
 constexpr std::size_t kRowsLearnt = 64;
 
-// A name is what an identifier can be.
-bool is_name(std::string_view text) {
-  if (text.empty() || text.size() > 128) return false;
-  if (!(std::isalpha(static_cast<unsigned char>(text[0])) || text[0] == '_')) return false;
-  return std::all_of(text.begin(), text.end(), [](char c) {
-    return std::isalnum(static_cast<unsigned char>(c)) || c == '_';
-  });
-}
-
 bool starts_with_ignoring_case(std::string_view text, std::string_view prefix) {
   return text.size() >= prefix.size() &&
          text::equal_ignoring_ascii_case(text.substr(0, prefix.size()), prefix);
@@ -54,11 +44,10 @@ std::string_view command_of(std::string_view line) {
 }  // namespace
 
 void Completer::learn_name(std::string_view name) {
-  if (is_name(name)) names_.emplace(name);
+  if (is_name(name, NameScan{}.max_name_length)) names_.add(name);
 }
 
 void Completer::learn(const output::Batch& batch, const value::LabelMap& labels) {
-  static const std::regex shown_name(R"((?:label: |_name: "|\bname: ")([A-Za-z_][A-Za-z0-9_]*))");
   for (std::size_t column = 0; column < batch.column_count(); ++column) {
     const std::string_view name = batch.column_name(column);
     learn_name(name);
@@ -73,10 +62,7 @@ void Completer::learn(const output::Batch& batch, const value::LabelMap& labels)
     for (std::size_t index = 0; index < batch.cell_count(row); ++index) {
       cell.clear();
       batch.append_text(row, index, cell);
-      for (auto match = std::sregex_iterator(cell.begin(), cell.end(), shown_name);
-           match != std::sregex_iterator(); ++match) {
-        learn_name((*match)[1].str());
-      }
+      for (std::string_view name : shown_names(cell)) names_.add(name);
     }
   }
 }
@@ -115,14 +101,17 @@ Completer::Completion Completer::complete(std::string_view before, std::string_v
       words.push_back(lower ? lower_ascii(statement_word) : std::string(statement_word));
     }
   }
-  // Names as they were shown: those that match the case typed, else any.
+  // Names as they were shown, in byte order: those that match the case typed, else any.
   std::vector<std::string> names;
-  for (const std::string& name : names_) {
+  for (const std::string& name : names_.oldest_first()) {
     if (name.starts_with(word)) names.push_back(name);
   }
   if (names.empty()) {
-    for (const std::string& name : names_) offer(name);
+    for (const std::string& name : names_.oldest_first()) {
+      if (starts_with_ignoring_case(name, word)) names.push_back(name);
+    }
   }
+  std::sort(names.begin(), names.end());
   words.insert(words.end(), names.begin(), names.end());
   return completion;
 }

@@ -3,12 +3,12 @@
 // statement words, the console's commands and their arguments, the local procedures, and the
 // names that results of this session have shown; it never asks the server.
 
-#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "client/proc_manager.h"
+#include "console/completion_names.h"
 #include "output/batch.h"
 #include "value/data_set.h"
 
@@ -20,7 +20,9 @@ class Completer {
 
   // Takes the names a result batch shows: its column names (the part after the last "." too),
   // the labels of its label map, the labels of the vertices and edges in its first rows
-  // ("label: NAME") and the names in its schema values ('..._name: "NAME"', 'name: "NAME"').
+  // ("label: NAME") and the names in its schema values ('..._name: "NAME"', 'name: "NAME"'); see
+  // shown_names for the bounds of the scan of a cell. The names of this session kept are the most
+  // recent ones (RecentNames::kSessionBounds): a name seen again becomes the most recent.
   void learn(const output::Batch& batch, const value::LabelMap& labels);
 
   // What the console completes a word with.
@@ -51,7 +53,7 @@ class Completer {
   void learn_name(std::string_view name);
 
   const ProcManager& procedures_;
-  std::set<std::string> names_;
+  RecentNames names_;
 };
 
 }  // namespace zembrova::console

@@ -6,30 +6,12 @@
 #include <string_view>
 #include <vector>
 
+#include "support/text_batch.h"
+
 namespace zembrova::console {
 namespace {
 
-// A batch of texts: column names, and rows of cell texts.
-class TextBatch final : public output::Batch {
- public:
-  TextBatch(std::vector<std::string> columns, std::vector<std::vector<std::string>> rows)
-      : columns_(std::move(columns)), rows_(std::move(rows)) {}
-
-  std::size_t column_count() const override { return columns_.size(); }
-  std::string_view column_name(std::size_t column) const override { return columns_[column]; }
-  std::size_t row_count() const override { return rows_.size(); }
-  std::size_t cell_count(std::size_t row) const override { return rows_[row].size(); }
-  void append_text(std::size_t row, std::size_t cell, std::string& out) const override {
-    out += rows_[row][cell];
-  }
-  void append_json(std::size_t, std::size_t, std::string&) const override {}
-  output::CellValue value(std::size_t, std::size_t) const override { return {}; }
-  std::error_code print_table(text::TextTable&, std::FILE*) const override { return {}; }
-
- private:
-  std::vector<std::string> columns_;
-  std::vector<std::vector<std::string>> rows_;
-};
+using testing::TextBatch;
 
 TEST(CompleterTest, CompletesByWhatComesBeforeTheWord) {
   ProcManager procedures;
@@ -75,6 +57,35 @@ TEST(CompleterTest, CompletesByWhatComesBeforeTheWord) {
   EXPECT_EQ(completer.complete("\\i ", "ru").kind, Completer::Kind::kFiles);
   EXPECT_EQ(completer.complete("\\o ", "").kind, Completer::Kind::kFiles);
   EXPECT_FALSE(completer.complete("CALL PROC ", "").space_after);
+}
+
+// A server's text of any length costs the learner no more than its first bytes.
+TEST(CompleterTest, LearnsFromTheStartOfAHugeCell) {
+  ProcManager procedures;
+  Completer completer(procedures);
+  const std::string letters(100'000, 'a');
+  completer.learn(TextBatch({"v"}, {{"label: " + letters + ", label: hidden", "label: person"}}),
+                  {});
+  EXPECT_EQ(completer.complete("MATCH (p:", "pe").words, std::vector<std::string>{"person"});
+  EXPECT_EQ(completer.complete("MATCH (p:", "a").words,
+            (std::vector<std::string>{"and", "as", "asc"}));
+  EXPECT_EQ(completer.complete("MATCH (p:", "hid").words, std::vector<std::string>{});
+}
+
+// The names of a session are bounded: the least recently seen go first.
+TEST(CompleterTest, KeepsTheMostRecentNames) {
+  ProcManager procedures;
+  Completer completer(procedures);
+  completer.learn(TextBatch({"early", "kept"}, {}), {});
+  completer.learn(TextBatch({"x.kept"}, {}), {});  // seen again: the most recent
+  std::vector<std::string> columns;
+  for (std::size_t i = 1; i < RecentNames::kSessionBounds.max_names; ++i) {
+    columns.push_back("c" + std::to_string(i));
+  }
+  completer.learn(TextBatch(columns, {}), {});
+  EXPECT_EQ(completer.complete("", "ear").words, std::vector<std::string>{});
+  EXPECT_EQ(completer.complete("", "kep").words, std::vector<std::string>{"kept"});
+  EXPECT_EQ(completer.complete("", "c1").words.size(), 1'111u);  // c1, c10..c19, ..., c1000..c1999
 }
 
 }  // namespace

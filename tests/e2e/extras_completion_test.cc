@@ -15,6 +15,7 @@ using testing::kExtrasWait;
 using testing::kStatusPrompt;
 using testing::ProcessResult;
 using testing::queries_seen;
+using testing::screen_of;
 using testing::StandinServer;
 
 using CompletionTest = ExtrasConsole;
@@ -80,6 +81,41 @@ TEST_F(CompletionTest, PastedTabsStayInTheStatement) {
 
   EXPECT_EQ(result.exit_code, 0) << result.out;
   EXPECT_EQ(queries_seen(server), std::vector<std::string>{"RETURN\t1;"});
+}
+
+// A statement answered by a one-cell table of `value` (a ValueMsg in protobuf JSON form).
+std::string one_value_statement(std::string_view statement, const std::string& value) {
+  return R"({"statement": ")" + std::string(statement) +
+         R"(", "batches": [{"state": 3, "result": {"header": ["c"], "row": [{"value": [)" + value +
+         "]}]}}]}";
+}
+
+// A server's text with "label: " before 100,000 letters, in a text cell and as a vertex's label,
+// is learnt from like any other cell: the console shows it and runs the next statement.
+TEST_F(CompletionTest, LearnsFromAHugeNameInACellAndGoesOn) {
+  const std::string letters(100'000, 'a');
+  StandinServer server(
+      R"({"statements": [)" +
+      one_value_statement("text;", R"({"ValueStr": {"$text": "label: )" + letters + R"("}})") +
+      ", " +
+      one_value_statement(
+          "vertex;", R"({"ValueVertex": {"vid": {"id_int": 1, "label": ")" + letters + R"("}}})") +
+      ", " + one_value_statement("RETURN 1;", R"({"ValueI32": 1})") + "]}");
+  ASSERT_TRUE(server.ok()) << server.failure();
+  ProcessResult result = run_piped(server, "text;\nvertex;\nRETURN 1;\n");
+
+  EXPECT_EQ(result.exit_code, 0) << result.describe();
+  const std::string out = screen_of(result.out);
+  const std::size_t vertex = out.find("start executing statement: vertex;");
+  EXPECT_LT(out.find("label: " + letters), vertex);
+  EXPECT_NE(out.find("label: " + letters, vertex), std::string::npos);
+  const std::string last =
+      std::string(kStatusPrompt) +
+      "start executing statement: RETURN 1;\n+---+\n| c |\n+===+\n| 1 |\n"
+      "+---+\ntotal rows 1 spends: Tms\nSystemTime { tv_sec: S, tv_nsec: N }\n\n" +
+      std::string(kStatusPrompt);
+  EXPECT_TRUE(out.ends_with(last)) << out.substr(out.size() - std::min(out.size(), last.size()));
+  EXPECT_EQ(queries_seen(server), (std::vector<std::string>{"text;", "vertex;", "RETURN 1;"}));
 }
 
 }  // namespace
