@@ -95,8 +95,8 @@ class QueryServiceClient {
   bool query_open() const EXCLUDES(open_mutex_);
   // Cancels the open call, if any, and waits until it has ended; its answer is dropped.
   void cancel_query() EXCLUDES(open_mutex_);
-  // Asks for the open call to be cancelled without waiting: the one call that may come from
-  // another thread while finish_query waits for the answer, which then fails with CANCELLED.
+  // Asks for the open call to be cancelled without waiting, e.g. from another thread while
+  // finish_query waits for the answer, which then fails with CANCELLED.
   void interrupt_query() EXCLUDES(open_mutex_);
   // interrupt_query that also holds for every call started afterwards, until resume_calls: such
   // a call fails with CANCELLED without waiting for the server. For a watcher on another thread
@@ -122,7 +122,8 @@ class QueryServiceClient {
   RpcResult<Response> call(const std::string& method, const google::protobuf::Message& request,
                            CallDeadline deadline);
 
-  // Constant after construction.
+  // Constant after construction. The completion queue is waited on by the thread making the calls
+  // only.
   std::unique_ptr<Machinery> machinery_;  // the channel, a stub and a completion queue
   std::chrono::seconds connect_timeout_;
 
