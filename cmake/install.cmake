@@ -7,14 +7,16 @@ set(ZEMBROVA_PACKAGE_NAME zembrova-client)  # Debian package names allow no unde
 
 install(TARGETS zembrova_client RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 
+# The manual page's title carries the project's version (@PROJECT_VERSION@ in its source).
 # Manual pages are installed compressed, as Debian's man pages are; -n keeps the file free of
 # the build's time stamp, so that the same page gives the same bytes.
+configure_file(${PROJECT_SOURCE_DIR}/doc/zembrova_client.1 ${PROJECT_BINARY_DIR}/doc/zembrova_client.1
+               @ONLY)
 set(manual_page ${PROJECT_BINARY_DIR}/doc/zembrova_client.1.gz)
 add_custom_command(
   OUTPUT ${manual_page}
-  COMMAND ${CMAKE_COMMAND} -E make_directory ${PROJECT_BINARY_DIR}/doc
-  COMMAND gzip -9 -n -c ${PROJECT_SOURCE_DIR}/doc/zembrova_client.1 > ${manual_page}
-  DEPENDS ${PROJECT_SOURCE_DIR}/doc/zembrova_client.1
+  COMMAND gzip -9 -n -c ${PROJECT_BINARY_DIR}/doc/zembrova_client.1 > ${manual_page}
+  DEPENDS ${PROJECT_BINARY_DIR}/doc/zembrova_client.1
   VERBATIM)
 add_custom_target(zembrova_client_manual DEPENDS ${manual_page})
 # Whatever builds the console also builds its page, so an install after any build finds it.

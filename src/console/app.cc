@@ -31,7 +31,8 @@
 namespace zembrova {
 namespace {
 
-constexpr std::string_view kVersionLabel = "2-1-1_ombrel_prod";
+// Made of the project's version by the build (CMakeLists.txt).
+constexpr std::string_view kVersionLabel = ZEMBROVA_VERSION_LABEL;
 
 // A standard stream that is closed when the console starts is opened on /dev/null before anything
 // else opens a descriptor: otherwise the next one opened (a gRPC socket or pipe, the history

@@ -95,11 +95,21 @@ bool QueryServiceClient::calls_stopped() {
   return stopped_;
 }
 
+bool QueryServiceClient::query_open() const {
+  const MutexLock lock(open_mutex_);
+  return open_ != nullptr;
+}
+
 RpcResult<grpc::Slice> QueryServiceClient::receive() {
-  if (own_call() == nullptr) {
-    return tl::unexpected(RpcStatus{grpc::StatusCode::INTERNAL, "no call was started"});
+  bool pending = false;
+  {
+    const MutexLock lock(open_mutex_);
+    if (open_ == nullptr) {
+      return tl::unexpected(RpcStatus{grpc::StatusCode::INTERNAL, "no call was started"});
+    }
+    pending = open_->pending();
   }
-  if (own_call()->pending()) {
+  if (pending) {
     // The call stays in open_ while it is waited for, where interrupt_query can reach it.
     void* tag = nullptr;
     bool ok = false;

@@ -55,6 +55,9 @@ class QueryAnswer {
   ResponseView response_;
 };
 
+// One thread at a time makes the calls (it may hand the open call to another thread, which then
+// finishes it while the first makes none); interrupt_query, stop_calls and resume_calls may come
+// from any thread at any time.
 class QueryServiceClient {
  public:
   // Takes shared ownership of an already connected channel; connect_timeout bounds each wait for
@@ -89,11 +92,11 @@ class QueryServiceClient {
   void start_next_query(const query::ClientRequest& request) EXCLUDES(open_mutex_);
   RpcResult<void> finish_query(QueryAnswer& answer) EXCLUDES(open_mutex_);
   // Whether a started call awaits finish_query.
-  bool query_open() const { return own_call() != nullptr; }
+  bool query_open() const EXCLUDES(open_mutex_);
   // Cancels the open call, if any, and waits until it has ended; its answer is dropped.
   void cancel_query() EXCLUDES(open_mutex_);
-  // Asks for the open call to be cancelled without waiting: the one call that may come from
-  // another thread while finish_query waits for the answer, which then fails with CANCELLED.
+  // Asks for the open call to be cancelled without waiting, e.g. from another thread while
+  // finish_query waits for the answer, which then fails with CANCELLED.
   void interrupt_query() EXCLUDES(open_mutex_);
   // interrupt_query that also holds for every call started afterwards, until resume_calls: such
   // a call fails with CANCELLED without waiting for the server. For a watcher on another thread
@@ -112,9 +115,6 @@ class QueryServiceClient {
              CallDeadline deadline, Readiness readiness = Readiness::kWaitedFor)
       EXCLUDES(open_mutex_);
   bool calls_stopped() EXCLUDES(open_mutex_);
-  // The open call, read on the calling thread without the lock: that thread alone replaces
-  // open_, so it cannot change meanwhile. Not for another thread, which takes the lock.
-  const OpenCall* own_call() const NO_THREAD_SAFETY_ANALYSIS { return open_.get(); }
   // Waits for the open call and returns its response bytes in one slice.
   RpcResult<grpc::Slice> receive() EXCLUDES(open_mutex_);
   RpcResult<void> finish(google::protobuf::Message& response);
@@ -122,14 +122,15 @@ class QueryServiceClient {
   RpcResult<Response> call(const std::string& method, const google::protobuf::Message& request,
                            CallDeadline deadline);
 
-  // Constant after construction.
+  // Constant after construction. The completion queue is waited on by the thread making the calls
+  // only.
   std::unique_ptr<Machinery> machinery_;  // the channel, a stub and a completion queue
   std::chrono::seconds connect_timeout_;
 
-  // State below is protected by open_mutex_, between the calling thread and interrupt_query /
-  // stop_calls on another: open_ (the pointer, and the call's reader once published) and
-  // stopped_. The calling thread alone replaces open_, and reads it without the lock (own_call).
-  Mutex open_mutex_;
+  // Shared by the thread making the calls and any thread interrupting or stopping them; guarded
+  // by open_mutex_. A published call's reader and context stay as they are until the thread
+  // making the calls takes the call out of open_ again, after its completion.
+  mutable Mutex open_mutex_;
   std::unique_ptr<OpenCall> open_ GUARDED_BY(open_mutex_);
   bool stopped_ GUARDED_BY(open_mutex_) = false;
 };

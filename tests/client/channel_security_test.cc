@@ -2,11 +2,11 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "support/certificates.h"
+#include "support/console_environment.h"
 #include "support/temp.h"
 
 namespace zembrova {
@@ -100,9 +100,10 @@ TEST_F(ChannelSecurityTest, FilesThatCannotBeUsedAreNamedWithTheReason) {
            client_.cert_file},
   };
   // Without a CA file, the system's roots: here a file that does not exist.
-  ASSERT_EQ(setenv("SSL_CERT_FILE", missing.c_str(), 1), 0);
-  const Result<ChannelSecurity> without_roots = channel_security(TlsSettings{.enabled = true});
-  unsetenv("SSL_CERT_FILE");
+  const Result<ChannelSecurity> without_roots = [&] {
+    const testing::ScopedVariable roots("SSL_CERT_FILE", missing);
+    return channel_security(TlsSettings{.enabled = true});
+  }();
   ASSERT_FALSE(without_roots);
   EXPECT_EQ(without_roots.error().carried(),
             "system trusted roots " + missing + ": No such file or directory");

@@ -2,11 +2,14 @@
 // piped statements, a server that restarts or goes, and history files that cannot be kept.
 
 #include "e2e/interactive_console.h"
+#include "support/port_keeper.h"
 
 namespace zembrova {
 namespace {
 
 using namespace interactive_testing;
+using testing::PortKeeper;
+using testing::PortUse;
 
 constexpr std::string_view kReconnectScenario = R"({
   "logins": [{"success": true, "session_id": "s1", "graph_id": 1},
@@ -144,22 +147,28 @@ TEST_F(InteractiveTest, PipedQuitEndsWithTheFarewell) {
 }
 
 // While the server is away gRPC backs off longer and longer between its connection attempts; a
-// statement typed once it is back must reach it rather than fail until the backoff ends.
+// statement typed once it is back must reach it rather than fail until the backoff ends. The
+// port is held meanwhile, where the console's attempts fail at once and are counted.
 TEST_F(InteractiveTest, StatementAfterAServerRestartReachesTheNewServer) {
-  auto server = std::make_unique<StandinServer>(kAnswerAll);
+  auto server = std::make_unique<StandinServer>(kAnswerAll, std::nullopt, 0, PortUse::kShared);
   ASSERT_TRUE(server->ok()) << server->failure();
-  const int port = server->port();
   auto console = start_console(*server);
   ASSERT_TRUE(console);
   type_lines(*console, {"RETURN 1;"});
   ASSERT_TRUE(console->wait_for("total rows 1", kWait)) << console->output();
+  // Taken once the console is connected, so that it is not what the console first reaches.
+  PortKeeper keeper(server->port());
+  ASSERT_TRUE(keeper.ok()) << keeper.failure();
   server->stop();
   type_lines(*console, {"RETURN 2;"});
+  // The attempt of the statement, then two that gRPC makes after backing off: the next one is
+  // then seconds away.
+  ASSERT_TRUE(keeper.turn_away(3, kWait)) << keeper.failure() << console->output();
   ASSERT_TRUE(console->wait_for("error: ", kWait)) << console->output();
-  // Past the first reconnect attempts, so that the next one is seconds away.
-  std::this_thread::sleep_for(2800ms);
-  server = std::make_unique<StandinServer>(kAnswerAll, std::nullopt, port);
+  server =
+      std::make_unique<StandinServer>(kAnswerAll, std::nullopt, keeper.port(), PortUse::kShared);
   ASSERT_TRUE(server->ok()) << server->failure();
+  keeper.release();
   type_lines(*console, {"RETURN 3;"});
   ASSERT_TRUE(console->wait_for("start executing statement: RETURN 3;", kWait));
   ASSERT_TRUE(console->wait_for("root@zembrova [1]> ", kWait)) << console->output();

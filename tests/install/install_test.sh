@@ -42,6 +42,8 @@ help_entries=$(grep -E '^ +-' <<<"$help" | sed 's/^ *//; s/  .*//; s/[<>]//g')
 
 # The manual page: no warning from groff with every warning on, nor from man.
 page=$installed/share/man/man1/zembrova_client.1.gz
+[[ $(zcat "$page" | head -n 1) == *" \"zembrova_client $version\" "* ]] ||
+  fail "the manual page's title does not carry the project version '$version'"
 warnings=$(zcat "$page" | groff -ww -man -z 2>&1) || fail "groff failed on the manual page"
 [[ -z $warnings ]] || fail "groff warns about the manual page: $warnings"
 warnings=$(MANWIDTH=80 man --warnings -l "$page" 2>&1 >/dev/null) || fail "man failed"

@@ -1,6 +1,7 @@
 #include "support/console_environment.h"
 
 #include <cstdlib>
+#include <utility>
 
 extern char** environ;
 
@@ -8,6 +9,15 @@ namespace zembrova::testing {
 namespace {
 
 std::string_view name_of(std::string_view entry) { return entry.substr(0, entry.find('=')); }
+
+// Sets the variable to the value, or removes it for nullopt.
+void set_variable(const std::string& name, const std::optional<std::string>& value) {
+  if (value) {
+    ::setenv(name.c_str(), value->c_str(), 1);
+  } else {
+    ::unsetenv(name.c_str());
+  }
+}
 
 }  // namespace
 
@@ -42,5 +52,13 @@ void clear_console_variables() {
   }
   for (const std::string& name : names) ::unsetenv(name.c_str());
 }
+
+ScopedVariable::ScopedVariable(std::string name, const std::optional<std::string>& value)
+    : name_(std::move(name)) {
+  if (const char* old = std::getenv(name_.c_str())) old_ = old;
+  set_variable(name_, value);
+}
+
+ScopedVariable::~ScopedVariable() { set_variable(name_, old_); }
 
 }  // namespace zembrova::testing

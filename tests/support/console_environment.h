@@ -30,4 +30,18 @@ std::vector<std::string> child_environment(
 // Removes the console's variables from this process's environment.
 void clear_console_variables();
 
+// Sets (a value) or removes (nullopt) one variable of this process's environment for its
+// lifetime, then gives it back the value it had, or removes it again if it had none.
+class ScopedVariable {
+ public:
+  ScopedVariable(std::string name, const std::optional<std::string>& value);
+  ~ScopedVariable();
+  ScopedVariable(const ScopedVariable&) = delete;
+  ScopedVariable& operator=(const ScopedVariable&) = delete;
+
+ private:
+  std::string name_;
+  std::optional<std::string> old_;
+};
+
 }  // namespace zembrova::testing

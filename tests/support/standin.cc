@@ -14,7 +14,7 @@ constexpr std::chrono::seconds kStopTimeout{10};
 }  // namespace
 
 StandinServer::StandinServer(std::string_view scenario, const std::optional<StandinTls>& tls,
-                             int port) {
+                             int port, PortUse port_use) {
   std::filesystem::path scenario_file = dir_.write_file("scenario.json", scenario);
   std::string record_file = (dir_.path() / "requests.jsonl").string();
   // --exit-with-parent: a test program that crashes or is killed leaves no server behind. The
@@ -22,6 +22,7 @@ StandinServer::StandinServer(std::string_view scenario, const std::optional<Stan
   std::vector<std::string> args = {
       "--port",   std::to_string(port), "--scenario",        scenario_file.string(),
       "--record", record_file,          "--exit-with-parent"};
+  if (port_use == PortUse::kShared) args.push_back("--share-port");
   if (tls) {
     args.insert(args.end(), {"--tls-cert", tls->cert_file, "--tls-key", tls->key_file});
     if (!tls->client_ca_file.empty()) {

@@ -29,6 +29,10 @@ struct StandinTls {
   std::string client_ca_file;  // empty: no client certificate asked for
 };
 
+// Whether the server's port is its alone, or shared with other sockets that ask for it
+// (SO_REUSEPORT), such as a PortKeeper (port_keeper.h) that holds it while the server restarts.
+enum class PortUse { kAlone, kShared };
+
 class StandinServer {
  public:
   // Writes the scenario to a temporary file and starts the server on the loopback port `port`,
@@ -36,7 +40,8 @@ class StandinServer {
   // listens (or has failed: see ok()). The server also ends when the thread that created this
   // object ends.
   explicit StandinServer(std::string_view scenario,
-                         const std::optional<StandinTls>& tls = std::nullopt, int port = 0);
+                         const std::optional<StandinTls>& tls = std::nullopt, int port = 0,
+                         PortUse port_use = PortUse::kAlone);
   // Stops the server if it still runs.
   ~StandinServer();
   StandinServer(const StandinServer&) = delete;

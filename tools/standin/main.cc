@@ -34,12 +34,14 @@ struct Options {
   std::string tls_key;
   std::string tls_client_ca;
   bool exit_with_parent = false;
+  bool share_port = false;
 };
 
 [[noreturn]] void usage_error(const std::string& message) {
   std::cerr << "zembrova_standin: " << message << "\n"
             << "usage: zembrova_standin --scenario FILE [--port N] [--record FILE] "
-               "[--tls-cert FILE --tls-key FILE [--tls-client-ca FILE]] [--exit-with-parent]\n";
+               "[--tls-cert FILE --tls-key FILE [--tls-client-ca FILE]] [--exit-with-parent] "
+               "[--share-port]\n";
   std::exit(kUsageError);
 }
 
@@ -49,6 +51,10 @@ Options parse_options(int argc, char** argv) {
     std::string arg = argv[i];
     if (arg == "--exit-with-parent") {
       options.exit_with_parent = true;
+      continue;
+    }
+    if (arg == "--share-port") {
+      options.share_port = true;
       continue;
     }
     if (i + 1 >= argc) usage_error("missing value after " + arg);
@@ -120,8 +126,9 @@ int run(const Options& options) {
   grpc::ServerBuilder builder;
   int port = 0;
   builder.AddListeningPort("127.0.0.1:" + options.port, server_credentials(options), &port);
-  // Without this gRPC sets SO_REUSEPORT, and two servers could share a fixed port unnoticed.
-  builder.AddChannelArgument(GRPC_ARG_ALLOW_REUSEPORT, 0);
+  // gRPC sets SO_REUSEPORT unless told not to, and two servers could then share a fixed port
+  // unnoticed: only --share-port lets another socket that asks for it hold the port as well.
+  builder.AddChannelArgument(GRPC_ARG_ALLOW_REUSEPORT, options.share_port ? 1 : 0);
   builder.RegisterCallbackGenericService(&service);
   std::unique_ptr<grpc::Server> server = builder.BuildAndStart();
   if (!server || port == 0) {
