@@ -166,6 +166,9 @@ Status run_statement_loop(LineEditor& editor, History& history, Connection& conn
         save_failure_told = true;
       }
     }
+    if (std::optional<std::string> notice = history.take_left_out_notice()) {
+      std::cerr << "Attention: " << *notice << std::endl;
+    }
 
     if (read.command) {
       if (extras.run_command(statement)) {
