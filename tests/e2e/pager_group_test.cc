@@ -1,0 +1,150 @@
+// The pager's process group: whatever the pager starts is ended with it, and the keys go back to
+// the console once it has ended, however it ends: by Ctrl+C, by the console's SIGTERM, or by the
+// stop key.
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <fstream>
+#include <ostream>
+#include <sstream>
+#include <string>
+
+#include "e2e/pager_console.h"
+
+namespace zembrova::testing {
+namespace {
+
+// The process group of a process that runs, from /proc (after the command's parentheses:
+// state, parent, group); 0 when it cannot be read.
+pid_t group_of(pid_t pid) {
+  std::ifstream file("/proc/" + std::to_string(pid) + "/stat");
+  std::string stat;
+  std::getline(file, stat);
+  const std::size_t end = stat.rfind(')');
+  if (end == std::string::npos) return 0;
+  std::istringstream fields(stat.substr(end + 1));
+  char state = 0;
+  pid_t parent = 0;
+  pid_t group = 0;
+  fields >> state >> parent >> group;
+  return group;
+}
+
+bool group_has_gone(pid_t group) { return ::kill(-group, 0) != 0 && errno == ESRCH; }
+
+// Kills what is left of a group when a test fails, never the test's own.
+class GroupCleanup {
+ public:
+  ~GroupCleanup() {
+    if (group_ > 1 && group_ != ::getpgrp()) ::kill(-group_, SIGKILL);
+  }
+  void set(pid_t group) { group_ = group; }
+
+ private:
+  pid_t group_ = 0;
+};
+
+struct GroupCase {
+  const char* name;
+  bool extras;        // with the interactive extras, Ctrl+C cancels the statement
+  const char* pager;  // writes the pid of its shell to pager.pid first
+  const char* shown;  // once the terminal shows this, the pager has the first screen
+};
+
+void PrintTo(const GroupCase& group_case, std::ostream* out) { *out << group_case.name; }
+
+constexpr std::string_view kPrompt = "root@zembrova [1]> ";
+
+class PagerGroupTest : public PagerConsoleTest, public ::testing::WithParamInterface<GroupCase> {
+ protected:
+  // Starts the console and runs "slow;" (a minute for its second batch) through the pager;
+  // returns the pager's process group.
+  pid_t start_paging(std::unique_ptr<PtyProcess>& console) {
+    std::string failure;
+    const EnvChanges extras = {{"ZEMBROVA_INTERACTIVE_EXTRAS", GetParam().extras ? "on" : "off"}};
+    console = PtyProcess::start(ZEMBROVA_CLIENT_BINARY, arguments(),
+                                options(GetParam().pager, extras), &failure);
+    if (!console) {
+      ADD_FAILURE() << failure;
+      return 0;
+    }
+    EXPECT_TRUE(console->wait_for(kPrompt, kPagerWait)) << console->output();
+    console->type("slow;\r");
+    EXPECT_TRUE(console->wait_for(GetParam().shown, kPagerWait)) << console->output();
+    const pid_t group = group_of(std::stoi(home_.read_file("pager.pid")));
+    EXPECT_GT(group, 0);
+    cleanup_.set(group);
+    return group;
+  }
+
+  GroupCleanup cleanup_;
+};
+
+TEST_P(PagerGroupTest, CtrlCEndsThePagerWholeAndTheKeysComeBack) {
+  std::unique_ptr<PtyProcess> console;
+  const pid_t group = start_paging(console);
+  ASSERT_GT(group, 0);
+  console->type("\x03");
+  ASSERT_TRUE(console->wait_for(kPrompt, kPagerWait)) << console->output();
+  EXPECT_TRUE(group_has_gone(group));
+  // The next statement is the console's, not a pager's left behind.
+  console->type("small;\r");
+  ASSERT_TRUE(console->wait_for("| 1 |", kPagerWait)) << console->output();
+  ASSERT_TRUE(console->wait_for(kPrompt, kPagerWait)) << console->output();
+  quit(*console);
+}
+
+TEST_P(PagerGroupTest, SigtermEndsThePagerWholeAndThenTheConsole) {
+  std::unique_ptr<PtyProcess> console;
+  const pid_t group = start_paging(console);
+  ASSERT_GT(group, 0);
+  ASSERT_EQ(::kill(console->pid(), SIGTERM), 0);
+  const ProcessResult result = console->wait_exit(kPagerWait);
+  EXPECT_EQ(result.signal, SIGTERM) << result.out;
+  EXPECT_TRUE(group_has_gone(group));
+  const termios modes = console->modes();
+  EXPECT_NE(modes.c_lflag & ECHO, 0u);
+  EXPECT_NE(modes.c_lflag & ICANON, 0u);
+}
+
+// Without a shell that looks after the console's job (here: the console leads the terminal's
+// session), the stop key stops nothing, as it did before the pager started: less gets it as a key
+// it does not know, rings the bell, and goes on.
+TEST_F(PagerConsoleTest, TheStopKeyLeavesThePagerRunningWithoutJobControl) {
+  auto console = start_console("less");
+  ASSERT_TRUE(console);
+  console->type("slow;\r");
+  ASSERT_TRUE(console->wait_for("line-5", kPagerWait)) << console->output();
+  console->type("\x1a");
+  ASSERT_TRUE(console->wait_for("\a", kPagerWait)) << console->output();
+  console->type("q");
+  ASSERT_TRUE(console->wait_for(kPrompt, kPagerWait)) << console->output();
+  // The stop key is the terminal's again.
+  EXPECT_NE(console->modes().c_cc[VSUSP], _POSIX_VDISABLE);
+  quit(*console);
+}
+
+// The shell starts less and waits for it; less takes Ctrl+C itself (without the extras, Ctrl+C
+// is the pager's to act on, and less goes on). The other pager leaves a program in the
+// background, which ignores Ctrl+C, and shows the output through sed, which writes the marker
+// itself once it runs: a Ctrl+C that came before would be taken by the shell, not by sed.
+constexpr const char* kLess = "echo $$ > pager.pid; less";
+constexpr const char* kChildInTheBackground =
+    "echo $$ > pager.pid; sleep 1000 & exec sed '1i pager-is-waiting'";
+
+INSTANTIATE_TEST_SUITE_P(Pagers, PagerGroupTest,
+                         ::testing::Values(GroupCase{"LessWithTheExtras", true, kLess, "line-5"},
+                                           GroupCase{"ChildInTheBackground", false,
+                                                     kChildInTheBackground, "pager-is-waiting"},
+                                           GroupCase{"ChildInTheBackgroundWithTheExtras", true,
+                                                     kChildInTheBackground, "pager-is-waiting"}),
+                         [](const ::testing::TestParamInfo<GroupCase>& info) {
+                           return std::string(info.param.name);
+                         });
+
+}  // namespace
+}  // namespace zembrova::testing
