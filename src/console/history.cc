@@ -11,6 +11,7 @@
 #include <cstring>
 #include <vector>
 
+#include "text/byte_count.h"
 #include "text/unicode.h"
 
 namespace zembrova::console {
@@ -38,12 +39,6 @@ std::size_t line_size(std::string_view entry) {
   std::size_t size = entry.size() + 1;
   for (char c : entry) size += c == '\\' || c == '\n' ? 1 : 0;
   return size;
-}
-
-// "64 MiB" for whole mebibytes, else the bytes.
-std::string size_text(std::size_t bytes) {
-  if (bytes % (std::size_t{1} << 20) == 0) return std::to_string(bytes >> 20) + " MiB";
-  return std::to_string(bytes) + " bytes";
 }
 
 // The inverse of append_escaped; a backslash before any other character stays as it is.
@@ -92,7 +87,7 @@ Result<std::string> read_text(int fd, const std::string& path, std::size_t max_b
       return load_failure(path, "it is not a text file");
     }
     if (content.size() + chunk.size() > max_bytes) {
-      return load_failure(path, "it is larger than " + size_text(max_bytes));
+      return load_failure(path, "it is larger than " + text::byte_count_text(max_bytes));
     }
     content += chunk;
   }
@@ -223,7 +218,7 @@ Status History::save() {
 std::optional<std::string> History::take_left_out_notice() {
   if (left_out_ == 0 || left_out_told_) return std::nullopt;
   left_out_told_ = true;
-  return "the history file " + path_ + " holds at most " + size_text(max_file_bytes_) +
+  return "the history file " + path_ + " holds at most " + text::byte_count_text(max_file_bytes_) +
          ": the entries that do not fit are left out of it (the oldest, and any larger than "
          "that)";
 }
