@@ -63,6 +63,9 @@ std::size_t texts_size(const std::vector<std::string>& texts) {
 // two string objects and the map's node.
 constexpr std::size_t kNamedTextOverhead = 96;
 
+// Up to this many bytes the texts' buffer grows as strings do.
+constexpr std::size_t kTextsGrowInPlace = std::size_t{16} << 20;
+
 // The bytes an index of `count` entries grows by when one more is added.
 std::size_t index_growth(const std::vector<std::uint32_t>& index, std::size_t count) {
   if (index.empty()) return kFirstIndexSize * sizeof(std::uint32_t);
@@ -104,9 +107,18 @@ void Graph::reach(Bound bound) {
 }
 
 bool Graph::room_for(std::size_t more) {
-  if (bytes() + more <= bounds_.bytes) return true;
-  reach(Bound::kBytes);
-  return false;
+  if (bytes() + more > bounds_.bytes) {
+    reach(Bound::kBytes);
+    return false;
+  }
+  // Past a few MiB the texts' buffer is made as large as the bound at once, instead of doubling:
+  // its pages are taken only as they are written, and no copy of the full old buffer beside the
+  // new one raises the peak to half as much again.
+  if (const std::size_t needed = texts_.size() + more;
+      needed > texts_.capacity() && needed > kTextsGrowInPlace) {
+    texts_.reserve(bounds_.bytes);
+  }
+  return true;
 }
 
 std::size_t Graph::node_cost(std::string_view id, std::uint32_t label, std::string_view label_text,
