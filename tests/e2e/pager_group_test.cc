@@ -18,24 +18,28 @@
 namespace zembrova::testing {
 namespace {
 
-// The process group of a process that runs, from /proc (after the command's parentheses:
-// state, parent, group); 0 when it cannot be read.
-pid_t group_of(pid_t pid) {
+bool group_has_gone(pid_t group) { return ::kill(-group, 0) != 0 && errno == ESRCH; }
+
+// What /proc tells of a process (after the command's parentheses: its state, 'T' when stopped,
+// its parent and its process group); all 0 when it has gone.
+struct ProcessState {
+  char state = 0;
+  pid_t parent = 0;
+  pid_t group = 0;
+};
+ProcessState state_of(pid_t pid) {
   std::ifstream file("/proc/" + std::to_string(pid) + "/stat");
   std::string stat;
   std::getline(file, stat);
   const std::size_t end = stat.rfind(')');
-  if (end == std::string::npos) return 0;
+  ProcessState state;
+  if (end == std::string::npos) return state;
   std::istringstream fields(stat.substr(end + 1));
-  char state = 0;
-  pid_t parent = 0;
-  pid_t group = 0;
-  fields >> state >> parent >> group;
-  return group;
+  fields >> state.state >> state.parent >> state.group;
+  return state;
 }
 
-bool group_has_gone(pid_t group) { return ::kill(-group, 0) != 0 && errno == ESRCH; }
-
+pid_t group_of(pid_t pid) { return state_of(pid).group; }
 // Kills what is left of a group when a test fails, never the test's own.
 class GroupCleanup {
  public:
@@ -126,6 +130,42 @@ TEST_F(PagerConsoleTest, TheStopKeyLeavesThePagerRunningWithoutJobControl) {
   // The stop key is the terminal's again.
   EXPECT_NE(console->modes().c_cc[VSUSP], _POSIX_VDISABLE);
   quit(*console);
+}
+
+// Under a shell with job control, Ctrl+Z stops the console with the pager (the shell gets the
+// terminal back), and `fg` continues both: the pager takes the keys again.
+TEST_F(PagerConsoleTest, TheStopKeyStopsThePagerAndTheConsoleUnderJobControl) {
+  std::string failure;
+  ProcessOptions shell = options("echo $$ > pager.pid; less");
+  shell.env["PS1"] = "shell> ";
+  auto bash = PtyProcess::start("/bin/bash", {"--norc", "--noprofile", "-i"}, shell, &failure);
+  ASSERT_TRUE(bash) << failure;
+  ASSERT_TRUE(bash->wait_for("shell> ", kPagerWait)) << bash->output();
+  std::string command = ZEMBROVA_CLIENT_BINARY;
+  for (const std::string& argument : arguments()) command += " " + argument;
+  bash->type(command + "\r");
+  ASSERT_TRUE(bash->wait_for(kPrompt, kPagerWait)) << bash->output();
+  bash->type("slow;\r");
+  ASSERT_TRUE(bash->wait_for("line-5", kPagerWait)) << bash->output();
+  const pid_t pager = std::stoi(home_.read_file("pager.pid"));
+  const pid_t console = state_of(pager).parent;
+  const pid_t group = group_of(pager);
+  GroupCleanup cleanup;
+  cleanup.set(group);
+  bash->type("\x1a");
+  ASSERT_TRUE(bash->wait_for("Stopped", kPagerWait)) << bash->output();
+  ASSERT_TRUE(bash->wait_for("shell> ", kPagerWait)) << bash->output();
+  EXPECT_EQ(state_of(console).state, 'T');
+  bash->type("fg\r");
+  bash->type("q");
+  ASSERT_TRUE(bash->wait_for(kPrompt, kPagerWait)) << bash->output();
+  EXPECT_TRUE(group_has_gone(group));
+  bash->type("quit\r");
+  ASSERT_TRUE(bash->wait_for("shell> ", kPagerWait)) << bash->output();
+  bash->type("exit\r");
+  const ProcessResult result = bash->wait_exit(kPagerWait);
+  EXPECT_EQ(result.exit_code, 0) << result.out;
+  EXPECT_NE(result.out.find("bye, "), std::string::npos) << result.out;
 }
 
 // The shell starts less and waits for it; less takes Ctrl+C itself (without the extras, Ctrl+C
