@@ -282,10 +282,11 @@ bool Pager::watch(bool block) {
 }
 
 void Pager::stop_with_pager() {
-  if (foreground_) set_foreground(terminal_, ::getpgrp());
-  if (terminal_modes_) ::tcsetattr(terminal_, TCSANOW, &*terminal_modes_);
-  // As the stop key would have stopped the console with the pager in its group. An ignored
-  // SIGTSTP stays ignored, and a process group without a shell to continue it is not stopped.
+  // As the stop key would have stopped the console with the pager in its group. The terminal is
+  // left as it is: a shell with job control takes it back itself, and the pager may not have
+  // stopped yet (less cleans up the screen and stops itself a moment after its shell has
+  // stopped), which it does in the background then. An ignored SIGTSTP stays ignored, and a
+  // process group without a shell to continue it is not stopped.
   struct sigaction stop {};
   struct sigaction before {};
   ::sigaction(SIGTSTP, nullptr, &before);
@@ -302,6 +303,7 @@ void Pager::stop_with_pager() {
     pthread_sigmask(SIG_SETMASK, &mask, nullptr);
     ::sigaction(SIGTSTP, &before, nullptr);
   }
+  // The shell that continued the console gave it the terminal.
   if (foreground_) set_foreground(terminal_, group_);
   ::kill(-group_, SIGCONT);
 }

@@ -8,10 +8,12 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <filesystem>
 #include <fstream>
 #include <ostream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "e2e/pager_console.h"
 
@@ -23,6 +25,7 @@ bool group_has_gone(pid_t group) { return ::kill(-group, 0) != 0 && errno == ESR
 // What /proc tells of a process (after the command's parentheses: its state, 'T' when stopped,
 // its parent and its process group); all 0 when it has gone.
 struct ProcessState {
+  std::string command;
   char state = 0;
   pid_t parent = 0;
   pid_t group = 0;
@@ -31,15 +34,40 @@ ProcessState state_of(pid_t pid) {
   std::ifstream file("/proc/" + std::to_string(pid) + "/stat");
   std::string stat;
   std::getline(file, stat);
+  const std::size_t start = stat.find('(');
   const std::size_t end = stat.rfind(')');
   ProcessState state;
-  if (end == std::string::npos) return state;
+  if (start == std::string::npos || end == std::string::npos) return state;
+  state.command = stat.substr(start + 1, end - start - 1);
   std::istringstream fields(stat.substr(end + 1));
   fields >> state.state >> state.parent >> state.group;
   return state;
 }
 
 pid_t group_of(pid_t pid) { return state_of(pid).group; }
+
+// The processes of a group.
+std::vector<pid_t> members_of(pid_t group) {
+  std::vector<pid_t> members;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+    const std::string name = entry.path().filename().string();
+    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+    if (state_of(std::stoi(name)).group == group) members.push_back(std::stoi(name));
+  }
+  return members;
+}
+
+// Whether the process waits for a key: blocked reading (system call 0) its terminal.
+bool reads_the_terminal(pid_t pid) {
+  std::ifstream file("/proc/" + std::to_string(pid) + "/syscall");
+  std::string call;
+  std::string fd;
+  file >> call >> fd;
+  if (call != "0" || !fd.starts_with("0x")) return false;
+  const auto target = std::filesystem::read_symlink("/proc/" + std::to_string(pid) + "/fd/" +
+                                                    std::to_string(std::stoi(fd, nullptr, 16)));
+  return target.string().starts_with("/dev/pts/");
+}
 // Kills what is left of a group when a test fails, never the test's own.
 class GroupCleanup {
  public:
@@ -133,7 +161,7 @@ TEST_F(PagerConsoleTest, TheStopKeyLeavesThePagerRunningWithoutJobControl) {
 }
 
 // Under a shell with job control, Ctrl+Z stops the console with the pager (the shell gets the
-// terminal back), and `fg` continues both: the pager takes the keys again.
+// terminal back), and `fg` continues both: the pager shows its screen and takes the keys again.
 TEST_F(PagerConsoleTest, TheStopKeyStopsThePagerAndTheConsoleUnderJobControl) {
   std::string failure;
   ProcessOptions shell = options("echo $$ > pager.pid; less");
@@ -152,11 +180,30 @@ TEST_F(PagerConsoleTest, TheStopKeyStopsThePagerAndTheConsoleUnderJobControl) {
   const pid_t group = group_of(pager);
   GroupCleanup cleanup;
   cleanup.set(group);
+  // less acts on the stop key at once only while it waits for a key (else at its next key).
+  pid_t less = 0;
+  for (const pid_t member : members_of(group)) {
+    if (state_of(member).command == "less") less = member;
+  }
+  ASSERT_GT(less, 0);
+  const auto deadline = std::chrono::steady_clock::now() + kPagerWait;
+  while (!reads_the_terminal(less)) {
+    ASSERT_LT(std::chrono::steady_clock::now(), deadline) << bash->output();
+    bash->wait_for("\x01", std::chrono::milliseconds(10));  // reads the output meanwhile
+  }
   bash->type("\x1a");
   ASSERT_TRUE(bash->wait_for("Stopped", kPagerWait)) << bash->output();
   ASSERT_TRUE(bash->wait_for("shell> ", kPagerWait)) << bash->output();
   EXPECT_EQ(state_of(console).state, 'T');
+  // Continued once less has stopped too (it stops itself a moment after its shell), as a person
+  // typing fg would.
+  while (state_of(less).state != 'T') {
+    ASSERT_LT(std::chrono::steady_clock::now(), deadline) << bash->output();
+    bash->wait_for("\x01", std::chrono::milliseconds(10));
+  }
   bash->type("fg\r");
+  // less shows its screen again.
+  ASSERT_TRUE(bash->wait_for("line-5", kPagerWait)) << bash->output();
   bash->type("q");
   ASSERT_TRUE(bash->wait_for(kPrompt, kPagerWait)) << bash->output();
   EXPECT_TRUE(group_has_gone(group));
