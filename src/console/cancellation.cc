@@ -85,16 +85,18 @@ InterruptChannel::AsBefore::~AsBefore() {
   if (channel_.installed_) channel_.install();
 }
 
-void end_by_interrupt() {
+int interrupt_notify_fd() { return interrupt_write_end.load(); }
+
+void end_by_signal(int signal_number) {
   // Nothing is flushed, as without a handler: the main thread may hold a stream's lock, blocked
   // on a terminal that takes no output.
-  std::signal(SIGINT, SIG_DFL);
-  sigset_t interrupt;
-  sigemptyset(&interrupt);
-  sigaddset(&interrupt, SIGINT);
-  pthread_sigmask(SIG_UNBLOCK, &interrupt, nullptr);
-  raise(SIGINT);
-  std::_Exit(128 + SIGINT);
+  std::signal(signal_number, SIG_DFL);
+  sigset_t ending;
+  sigemptyset(&ending);
+  sigaddset(&ending, signal_number);
+  pthread_sigmask(SIG_UNBLOCK, &ending, nullptr);
+  raise(signal_number);
+  std::_Exit(128 + signal_number);
 }
 
 StatementWatch::StatementWatch(InterruptChannel& channel, std::function<void()> cancel)

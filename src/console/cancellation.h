@@ -57,8 +57,15 @@ class InterruptChannel {
   struct sigaction previous_ {};
 };
 
-// Ends the process by SIGINT as an unhandled Ctrl+C does (the shell sees status 130).
-[[noreturn]] void end_by_interrupt();
+// The write end of the channel's pipe: a byte written there counts as a Ctrl+C, for a process
+// that gets the key's signal in the console's place (one in the pager's process group). -1
+// without a channel.
+int interrupt_notify_fd();
+
+// Ends the process by the signal with its default action, so that the parent sees the usual
+// status (SIGINT: 130, as an unhandled Ctrl+C; SIGTERM: 143). Safe in a signal handler.
+[[noreturn]] void end_by_signal(int signal_number);
+[[noreturn]] inline void end_by_interrupt() { end_by_signal(SIGINT); }
 
 class StatementWatch {
  public:

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <vector>
 
+#include "text/byte_count.h"
 #include "text/unicode.h"
 
 namespace zembrova::console {
@@ -19,9 +20,9 @@ namespace {
 constexpr std::string_view kFormatLine = "#V2";
 constexpr std::string_view kFileName = "/.zembrova.history";
 
-std::string escape_entry(std::string_view entry) {
-  std::string out;
-  out.reserve(entry.size());
+// The entry as a line of the file: a backslash written as two, a line feed as a backslash and
+// "n".
+void append_escaped(std::string& out, std::string_view entry) {
   for (char c : entry) {
     if (c == '\\') {
       out += "\\\\";
@@ -31,10 +32,16 @@ std::string escape_entry(std::string_view entry) {
       out += c;
     }
   }
-  return out;
 }
 
-// The inverse of escape_entry; a backslash before any other character stays as it is.
+// The size of the entry's line in the file, its line feed included.
+std::size_t line_size(std::string_view entry) {
+  std::size_t size = entry.size() + 1;
+  for (char c : entry) size += c == '\\' || c == '\n' ? 1 : 0;
+  return size;
+}
+
+// The inverse of append_escaped; a backslash before any other character stays as it is.
 std::string unescape_line(std::string_view line) {
   std::string out;
   out.reserve(line.size());
@@ -66,8 +73,8 @@ tl::unexpected<ErrorCode> load_failure(const std::string& path, std::string_view
 }
 
 // The whole content of the open file. A read error gives an empty text, as an unreadable file
-// does; a NUL byte or more than History::kMaxFileBytes fail at once.
-Result<std::string> read_text(int fd, const std::string& path) {
+// does; a NUL byte or more than `max_bytes` fail at once.
+Result<std::string> read_text(int fd, const std::string& path, std::size_t max_bytes) {
   std::string content;
   char buffer[1 << 16];
   while (true) {
@@ -79,9 +86,8 @@ Result<std::string> read_text(int fd, const std::string& path) {
     if (chunk.find('\0') != std::string_view::npos) {
       return load_failure(path, "it is not a text file");
     }
-    if (content.size() + chunk.size() > History::kMaxFileBytes) {
-      return load_failure(
-          path, "it is larger than " + std::to_string(History::kMaxFileBytes >> 20) + " MiB");
+    if (content.size() + chunk.size() > max_bytes) {
+      return load_failure(path, "it is larger than " + text::byte_count_text(max_bytes));
     }
     content += chunk;
   }
@@ -138,7 +144,7 @@ Status History::load() {
   // be refused, the file is still read.
   while (::flock(fd, LOCK_SH) != 0 && errno == EINTR) {
   }
-  Result<std::string> text = read_text(fd, path_);
+  Result<std::string> text = read_text(fd, path_, max_file_bytes_);
   ::close(fd);  // releases the lock
   refused_ = !text.has_value();
   if (!text) return tl::unexpected(std::move(text.error()));
@@ -163,10 +169,25 @@ bool History::add(std::string_view entry) {
 
 Status History::save() {
   if (!changed_ || refused_) return {};
-  std::string content(kFormatLine);
+  // The newest entries that fit, newest first. Once one has found no room, the older ones are
+  // left out too: the file keeps an unbroken run of the newest.
+  std::size_t size = kFormatLine.size() + 1;
+  std::vector<const std::string*> kept;
+  bool full = false;
+  for (auto entry = entries_.rbegin(); entry != entries_.rend(); ++entry) {
+    const std::size_t line = line_size(*entry);
+    const bool too_large = kFormatLine.size() + 1 + line > max_file_bytes_;
+    if (!too_large && !full && size + line > max_file_bytes_) full = true;
+    if (too_large || full) continue;
+    size += line;
+    kept.push_back(&*entry);
+  }
+  std::string content;
+  content.reserve(size);
+  content += kFormatLine;
   content += '\n';
-  for (const std::string& entry : entries_) {
-    content += escape_entry(entry);
+  for (auto entry = kept.rbegin(); entry != kept.rend(); ++entry) {
+    append_escaped(content, **entry);
     content += '\n';
   }
 
@@ -187,8 +208,19 @@ Status History::save() {
   }
   // Closing the descriptor releases the lock.
   if (::close(fd) != 0 && written) written = save_failure(path_, errno);
-  if (written) changed_ = false;
+  if (written) {
+    changed_ = false;
+    left_out_ = entries_.size() - kept.size();
+  }
   return written;
+}
+
+std::optional<std::string> History::take_left_out_notice() {
+  if (left_out_ == 0 || left_out_told_) return std::nullopt;
+  left_out_told_ = true;
+  return "the history file " + path_ + " holds at most " + text::byte_count_text(max_file_bytes_) +
+         ": the entries that do not fit are left out of it (the oldest, and any larger than "
+         "that)";
 }
 
 Result<std::string> history_file_path() {

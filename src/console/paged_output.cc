@@ -14,6 +14,8 @@
 #include <system_error>
 #include <utility>
 
+#include "console/cancellation.h"
+
 namespace zembrova::console {
 namespace {
 
@@ -45,7 +47,7 @@ bool read_some(int fd, std::string& bytes) {
   return true;
 }
 
-// A frame in the pipe: which stream (1 byte: 1 for standard error), the length of what follows
+// A frame in the pipe: which stream (1 byte: a PagedOutput::Stream), the length of what follows
 // (4 bytes, in the machine's order), the bytes.
 constexpr std::size_t kFrameHeader = 5;
 // No frame is longer, so that a stream's large write still leaves the relay room to work.
@@ -83,15 +85,18 @@ tl::expected<std::unique_ptr<PagedOutput>, std::string> PagedOutput::begin(
     const MutexLock lock(paged->send_mutex_);
     paged->pipe_in_ = ends[1];
   }
-  const cookie_io_functions_t out_functions{nullptr, &PagedOutput::write_out, nullptr, nullptr};
-  const cookie_io_functions_t err_functions{nullptr, &PagedOutput::write_err, nullptr, nullptr};
-  paged->out_ = ::fopencookie(paged.get(), "w", out_functions);
-  paged->err_ = ::fopencookie(paged.get(), "w", err_functions);
-  int error = paged->out_ == nullptr || paged->err_ == nullptr ? errno : 0;
+  const auto open_stand_in = [&paged](auto write) {
+    std::FILE* stream = ::fopencookie(paged.get(), "w", {nullptr, write, nullptr, nullptr});
+    // Not buffered: each write is framed at once, so that the streams keep their order.
+    if (stream != nullptr) std::setvbuf(stream, nullptr, _IONBF, 0);
+    return stream;
+  };
+  paged->out_ = open_stand_in(&PagedOutput::write_stream<Stream::kOut>);
+  paged->err_ = open_stand_in(&PagedOutput::write_stream<Stream::kErr>);
+  paged->notices_ = open_stand_in(&PagedOutput::write_stream<Stream::kNotice>);
+  int error =
+      paged->out_ == nullptr || paged->err_ == nullptr || paged->notices_ == nullptr ? errno : 0;
   if (error == 0) {
-    // Not buffered: each write is framed at once, so that the two streams keep their order.
-    std::setvbuf(paged->out_, nullptr, _IONBF, 0);
-    std::setvbuf(paged->err_, nullptr, _IONBF, 0);
     struct sigaction ignore {};
     ignore.sa_handler = SIG_IGN;
     sigemptyset(&ignore.sa_mask);
@@ -104,7 +109,7 @@ tl::expected<std::unique_ptr<PagedOutput>, std::string> PagedOutput::begin(
     }
   }
   if (error != 0) {
-    for (std::FILE* stream : {paged->out_, paged->err_}) {
+    for (std::FILE* stream : {paged->out_, paged->err_, paged->notices_}) {
       if (stream != nullptr) std::fclose(stream);
     }
     close_if_open(paged->pipe_out_);
@@ -131,6 +136,7 @@ bool PagedOutput::end() {
     ended_ = true;
     std::fclose(out_);
     std::fclose(err_);
+    std::fclose(notices_);
     {
       const MutexLock lock(send_mutex_);
       close_if_open(pipe_in_);  // the relay reads to the pipe's end
@@ -145,27 +151,24 @@ bool PagedOutput::end() {
   return mode_ == Mode::kStopped;
 }
 
-ssize_t PagedOutput::write_out(void* cookie, const char* data, std::size_t size) {
-  return static_cast<PagedOutput*>(cookie)->send(false, {data, size}) ? static_cast<ssize_t>(size)
-                                                                      : -1;
+template <PagedOutput::Stream kStream>
+ssize_t PagedOutput::write_stream(void* cookie, const char* data, std::size_t size) {
+  return static_cast<PagedOutput*>(cookie)->send(kStream, {data, size}) ? static_cast<ssize_t>(size)
+                                                                        : -1;
 }
 
-ssize_t PagedOutput::write_err(void* cookie, const char* data, std::size_t size) {
-  return static_cast<PagedOutput*>(cookie)->send(true, {data, size}) ? static_cast<ssize_t>(size)
-                                                                     : -1;
-}
-
-bool PagedOutput::send(bool error, std::string_view bytes) {
+bool PagedOutput::send(Stream stream, std::string_view bytes) {
   const MutexLock lock(send_mutex_);
+  if (stopped_ && stream != Stream::kNotice) return false;
   std::string frame;
   while (!bytes.empty()) {
     const auto length = static_cast<std::uint32_t>(std::min(bytes.size(), kMaxFrame));
     char header[kFrameHeader];
-    header[0] = error ? 1 : 0;
+    header[0] = static_cast<char>(stream);
     std::memcpy(header + 1, &length, sizeof length);
     frame.assign(header, kFrameHeader);
     frame.append(bytes.substr(0, length));
-    if (!write_all(pipe_in_, frame)) return false;  // EPIPE: the relay no longer reads
+    if (!write_all(pipe_in_, frame)) return false;
     bytes.remove_prefix(length);
   }
   return true;
@@ -176,15 +179,18 @@ void PagedOutput::relay() {
     const bool paging = mode_ == Mode::kPaging;
     // A pipe whose reader has gone reports POLLERR on its write end, whatever is asked for: the
     // pager is watched even while nothing waits for it.
-    pollfd fds[2] = {
+    pollfd fds[3] = {
         {paging && to_pager_.size() >= kPendingLimit ? -1 : pipe_out_, POLLIN, 0},
-        {paging ? pager_->input() : -1, static_cast<short>(to_pager_.empty() ? 0 : POLLOUT), 0}};
+        {paging ? pager_->input() : -1, static_cast<short>(to_pager_.empty() ? 0 : POLLOUT), 0},
+        {paging ? pager_->events() : -1, POLLIN, 0}};
     if (::poll(fds, std::size(fds), -1) < 0) {
       if (errno == EINTR) continue;
       stop();  // the output can no longer be relayed
       break;
     }
-    if ((fds[1].revents & (POLLERR | POLLHUP)) != 0) {
+    // The pager has ended when its shell has, even if a program the shell started still reads.
+    if ((fds[1].revents & (POLLERR | POLLHUP)) != 0 ||
+        ((fds[2].revents & POLLIN) != 0 && pager_->ended())) {
       stop();
       break;
     }
@@ -205,12 +211,10 @@ void PagedOutput::relay() {
   } else if (mode_ == Mode::kPaging) {
     finish_paging();
   }
-  if (mode_ == Mode::kStopped) {
-    arrived_ += unread_;
+  // Read to the end all the same: the frames written before the stop and the notices after it
+  // are kept for after the pager.
+  while (mode_ == Mode::kStopped && pipe_out_ >= 0 && read_some(pipe_out_, arrived_)) {
     take_frames();
-    // Writes to the streams fail from now on: the statement stops printing, and what it still
-    // reports on standard error is not shown.
-    close_if_open(pipe_out_);
   }
 }
 
@@ -220,13 +224,15 @@ void PagedOutput::take_frames() {
     std::uint32_t length = 0;
     std::memcpy(&length, arrived_.data() + start + 1, sizeof length);
     if (arrived_.size() - start - kFrameHeader < length) break;
-    take(arrived_[start] == 1, std::string_view(arrived_).substr(start + kFrameHeader, length));
+    take(static_cast<Stream>(arrived_[start]),
+         std::string_view(arrived_).substr(start + kFrameHeader, length));
     start += kFrameHeader + length;
   }
   arrived_.erase(0, start);
 }
 
-void PagedOutput::take(bool error, std::string_view bytes) {
+void PagedOutput::take(Stream stream, std::string_view bytes) {
+  const bool error = stream != Stream::kOut;
   switch (mode_) {
     case Mode::kHolding:
       if (!held_.empty() && held_.back().error == error) {
@@ -274,7 +280,8 @@ void PagedOutput::start_pager() {
     }
   }
   held_.clear();
-  auto started = Pager::start(command_, terminal_, !interrupt_ends_pager_);
+  auto started =
+      Pager::start(command_, terminal_, interrupt_ends_pager_ ? interrupt_notify_fd() : -1);
   if (!started) {
     write_all(terminal_.err, started.error() + "\n");
     write_all(terminal_.out, to_pager_);
@@ -304,16 +311,17 @@ void PagedOutput::feed_pager() {
 
 void PagedOutput::finish_paging() {
   while (mode_ == Mode::kPaging && !to_pager_.empty()) {
-    pollfd fd{pager_->input(), POLLOUT, 0};
-    if (::poll(&fd, 1, -1) < 0) {
+    pollfd fds[2] = {{pager_->input(), POLLOUT, 0}, {pager_->events(), POLLIN, 0}};
+    if (::poll(fds, std::size(fds), -1) < 0) {
       if (errno == EINTR) continue;
       break;
     }
-    if ((fd.revents & (POLLERR | POLLHUP)) != 0) {
+    if ((fds[0].revents & (POLLERR | POLLHUP)) != 0 ||
+        ((fds[1].revents & POLLIN) != 0 && pager_->ended())) {
       stop();
       return;
     }
-    feed_pager();
+    if ((fds[0].revents & POLLOUT) != 0) feed_pager();
   }
   if (mode_ == Mode::kPaging) pager_->close_input();
 }
@@ -321,15 +329,9 @@ void PagedOutput::finish_paging() {
 void PagedOutput::stop() {
   mode_ = Mode::kStopped;
   to_pager_.clear();
-  // What the pipe holds now was written before the pager ended; its standard error is shown
-  // after the pager (see relay()). Taken before on_stop, whose consequences are not shown.
-  int waiting = 0;
-  if (::ioctl(pipe_out_, FIONREAD, &waiting) == 0 && waiting > 0) {
-    const std::size_t had = unread_.size();
-    unread_.resize(had + static_cast<std::size_t>(waiting));
-    const ssize_t got = ::read(pipe_out_, unread_.data() + had, static_cast<std::size_t>(waiting));
-    unread_.resize(had + static_cast<std::size_t>(std::max<ssize_t>(got, 0)));
-  }
+  // Before on_stop, whose consequences are not shown: what standard error brought until now is
+  // shown after the pager (see relay()).
+  stopped_ = true;
   on_stop_();
 }
 

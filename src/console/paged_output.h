@@ -30,7 +30,7 @@ namespace zembrova::console {
 
 class PagedOutput {
  public:
-  // Makes two streams that stand in for standard output and standard error (see stand_in), and
+  // Makes streams that stand in for standard output and standard error (see stand_in), and
   // a relay thread that reads what they carry, in the order it was written, until end(); SIGPIPE
   // is ignored meanwhile. The relay holds the output until it would take more rows than the
   // terminal (standard output's, measured now) has; then it starts the pager (console/pager.h)
@@ -38,13 +38,14 @@ class PagedOutput {
   // held so far and the rest go to the pager, and standard error is held from then on until the
   // pager has ended, so that its lines are not written over the pager's screen. A pager that
   // cannot start is reported on standard error and the output goes to the terminal. When the
-  // pager stops reading (it is quit, or ended by Ctrl+C) before the output has ended, the relay
-  // calls `on_stop` on its own thread and stops reading, so that writing to the streams fails,
-  // and what standard error brings after is dropped. Fails, changing nothing, with a message when
-  // the streams or the thread cannot be made.
+  // pager stops reading (it is quit, or ended by Ctrl+C), or its shell ends, before the output
+  // has ended, the relay calls `on_stop` on its own thread, writing to the streams fails, and
+  // what standard error brings after is dropped (notices aside). Fails, changing nothing, with a
+  // message when the streams or the thread cannot be made.
   //
   // With `interrupt_ends_pager` (the interactive extras), the console's action of SIGINT stays
-  // while the pager runs (Pager::start), and end_pager() may end the pager.
+  // while the pager runs, a Ctrl+C the pager gets reaches the interrupt channel as well
+  // (Pager::start), and end_pager() may end the pager.
   static tl::expected<std::unique_ptr<PagedOutput>, std::string> begin(
       std::string command, std::function<void()> on_stop, bool interrupt_ends_pager = false);
 
@@ -54,6 +55,10 @@ class PagedOutput {
 
   // The stream that stands in for `stream` (stdout or stderr) until end(); not buffered.
   std::FILE* stand_in(std::FILE* stream) const { return stream == stderr ? err_ : out_; }
+  // The stream that stands in for standard error for the statement's notices ("statement
+  // cancelled"), which say how its output ended: they are shown after the pager even when the
+  // pager stopped the output.
+  std::FILE* notices() const { return notices_; }
 
   // Ends the output: closes the stand-in streams, lets the relay give the pager, or the terminal
   // when the output was never paged, what is left (byte for byte what it was given), waits for
@@ -66,6 +71,8 @@ class PagedOutput {
   PagedOutput& operator=(const PagedOutput&) = delete;
 
  private:
+  // The streams the frames in the pipe come from.
+  enum class Stream : char { kOut, kErr, kNotice };
   // Bytes that arrived on standard output or standard error.
   struct Chunk {
     bool error;
@@ -75,14 +82,15 @@ class PagedOutput {
 
   PagedOutput() = default;
   // Writes what a stand-in stream is given into the pipe, framed with the stream it came from;
-  // false when the relay no longer reads. Called by the caller's threads.
-  bool send(bool error, std::string_view bytes) EXCLUDES(send_mutex_);
-  // The relay thread's work: reads the pipe until it ends or the pager stops reading.
+  // false when the pager has stopped the output (but for notices). Called by the caller's
+  // threads.
+  bool send(Stream stream, std::string_view bytes) EXCLUDES(send_mutex_);
+  // The relay thread's work: reads the pipe until it ends.
   void relay();
   // Hands out the whole frames that have arrived.
   void take_frames();
   // Takes bytes that arrived on one stream, as the mode says.
-  void take(bool error, std::string_view bytes);
+  void take(Stream stream, std::string_view bytes);
   // Adds the rows that bytes take on the terminal to rows_.
   void count_rows(std::string_view bytes);
   // Starts the pager and hands out the held chunks.
@@ -93,9 +101,9 @@ class PagedOutput {
   void finish_paging();
   // Ends the output early because the pager stopped reading.
   void stop();
-  // The stand-in streams' write functions; the cookie is the PagedOutput.
-  static ssize_t write_out(void* cookie, const char* data, std::size_t size);
-  static ssize_t write_err(void* cookie, const char* data, std::size_t size);
+  // The write function of a stand-in stream; the cookie is the PagedOutput.
+  template <Stream kStream>
+  static ssize_t write_stream(void* cookie, const char* data, std::size_t size);
 
   // Constant while the relay runs.
   std::string command_;
@@ -106,6 +114,11 @@ class PagedOutput {
   int columns_ = 0;
   std::FILE* out_ = nullptr;  // the stand-in streams
   std::FILE* err_ = nullptr;
+  std::FILE* notices_ = nullptr;
+  // Set by the relay when the pager has stopped the output: writes to the stand-in streams fail
+  // from then on, so that the statement stops printing, and what standard error brings after is
+  // not shown (notices aside).
+  std::atomic<bool> stopped_{false};
 
   // State below is protected by send_mutex_: the pipe's write end, written by send(), so that
   // frames from two threads never mix; closed by end() once the stand-in streams are.
@@ -113,9 +126,8 @@ class PagedOutput {
   int pipe_in_ GUARDED_BY(send_mutex_) = -1;
 
   // Owned by the relay thread while it runs; read by end() after it is joined.
-  int pipe_out_ = -1;    // the read end; closed by the relay when the pager stops reading
+  int pipe_out_ = -1;    // the read end
   std::string arrived_;  // bytes read from the pipe that do not make a whole frame yet
-  std::string unread_;   // kStopped: what the pipe held when the pager stopped reading
   Mode mode_ = Mode::kHolding;
   std::vector<Chunk> held_;  // kHolding: everything so far
   int rows_ = 0;             // kHolding: the rows held_ takes on the terminal
@@ -126,7 +138,7 @@ class PagedOutput {
   // signal never reaches another process that has come to have the same id.
   std::atomic<int> pager_process_{-1};
   std::string to_pager_;     // kPaging: standard output not yet in the pipe
-  std::string held_errors_;  // kPaging: standard error, for after the pager
+  std::string held_errors_;  // kPaging, kStopped: standard error, for after the pager
 
   // The caller's thread's alone.
   struct sigaction saved_sigpipe_ {};

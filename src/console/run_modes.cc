@@ -7,6 +7,7 @@
 #include "client/execute.h"
 #include "console/cancellation.h"
 #include "console/output_routes.h"
+#include "text/byte_count.h"
 #include "text/file_text.h"
 #include "text/unicode.h"
 
@@ -28,15 +29,6 @@ std::size_t complete_prefix(std::string_view bytes) {
     }
   }
   return size;
-}
-
-// "1 GiB", "64 KiB" or "100 bytes": the count in the largest binary unit that divides it.
-std::string byte_count_text(std::size_t bytes) {
-  for (const auto& [shift, unit] : {std::pair{30, "GiB"}, {20, "MiB"}, {10, "KiB"}}) {
-    const std::size_t one = std::size_t{1} << shift;
-    if (bytes >= one && bytes % one == 0) return std::to_string(bytes / one) + " " + unit;
-  }
-  return std::to_string(bytes) + " bytes";
 }
 
 }  // namespace
@@ -117,7 +109,8 @@ tl::expected<std::string, std::string> read_statement_file(const std::string& pa
   tl::expected<std::string, text::FileTextError> content =
       text::read_file_text(path, max_bytes, kinds, utf8_so_far);
   if (!content && content.error().kind == text::FileTextError::Kind::kTooLarge) {
-    return tl::unexpected("the file " + path + " is larger than " + byte_count_text(max_bytes));
+    return tl::unexpected("the file " + path + " is larger than " +
+                          text::byte_count_text(max_bytes));
   }
   if (!content) return tl::unexpected(std::move(content.error().reason));
   if (!text::is_utf8(std::string_view(*content).substr(checked))) {

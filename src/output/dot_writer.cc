@@ -75,8 +75,8 @@ class DotWriter final : public GraphWriter {
 }  // namespace
 
 std::unique_ptr<ResultWriter> make_dot_writer(std::FILE* stream, std::FILE* messages,
-                                              std::size_t max_elements) {
-  return std::make_unique<DotWriter>(stream, messages, max_elements);
+                                              GraphBounds bounds) {
+  return std::make_unique<DotWriter>(stream, messages, bounds);
 }
 
 }  // namespace zembrova::output

@@ -16,11 +16,10 @@ std::unique_ptr<ResultWriter> make_delimited_writer(std::FILE* stream, char sepa
 // With Controls::kVisible, DEL and C1 in the JSON text are written as \u escapes.
 std::unique_ptr<ResultWriter> make_json_lines_writer(std::FILE* stream, text::Controls controls);
 std::unique_ptr<ResultWriter> make_vertical_writer(std::FILE* stream);
-// The graph writers; `messages` takes the line that says the graph reached max_elements.
+// The graph writers; `messages` takes the line that says the graph reached one of its bounds.
 std::unique_ptr<ResultWriter> make_dot_writer(std::FILE* stream, std::FILE* messages,
-                                              std::size_t max_elements);
+                                              GraphBounds bounds);
 std::unique_ptr<ResultWriter> make_graphml_writer(std::FILE* stream, std::FILE* messages,
-                                                  std::size_t max_elements,
-                                                  GraphmlDocument* document);
+                                                  GraphBounds bounds, GraphmlDocument* document);
 
 }  // namespace zembrova::output

@@ -43,6 +43,35 @@ std::string_view read_text(std::string_view bytes, std::size_t& at) {
   return text;
 }
 
+std::size_t varint_size(std::uint64_t value) {
+  std::size_t size = 1;
+  while (value >= 0x80) {
+    value >>= 7;
+    ++size;
+  }
+  return size;
+}
+
+// The bytes a record of `texts` takes (see Graph::append_texts).
+std::size_t texts_size(const std::vector<std::string>& texts) {
+  std::size_t size = varint_size(texts.size());
+  for (const std::string& text : texts) size += varint_size(text.size()) + text.size();
+  return size;
+}
+
+// What a text held in a list and as the key of a map takes beyond its bytes, as counted: the
+// two string objects and the map's node.
+constexpr std::size_t kNamedTextOverhead = 96;
+
+// Up to this many bytes the texts' buffer grows as strings do.
+constexpr std::size_t kTextsGrowInPlace = std::size_t{16} << 20;
+
+// The bytes an index of `count` entries grows by when one more is added.
+std::size_t index_growth(const std::vector<std::uint32_t>& index, std::size_t count) {
+  if (index.empty()) return kFirstIndexSize * sizeof(std::uint32_t);
+  return (count + 1) * 2 > index.size() ? index.size() * sizeof(std::uint32_t) : 0;
+}
+
 // The id's text: an integer id in decimal.
 std::string_view id_text(const VertexId& vertex, char (&digits)[24]) {
   if (vertex.text) return vertex.id;
@@ -59,7 +88,44 @@ std::uint32_t Graph::label_number(std::string_view label) {
   const auto number = static_cast<std::uint32_t>(labels_.size());
   labels_.emplace_back(label);
   label_numbers_.emplace(labels_.back(), number);
+  name_bytes_ += 2 * label.size() + kNamedTextOverhead;
   return number;
+}
+
+std::uint32_t Graph::find_label(std::string_view label) const {
+  const auto found = label_numbers_.find(label);
+  return found == label_numbers_.end() ? kNone : found->second;
+}
+
+std::size_t Graph::bytes() const {
+  return texts_.size() + nodes_.size() * sizeof(Node) + links_.size() * sizeof(Link) +
+         (node_index_.size() + link_index_.size()) * sizeof(std::uint32_t) + name_bytes_;
+}
+
+void Graph::reach(Bound bound) {
+  if (bound_reached_ == Bound::kNone) bound_reached_ = bound;
+}
+
+bool Graph::room_for(std::size_t more) {
+  if (bytes() + more > bounds_.bytes) {
+    reach(Bound::kBytes);
+    return false;
+  }
+  // Past a few MiB the texts' buffer is made as large as the bound at once, instead of doubling:
+  // its pages are taken only as they are written, and no copy of the full old buffer beside the
+  // new one raises the peak to half as much again.
+  if (const std::size_t needed = texts_.size() + more;
+      needed > texts_.capacity() && needed > kTextsGrowInPlace) {
+    texts_.reserve(bounds_.bytes);
+  }
+  return true;
+}
+
+std::size_t Graph::node_cost(std::string_view id, std::uint32_t label, std::string_view label_text,
+                             const std::vector<std::string>* texts) const {
+  return sizeof(Node) + varint_size(id.size()) + id.size() +
+         (texts != nullptr ? texts_size(*texts) : 1) +
+         (label == kNone ? 2 * label_text.size() + kNamedTextOverhead : 0);
 }
 
 std::uint64_t Graph::node_hash(bool text_id, std::string_view id, std::uint32_t label) const {
@@ -118,78 +184,129 @@ std::uint32_t Graph::find_link(const Link& key, std::uint64_t hash) const {
   return kNone;
 }
 
-std::uint32_t Graph::add_vertex(const VertexId& vertex, Seen seen) {
-  const std::uint32_t label = label_number(vertex.label);
+std::uint32_t Graph::add_vertex(const VertexId& vertex, Seen seen, PropertyTexts properties) {
+  const bool with_properties = seen == Seen::kWithProperties && properties;
   char digits[24];
   const std::string_view id = id_text(vertex, digits);
-  const std::uint64_t hash = node_hash(vertex.text, id, label);
-  if (const std::uint32_t found = find_node(vertex, label, hash); found != kNone) {
+  std::uint32_t label = find_label(vertex.label);
+  if (const std::uint32_t found = existing_node(vertex); found != kNone) {
     Node& node = nodes_[found];
+    if (with_properties && wants_properties(node)) {
+      const std::vector<std::string>& texts = properties();
+      // Properties that do not fit are left out: the node stays as it was seen before.
+      if (!texts.empty()) {
+        if (!room_for(varint_size(id.size()) + id.size() + texts_size(texts))) return found;
+        write_node_record(node, id, &texts);
+      }
+    }
     if (seen > node.seen) node.seen = seen;
     return found;
   }
-  if (element_count() >= max_elements_) {
-    incomplete_ = true;
+  if (element_count() >= bounds_.elements) {
+    reach(Bound::kElements);
     return kNone;
   }
+  const std::vector<std::string>* texts = with_properties ? &properties() : nullptr;
+  if (!room_for(node_cost(id, label, vertex.label, texts) +
+                index_growth(node_index_, nodes_.size()))) {
+    return kNone;
+  }
+  if (label == kNone) label = label_number(vertex.label);
   grow(node_index_, nodes_.size(), [this](std::uint32_t n) {
     const Node& node = nodes_[n];
     return node_hash(node.text_id, node_id(node), node.label);
   });
   const auto number = static_cast<std::uint32_t>(nodes_.size());
-  nodes_.push_back({texts_.size(), label, seen, vertex.text});
-  append_varint(texts_, id.size());
-  texts_ += id;
-  append_varint(texts_, 0);  // no properties yet
+  nodes_.push_back({0, label, seen, vertex.text});
+  write_node_record(nodes_.back(), id, texts != nullptr && !texts->empty() ? texts : nullptr);
   const std::size_t mask = node_index_.size() - 1;
-  std::size_t slot = hash & mask;
+  std::size_t slot = node_hash(vertex.text, id, label) & mask;
   while (node_index_[slot] != 0) slot = (slot + 1) & mask;
   node_index_[slot] = number + 1;
   return number;
 }
 
-std::uint32_t Graph::existing_node(const VertexId& vertex) {
-  const std::uint32_t label = label_number(vertex.label);
+void Graph::write_node_record(Node& node, std::string_view id,
+                              const std::vector<std::string>* texts) {
+  // A node given properties gets a record of its own; the old record is not reused.
+  node.record = texts_.size();
+  append_varint(texts_, id.size());
+  texts_ += id;
+  if (texts != nullptr) {
+    append_texts(*texts);
+  } else {
+    append_varint(texts_, 0);  // no properties yet
+  }
+}
+
+std::uint32_t Graph::existing_node(const VertexId& vertex) const {
+  const std::uint32_t label = find_label(vertex.label);
+  if (label == kNone) return kNone;
   char digits[24];
   return find_node(vertex, label, node_hash(vertex.text, id_text(vertex, digits), label));
 }
 
-std::uint32_t Graph::add_edge(const EdgeId& edge) {
+std::uint32_t Graph::add_edge(const EdgeId& edge, PropertyTexts properties) {
   std::uint32_t src = existing_node(edge.src);
   std::uint32_t dst = existing_node(edge.dst);
+  const std::uint32_t label = find_label(edge.label);
+  if (src != kNone && dst != kNone && label != kNone) {
+    const Link key{kNoRecord, edge.rank, src, dst, label};
+    if (const std::uint32_t found = find_link(key, link_hash(key)); found != kNone) {
+      Link& link = links_[found];
+      if (properties && link.record == kNoRecord) {
+        // Properties that do not fit are left out: the link stays as it was seen before.
+        const std::vector<std::string>& texts = properties();
+        if (!texts.empty() && room_for(texts_size(texts))) {
+          link.record = texts_.size();
+          append_texts(texts);
+        }
+      }
+      return found;
+    }
+  }
   // Room for the edge and its new ends, so that a link never lacks a node.
   const std::size_t new_ends = (src == kNone ? 1 : 0) + (dst == kNone ? 1 : 0);
-  if (new_ends > 0 && element_count() + new_ends + 1 > max_elements_) {
-    incomplete_ = true;
+  if (element_count() + new_ends + 1 > bounds_.elements) {
+    reach(Bound::kElements);
     return kNone;
   }
+  const std::vector<std::string>* texts = properties ? &properties() : nullptr;
+  if (texts != nullptr && texts->empty()) texts = nullptr;
+  std::size_t cost = sizeof(Link) + index_growth(link_index_, links_.size()) +
+                     (texts != nullptr ? texts_size(*texts) : 0) +
+                     (label == kNone ? 2 * edge.label.size() + kNamedTextOverhead : 0);
+  char digits[24];
+  if (src == kNone) {
+    cost +=
+        node_cost(id_text(edge.src, digits), find_label(edge.src.label), edge.src.label, nullptr);
+  }
+  if (dst == kNone) {
+    cost +=
+        node_cost(id_text(edge.dst, digits), find_label(edge.dst.label), edge.dst.label, nullptr);
+  }
+  // Both ends may make the node index grow: counted as twice its size, at most.
+  if (new_ends > 0) cost += index_growth(node_index_, nodes_.size() + new_ends - 1) * 2;
+  if (!room_for(cost)) return kNone;
   if (src == kNone) src = add_vertex(edge.src, Seen::kIdOnly);
   if (dst == kNone) dst = add_vertex(edge.dst, Seen::kIdOnly);
-  const Link key{kNoRecord, edge.rank, src, dst, label_number(edge.label)};
-  const std::uint64_t hash = link_hash(key);
-  if (const std::uint32_t found = find_link(key, hash); found != kNone) return found;
-  if (element_count() >= max_elements_) {
-    incomplete_ = true;
-    return kNone;
-  }
+  const Link key{texts != nullptr ? texts_.size() : kNoRecord, edge.rank, src, dst,
+                 label_number(edge.label)};
+  if (texts != nullptr) append_texts(*texts);
   grow(link_index_, links_.size(), [this](std::uint32_t l) { return link_hash(links_[l]); });
   const auto number = static_cast<std::uint32_t>(links_.size());
   links_.push_back(key);
   const std::size_t mask = link_index_.size() - 1;
-  std::size_t slot = hash & mask;
+  std::size_t slot = link_hash(key) & mask;
   while (link_index_[slot] != 0) slot = (slot + 1) & mask;
   link_index_[slot] = number + 1;
   return number;
 }
 
-bool Graph::wants_properties(std::uint32_t node) const {
-  std::size_t at = nodes_[node].record;
+bool Graph::wants_properties(const Node& node) const {
+  std::size_t at = node.record;
   read_text(texts_, at);
   return read_varint(texts_, at) == 0;
-}
-
-bool Graph::link_wants_properties(std::uint32_t link) const {
-  return links_[link].record == kNoRecord;
 }
 
 void Graph::append_texts(const std::vector<std::string>& texts) {
@@ -200,28 +317,23 @@ void Graph::append_texts(const std::vector<std::string>& texts) {
   }
 }
 
-void Graph::set_properties(std::uint32_t node, const std::vector<std::string>& texts) {
-  if (texts.empty()) return;
-  // The id goes with the properties into a record of their own; the old record is not reused.
-  const std::string id(node_id(nodes_[node]));
-  nodes_[node].record = texts_.size();
-  append_varint(texts_, id.size());
-  texts_ += id;
-  append_texts(texts);
-}
-
-void Graph::set_link_properties(std::uint32_t link, const std::vector<std::string>& texts) {
-  if (texts.empty()) return;
-  links_[link].record = texts_.size();
-  append_texts(texts);
+void Graph::name_properties(ByText<std::vector<std::string>>& named, std::string_view label,
+                            std::vector<std::string> names) {
+  if (named.contains(label)) return;
+  std::size_t cost = label.size() + kNamedTextOverhead;
+  for (const std::string& name : names) cost += name.size() + sizeof(std::string);
+  // Names that do not fit are left out: the properties are then named by their position.
+  if (!room_for(cost)) return;
+  name_bytes_ += cost;
+  named.try_emplace(std::string(label), std::move(names));
 }
 
 void Graph::name_vertex_properties(std::string_view label, std::vector<std::string> names) {
-  vertex_names_.try_emplace(std::string(label), std::move(names));
+  name_properties(vertex_names_, label, std::move(names));
 }
 
 void Graph::name_edge_properties(std::string_view label, std::vector<std::string> names) {
-  edge_names_.try_emplace(std::string(label), std::move(names));
+  name_properties(edge_names_, label, std::move(names));
 }
 
 Graph::NodeView Graph::node(std::uint32_t node) const {

@@ -83,10 +83,9 @@ void GraphCells::add_message(const ValueMsg& value) {
     case ValueMsg::kValueVertex: {
       const common::VertexMsg& vertex = value.valuevertex();
       if (!vertex.has_vid()) return;
-      const std::uint32_t node = graph_.add_vertex(vertex_id(vertex.vid()), Seen::kWithProperties);
-      if (node != Graph::kNone && graph_.wants_properties(node)) {
-        graph_.set_properties(node, properties(vertex.properties()));
-      }
+      graph_.add_vertex(
+          vertex_id(vertex.vid()),
+          Seen::kWithProperties, [&]() -> const auto& { return properties(vertex.properties()); });
       return;
     }
     case ValueMsg::kValueEid:
@@ -95,10 +94,8 @@ void GraphCells::add_message(const ValueMsg& value) {
     case ValueMsg::kValueEdge: {
       const common::EdgeMsg& edge = value.valueedge();
       if (!edge.has_eid()) return;
-      const std::uint32_t link = graph_.add_edge(edge_id(edge.eid()));
-      if (link != Graph::kNone && graph_.link_wants_properties(link)) {
-        graph_.set_link_properties(link, properties(edge.properties()));
-      }
+      graph_.add_edge(
+          edge_id(edge.eid()), [&]() -> const auto& { return properties(edge.properties()); });
       return;
     }
     case ValueMsg::kValuePath:
@@ -141,11 +138,9 @@ void GraphCells::add_record(const Value& value, const value::LabelMap& labels) {
       return;
     case ValueKind::Vertex: {
       const value::Vertex& vertex = value.get<ValueKind::Vertex>();
-      const std::uint32_t node =
-          graph_.add_vertex(vertex_id(vertex.vid, labels), Seen::kWithProperties);
-      if (node != Graph::kNone && graph_.wants_properties(node)) {
-        graph_.set_properties(node, properties(vertex.properties));
-      }
+      graph_.add_vertex(
+          vertex_id(vertex.vid, labels),
+          Seen::kWithProperties, [&]() -> const auto& { return properties(vertex.properties); });
       return;
     }
     case ValueKind::EdgeKey:
@@ -153,10 +148,10 @@ void GraphCells::add_record(const Value& value, const value::LabelMap& labels) {
       return;
     case ValueKind::Edge: {
       const value::Edge& edge = value.get<ValueKind::Edge>();
-      const std::uint32_t link = graph_.add_edge(edge_id(edge.edge_id, labels));
-      if (link != Graph::kNone && graph_.link_wants_properties(link)) {
-        graph_.set_link_properties(link, properties(edge.properties));
-      }
+      graph_.add_edge(
+          edge_id(edge.edge_id, labels), [&]() -> const auto& {
+            return properties(edge.properties);
+          });
       return;
     }
     case ValueKind::Path:

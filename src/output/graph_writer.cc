@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include "text/byte_count.h"
 #include "text/output.h"
 
 namespace zembrova::output {
@@ -10,10 +11,12 @@ std::error_code GraphWriter::write_batch(const Batch& batch) {
   cells_.add_batch(batch);
   if (graph_.incomplete() && !bound_told_) {
     bound_told_ = true;
+    const std::string bound = graph_.bound_reached() == Graph::Bound::kBytes
+                                  ? text::byte_count_text(graph_.bounds().bytes)
+                                  : fmt::format("{} nodes and edges", graph_.bounds().elements);
     const std::string line = fmt::format(
-        "graph output: the graph reached its bound of {} nodes and edges; the elements beyond "
-        "it are left out\n",
-        graph_.max_elements());
+        "graph output: the graph reached its bound of {}; the elements beyond it are left out\n",
+        bound);
     // The statement goes on whether or not the line can be written.
     (void)text::write_to(messages_, line);
     (void)text::flush(messages_);

@@ -17,8 +17,8 @@ namespace zembrova::output {
 
 class GraphWriter : public ResultWriter {
  public:
-  GraphWriter(std::FILE* stream, std::FILE* messages, std::size_t max_elements)
-      : sink_(stream), messages_(messages), graph_(max_elements), cells_(graph_) {}
+  GraphWriter(std::FILE* stream, std::FILE* messages, GraphBounds bounds)
+      : sink_(stream), messages_(messages), graph_(bounds), cells_(graph_) {}
 
   std::error_code write_batch(const Batch& batch) final;
   std::error_code finish() final;

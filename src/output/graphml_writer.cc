@@ -18,9 +18,9 @@ namespace {
 
 class GraphmlWriter final : public GraphWriter {
  public:
-  GraphmlWriter(std::FILE* stream, std::FILE* messages, std::size_t max_elements,
+  GraphmlWriter(std::FILE* stream, std::FILE* messages, GraphBounds bounds,
                 GraphmlDocument* document)
-      : GraphWriter(stream, messages, max_elements),
+      : GraphWriter(stream, messages, bounds),
         document_(document != nullptr ? *document : own_document_),
         ends_document_(document == nullptr) {}
 
@@ -107,9 +107,8 @@ class GraphmlWriter final : public GraphWriter {
 }  // namespace
 
 std::unique_ptr<ResultWriter> make_graphml_writer(std::FILE* stream, std::FILE* messages,
-                                                  std::size_t max_elements,
-                                                  GraphmlDocument* document) {
-  return std::make_unique<GraphmlWriter>(stream, messages, max_elements, document);
+                                                  GraphBounds bounds, GraphmlDocument* document) {
+  return std::make_unique<GraphmlWriter>(stream, messages, bounds, document);
 }
 
 }  // namespace zembrova::output

@@ -71,9 +71,9 @@ std::unique_ptr<ResultWriter> make_result_writer(Format format, std::FILE* strea
                                                  const GraphSettings& graph) {
   switch (format) {
     case Format::kDot:
-      return make_dot_writer(stream, graph.messages, graph.max_elements);
+      return make_dot_writer(stream, graph.messages, graph.bounds);
     case Format::kGraphml:
-      return make_graphml_writer(stream, graph.messages, graph.max_elements, graph.document);
+      return make_graphml_writer(stream, graph.messages, graph.bounds, graph.document);
     case Format::kTable:
       return std::make_unique<TableWriter>(stream, controls);
     case Format::kJsonl:

@@ -68,8 +68,8 @@ struct GraphSettings {
   GraphmlDocument* document = nullptr;
   // Where the line saying that the graph reached its bound goes (the statement's other lines).
   std::FILE* messages = stderr;
-  // The most nodes and links a statement's graph holds.
-  std::size_t max_elements = Graph::kMaxElements;
+  // The most nodes and links a statement's graph holds, and the most bytes.
+  GraphBounds bounds;
 };
 
 // A writer of `format` for one statement, writing to `stream`, showing control characters as

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -178,6 +179,33 @@ TEST_F(HistoryFileTest, FileThatIsNoHistoryIsRefusedEarly) {
       EXPECT_EQ(std::filesystem::file_size(path()), size);
     }
   }
+}
+
+// Ten statements of 10 MB would make a file that the next start refuses: what is saved is what
+// a load takes, here with a bound of 20 bytes.
+TEST_F(HistoryFileTest, SavesOnlyWhatTheNextLoadTakes) {
+  constexpr std::size_t kBound = 20;
+  const Entries entries = {"old;", "mid;", std::string(kBound, 'x'), "a\\b;", "new;"};
+  History history(path(), kBound);
+  for (const std::string& entry : entries) history.add(entry);
+  ASSERT_TRUE(history.save());
+  // The entry too large on its own is skipped; "old;" no longer fits beside the newer ones.
+  EXPECT_EQ(content(), "#V2\nmid;\na\\\\b;\nnew;\n");
+  EXPECT_EQ(content().size(), kBound);
+  EXPECT_EQ(entries_of(history), entries);
+  EXPECT_EQ(history.take_left_out_notice(),
+            "the history file " + path() +
+                " holds at most 20 bytes: the entries that do not fit are left out of it (the "
+                "oldest, and any larger than that)");
+
+  History loaded(path(), kBound);
+  ASSERT_TRUE(loaded.load());
+  EXPECT_EQ(entries_of(loaded), (Entries{"mid;", "a\\b;", "new;"}));
+  // Told once a session, however often entries are left out again.
+  history.add("newest;");
+  ASSERT_TRUE(history.save());
+  EXPECT_EQ(content(), "#V2\nnew;\nnewest;\n");
+  EXPECT_EQ(history.take_left_out_notice(), std::nullopt);
 }
 
 TEST_F(HistoryFileTest, SavesThroughASymbolicLinkToItsTarget) {

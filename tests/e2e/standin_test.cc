@@ -269,6 +269,30 @@ TEST(StandinTest, GeneratesPagedResults) {
   }
 }
 
+// Large vertices, each batch made when it is asked for: ids counted over the whole result.
+TEST(StandinTest, GeneratesLargeVertices) {
+  StandinServer server(R"({"statements": [
+    {"statement": "v", "generate": {"rows": 5, "batch": 2, "columns": 1, "form": "protobuf",
+                                    "vertices": 3000}}]})");
+  ASSERT_TRUE(server.ok()) << server.failure();
+  Client client(server.endpoint());
+  const std::vector<int> states = {1, 1, 3};
+  const std::vector<int> rows = {2, 2, 1};
+  std::int64_t id = 0;
+  for (std::size_t i = 0; i < states.size(); ++i) {
+    query::ClientResponse batch = parse_batch(client.query("v", "id"));
+    EXPECT_EQ(batch.state(), states[i]) << i;
+    ASSERT_EQ(batch.result().row_size(), rows[i]) << i;
+    for (const common::ArrayMsg& row : batch.result().row()) {
+      const common::VertexMsg& vertex = row.value(0).valuevertex();
+      EXPECT_EQ(vertex.vid().id_int(), id++);
+      EXPECT_EQ(vertex.vid().label(), "v");
+      ASSERT_EQ(vertex.properties_size(), 1);
+      EXPECT_EQ(vertex.properties(0).valuestr(), std::string(3000, 'p'));
+    }
+  }
+}
+
 TEST(StandinTest, RejectsInvalidScenarios) {
   struct Case {
     const char* scenario;

@@ -64,19 +64,31 @@ TEST(GraphTest, ManyElementsAreAllFoundAgain) {
   EXPECT_FALSE(graph.incomplete());
 }
 
+// Property texts for add_vertex and add_edge, counting how often they are made.
+auto give(const std::vector<std::string>& texts, int* made = nullptr) {
+  return [&texts, made]() -> const std::vector<std::string>& {
+    if (made != nullptr) ++*made;
+    return texts;
+  };
+}
+
 TEST(GraphTest, TheFirstPropertiesStayAndKeepTheId) {
   Graph graph;
+  const std::vector<std::string> ann = {"Ann", "31"};
+  const std::vector<std::string> bob = {"Bob"};
+  const std::vector<std::string> year = {"2015"};
+  int made = 0;
   const std::uint32_t node = graph.add_vertex(text("a"), Seen::kKey);
-  ASSERT_TRUE(graph.wants_properties(node));
-  graph.set_properties(node, {"Ann", "31"});
-  EXPECT_FALSE(graph.wants_properties(node));
+  EXPECT_EQ(graph.add_vertex(text("a"), Seen::kWithProperties, give(ann, &made)), node);
+  // Once the vertex has properties, later ones are not even made.
+  EXPECT_EQ(graph.add_vertex(text("a"), Seen::kWithProperties, give(bob, &made)), node);
+  EXPECT_EQ(made, 1);
   std::vector<std::string_view> texts;
   graph.node_properties(node, texts);
   EXPECT_EQ(texts, (std::vector<std::string_view>{"Ann", "31"}));
   EXPECT_EQ(graph.node(node).id, "a");
-  const std::uint32_t link = graph.add_edge(edge(text("a"), text("b")));
-  EXPECT_TRUE(graph.link_wants_properties(link));
-  graph.set_link_properties(link, {"2015"});
+  const std::uint32_t link = graph.add_edge(edge(text("a"), text("b")), give(year));
+  EXPECT_EQ(graph.add_edge(edge(text("a"), text("b")), give(bob)), link);
   graph.link_properties(link, texts);
   EXPECT_EQ(texts, (std::vector<std::string_view>{"2015"}));
 }
@@ -93,7 +105,7 @@ TEST(GraphTest, PropertiesAreNamedByTheSchemaElseByPosition) {
 }
 
 TEST(GraphTest, TheBoundLeavesNoLinkWithoutItsEnds) {
-  Graph graph(4);
+  Graph graph({.elements = 4});
   EXPECT_NE(graph.add_edge(edge(number(1), number(2))), Graph::kNone);  // 3 elements
   // An edge to a new vertex needs two more.
   EXPECT_EQ(graph.add_edge(edge(number(2), number(3))), Graph::kNone);
@@ -105,6 +117,38 @@ TEST(GraphTest, TheBoundLeavesNoLinkWithoutItsEnds) {
   EXPECT_EQ(graph.add_vertex(number(1), Seen::kKey), 0u);
   EXPECT_EQ(graph.add_vertex(number(5), Seen::kKey), Graph::kNone);
   EXPECT_EQ(graph.element_count(), 4u);
+}
+
+// Vertices of 1,000-byte properties in a graph of 4 KiB: the graph's own bytes stay within the
+// bound, and an element is taken with its properties or not at all.
+TEST(GraphTest, TheByteBoundLeavesOutWhatDoesNotFit) {
+  Graph graph({.elements = 100, .bytes = 4096});
+  const std::vector<std::string> large = {std::string(1000, 'x')};
+  std::uint32_t held = 0;
+  for (int i = 0; i < 10; ++i) {
+    if (graph.add_vertex(number(i), Seen::kWithProperties, give(large)) != Graph::kNone) ++held;
+  }
+  EXPECT_EQ(graph.bound_reached(), Graph::Bound::kBytes);
+  EXPECT_EQ(held, 3u);
+  EXPECT_EQ(graph.node_count(), held);
+  EXPECT_LE(graph.bytes(), 4096u);
+  std::vector<std::string_view> texts;
+  for (std::uint32_t node = 0; node < held; ++node) {
+    graph.node_properties(node, texts);
+    EXPECT_EQ(texts.size(), 1u) << node;
+  }
+  // Small elements still fit; an edge with large properties is not taken, nor its new end.
+  const std::uint32_t key = graph.add_vertex(number(100), Seen::kKey);
+  ASSERT_NE(key, Graph::kNone);
+  EXPECT_EQ(graph.add_edge(edge(number(100), number(101)), give(large)), Graph::kNone);
+  EXPECT_EQ(graph.node_count(), held + 1);
+  // A vertex held without properties stays so when they do not fit.
+  EXPECT_EQ(graph.add_vertex(number(100), Seen::kWithProperties, give(large)), key);
+  graph.node_properties(key, texts);
+  EXPECT_TRUE(texts.empty());
+  EXPECT_EQ(graph.node(key).seen, Seen::kKey);
+  EXPECT_LE(graph.bytes(), 4096u);
+  EXPECT_EQ(graph.bound_reached(), Graph::Bound::kBytes);
 }
 
 TEST(DotTextTest, StringsAreQuotedAndEscaped) {

@@ -432,3 +432,44 @@ TEST(ResultWriterTest, ProtocolBatchCellsAreTheirTableTexts) {
 
 }  // namespace
 }  // namespace zembrova::output
+
+namespace zembrova::output {
+namespace {
+
+// Ten vertices with a property of 1,000 bytes each, in graphs bounded by their elements or by
+// their bytes: one line on the messages' stream names the bound that was reached.
+TEST(ResultWriterTest, GraphWritersSayWhichBoundTheGraphReached) {
+  value::DataSet data{{"v"}, {}};
+  for (std::int64_t id = 0; id < 10; ++id) {
+    value::VertexKey key;
+    key.id = id;
+    key.type_id = 3;
+    data.rows.push_back(
+        {{Value::make<ValueKind::Vertex>(value::Vertex{key, {text(std::string(1000, 'x'))}})}, 0});
+  }
+  const value::LabelMap labels = {{3, "person"}};
+  const struct {
+    GraphBounds bounds;
+    const char* bound;
+  } cases[] = {{{.elements = 2}, "2 nodes and edges"}, {{.bytes = 4096}, "4 KiB"}};
+  for (const Format format : {Format::kDot, Format::kGraphml}) {
+    for (const auto& c : cases) {
+      MemoryStream out;
+      MemoryStream messages;
+      const std::unique_ptr<ResultWriter> writer =
+          make_result_writer(format, out.get(), text::Controls::kAsTheyAre,
+                             {.messages = messages.get(), .bounds = c.bounds});
+      for (int batch = 0; batch < 2; ++batch) {
+        EXPECT_FALSE(writer->write_batch(RecordBatch(data, labels)));
+      }
+      EXPECT_FALSE(writer->finish());
+      std::fflush(messages.get());
+      EXPECT_EQ(messages.text(), std::string("graph output: the graph reached its bound of ") +
+                                     c.bound + "; the elements beyond it are left out\n")
+          << c.bound;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace zembrova::output

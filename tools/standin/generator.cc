@@ -131,6 +131,25 @@ AnswerPtr encode_edge_batch(uint64_t first, uint64_t rows, int state) {
   return answer;
 }
 
+// A batch of `rows` rows of one column "v", row r holding the vertex first + r (label "v") with
+// one text property of `property_bytes` bytes.
+AnswerPtr encode_vertex_batch(uint64_t first, uint64_t rows, uint64_t property_bytes, int state) {
+  query::ClientResponse response;
+  response.set_state(state);
+  common::DataSetMsg* result = response.mutable_result();
+  result->add_header("v");
+  const std::string property(property_bytes, 'p');
+  for (uint64_t row = 0; row < rows; ++row) {
+    common::VertexMsg* vertex = result->add_row()->add_value()->mutable_valuevertex();
+    vertex->mutable_vid()->set_id_int(static_cast<int64_t>(first + row));
+    vertex->mutable_vid()->set_label("v");
+    vertex->add_properties()->set_valuestr(property);
+  }
+  auto answer = std::make_shared<Answer>();
+  answer->bytes = response.SerializeAsString();
+  return answer;
+}
+
 AnswerPtr encode_batch(Form form, uint64_t rows, uint64_t columns, int state, bool label_row) {
   query::ClientResponse response;
   response.set_state(state);
@@ -159,7 +178,8 @@ tl::expected<uint64_t, std::string> count(const Json& description, const char* k
 tl::expected<Execution, std::string> generate_execution(const Json& description) {
   if (!description.is_object()) return tl::unexpected(std::string("must be an object"));
   for (const auto& [key, value] : description.items()) {
-    if (key != "rows" && key != "batch" && key != "columns" && key != "form" && key != "edges") {
+    if (key != "rows" && key != "batch" && key != "columns" && key != "form" && key != "edges" &&
+        key != "vertices") {
       return tl::unexpected("unknown key \"" + key + "\"");
     }
   }
@@ -180,6 +200,23 @@ tl::expected<Execution, std::string> generate_execution(const Json& description)
 
   uint64_t batches = *rows == 0 ? 1 : (*rows + *batch - 1) / *batch;
   uint64_t last_rows = *rows - (batches - 1) * *batch;
+  if (description.contains("vertices")) {
+    auto property_bytes = count(description, "vertices", 0);
+    if (!property_bytes || form != Form::kProtobuf || description.contains("edges")) {
+      return tl::unexpected(std::string(
+          "\"vertices\" must be an integer >= 0, with \"form\": \"protobuf\" and no \"edges\""));
+    }
+    // Every batch differs, and all of them may take far more than the memory: each is encoded
+    // when it is asked for.
+    Execution execution;
+    execution.append_generated(
+        [batch = *batch, batches, last_rows, bytes = *property_bytes](std::size_t b) {
+          const bool last = b + 1 == batches;
+          return encode_vertex_batch(b * batch, last ? last_rows : batch, bytes, last ? 3 : 1);
+        },
+        batches);
+    return execution;
+  }
   if (description.contains("edges")) {
     if (description["edges"] != true || form != Form::kProtobuf) {
       return tl::unexpected(std::string("\"edges\" must be true, with \"form\": \"protobuf\""));

@@ -205,15 +205,20 @@ Expected<StatementEntry> parse_statement(const Json& description, const std::str
 }  // namespace
 
 void Execution::append(AnswerPtr answer, std::size_t count) {
-  if (count > 0) runs_.emplace_back(std::move(answer), count);
+  if (count > 0) runs_.push_back({std::move(answer), nullptr, count});
 }
 
-const AnswerPtr& Execution::batch(std::size_t n) const {
-  for (const auto& [answer, count] : runs_) {
-    if (n < count) return answer;
-    n -= count;
+void Execution::append_generated(Generate generate, std::size_t count) {
+  runs_.push_back({nullptr, std::move(generate), count});
+}
+
+AnswerPtr Execution::batch(std::size_t n) const {
+  for (const Run& run : runs_) {
+    if (n < run.count) return run.generate ? run.generate(n) : run.answer;
+    n -= run.count;
   }
-  return runs_.back().first;
+  const Run& last = runs_.back();
+  return last.generate ? last.generate(last.count - 1) : last.answer;
 }
 
 bool StatementEntry::matches(const std::string& statement) const {

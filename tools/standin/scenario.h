@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <regex>
@@ -34,14 +35,25 @@ using AnswerPtr = std::shared_ptr<const Answer>;
 // result of a million identical batches holds one answer.
 class Execution {
  public:
+  // Makes the answer to the i-th call of a generated run; called as each call comes.
+  using Generate = std::function<AnswerPtr(std::size_t)>;
+
   // Appends `answer` as the next `count` batches.
   void append(AnswerPtr answer, std::size_t count = 1);
+  // Appends `count` batches that `generate` makes when they are asked for, so that a result of
+  // gigabytes takes no memory; count > 0.
+  void append_generated(Generate generate, std::size_t count);
   // The answer to the n-th call (from 0); calls past the end get the last batch.
-  const AnswerPtr& batch(std::size_t n) const;
+  AnswerPtr batch(std::size_t n) const;
   bool empty() const { return runs_.empty(); }
 
  private:
-  std::vector<std::pair<AnswerPtr, std::size_t>> runs_;
+  struct Run {
+    AnswerPtr answer;   // the run's answer, unless it is generated
+    Generate generate;  // makes each answer of a generated run
+    std::size_t count;
+  };
+  std::vector<Run> runs_;
 };
 
 struct StatementEntry {
