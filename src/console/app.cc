@@ -112,6 +112,7 @@ output::Terminals standard_terminals() {
 // Logs in and runs the chosen run mode: the statement text (which wins over a file), the
 // statement file, or else the interactive loop. Returns the exit status.
 int run_session(const ClientArgs& args, output::Terminals terminals) {
+  // The one read of the stored configuration: from here on the session carries it.
   Result<ClientConfig> config = ClientConfig::get();
   if (!config) return exit_status(RunOutcome::failed(std::move(config.error())));
   output::Settings output = config->output;

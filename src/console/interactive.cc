@@ -144,7 +144,7 @@ class SessionConnection : public Connection, public CommandContext {
     std::optional<InterruptChannel::AsBefore> as_before;
     if (interrupts_ != nullptr) as_before.emplace(*interrupts_);
     // The endpoint in use first, then the others in their order.
-    Result<Session> fresh = login(login_streams(current_output()), session_.endpoint_index);
+    Result<Session> fresh = login_again(session_, login_streams(current_output()));
     if (!fresh) return tl::unexpected(fresh.error());
     const MutexLock lock(stub_mutex_);
     session_.stub = std::move(fresh->stub);
@@ -228,16 +228,12 @@ class SessionConnection : public Connection, public CommandContext {
   }
 
   std::string connection_info() const override {
-    Result<ClientConfig> config = ClientConfig::get();
+    const ClientConfig& config = session_.config;
     std::string info = "user: " + session_.user + "\n";
-    if (config) {
-      const std::size_t index = session_.endpoint_index;
-      info += "endpoint: " +
-              (index == 0 ? config->endpoint : config->fallback_endpoints.at(index - 1)) + "\n";
-      info += std::string("TLS: ") + (config->tls.enabled ? "on" : "off") + "\n";
-    }
+    info += "endpoint: " + config.endpoint_at(session_.endpoint_index) + "\n";
+    info += std::string("TLS: ") + (config.tls.enabled ? "on" : "off") + "\n";
     info += "graph: " + std::to_string(session_.graph_id);
-    if (config && config->graph_name) info += " (" + *config->graph_name + ")";
+    if (config.graph_name) info += " (" + *config.graph_name + ")";
     // The session id is the server's text, shown as on the stream the messages go to.
     info += "\nsession: ";
     text::append_shown(info, session_.session_id,

@@ -13,7 +13,8 @@ namespace zembrova::console {
 // output.format (prompts and messages on standard error in the data-only formats) and, when
 // output.pager is set and standard output is a terminal, each statement's output through its
 // own pager process (one that cannot be started is reported on standard error and skipped). After a
-// reconnection the session holds the new stub, session id, graph id and batch size; its user stays.
+// reconnection the session holds the new stub, session id, graph id and batch size; its user and
+// configuration stay.
 // Finishes on "quit", end of input, interrupt and line-editor errors; fails when there is no home
 // directory, when the history cannot be saved and when a new login fails.
 //
