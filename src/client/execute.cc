@@ -20,7 +20,6 @@
 namespace zembrova {
 namespace {
 
-constexpr std::string_view kWriteFailure = "write error: ";
 constexpr std::string_view kCancelled = "statement cancelled";
 
 // Writes a line other than result rows. On the rows' stream it goes through the same stream as
@@ -31,8 +30,8 @@ std::error_code print(std::FILE* stream, std::string_view text) {
 
 // Ends the statement when its output could not be written: a result nobody sees is not worth
 // fetching further, and the run must not end as if it had been shown.
-Status stop_writing(std::error_code failed) {
-  return tl::unexpected(write_failure(failed.message()));
+RunOutcome stop_writing(std::error_code failed) {
+  return RunOutcome::output_failed(failed.message());
 }
 
 // A random (version 4) UUID in its 36-character lower-case hyphenated form.
@@ -54,22 +53,22 @@ std::string wall_clock_line() {
 // Prints "error: <shown>" and fails with `error`; `shown` came from the server and shows its
 // control characters as `controls` says. The statement has failed whether or not the line can be
 // written; the console checks standard output once more at the end of the run.
-Status print_failure(std::FILE* stream, text::Controls controls, std::string_view shown,
-                     ErrorCode error) {
+RunOutcome print_failure(std::FILE* stream, text::Controls controls, std::string_view shown,
+                         ErrorCode error) {
   std::string line = "error: ";
   text::append_shown(line, shown, controls);
   line += '\n';
   (void)print(stream, line);
   (void)text::flush(stream);
-  return tl::unexpected(std::move(error));
+  return RunOutcome::failed(std::move(error));
 }
 
 // Ends a statement that was cancelled: what it printed so far is shown, then its one line.
-Status report_cancelled(const StatementStreams& streams) {
+RunOutcome report_cancelled(const StatementStreams& streams) {
   (void)text::flush(streams.rows);
   (void)text::write_to(streams.notices, std::string(kCancelled) + "\n");
   (void)text::flush(streams.notices);
-  return tl::unexpected(cancelled_statement());
+  return RunOutcome::cancelled();
 }
 
 bool is_set(const std::atomic<bool>* flag) { return flag != nullptr && flag->load(); }
@@ -84,25 +83,15 @@ text::Controls error_controls(const StatementStreams& streams) {
 
 }  // namespace
 
-ErrorCode cancelled_statement() {
-  ErrorCode cancelled(ErrorKind::GrpcStatusError, std::string(kCancelled));
-  return cancelled.mark_cancelled();
-}
-
-ErrorCode write_failure(std::string_view reason) {
-  ErrorCode failure(ErrorKind::IoError, std::string(kWriteFailure) + std::string(reason));
-  return failure.mark_write_failure();
-}
-
-Status execute_query(protocol::QueryServiceClient& stub, std::uint32_t graph_id,
-                     std::string_view session_id, std::string_view statement,
-                     std::int64_t batch_size, bool no_echo, output::Format format,
-                     const StatementStreams& streams, const StatementExtras& extras) {
+RunOutcome execute_query(const StatementRun& run) {
+  const StatementStreams& streams = run.streams;
+  const StatementExtras& extras = run.extras;
+  const output::Format format = run.format;
   std::FILE* const rows = streams.rows;
   std::FILE* const lines = streams.lines;
   if (is_set(extras.cancelled)) return report_cancelled(streams);
-  if (!no_echo) {
-    if (auto failed = print(lines, fmt::format("start executing statement: {}\n", statement))) {
+  if (!run.no_echo) {
+    if (auto failed = print(lines, fmt::format("start executing statement: {}\n", run.statement))) {
       return stop_writing(failed);
     }
   }
@@ -114,14 +103,14 @@ Status execute_query(protocol::QueryServiceClient& stub, std::uint32_t graph_id,
 
   query::ClientRequest request;
   request.set_request_id(new_request_id());
-  request.set_graph_id(graph_id);
-  request.set_statement(std::string(statement));
-  request.set_session_id(std::string(session_id));
+  request.set_graph_id(run.session.graph_id);
+  request.set_statement(std::string(run.statement));
+  request.set_session_id(run.session.session_id);
   request.set_aux_value(0);
   // The field is unsigned; a negative setting goes out as its two's complement.
-  request.set_batch_size(static_cast<std::uint64_t>(batch_size));
+  request.set_batch_size(static_cast<std::uint64_t>(run.session.batch_size));
 
-  BatchFetcher fetcher(stub, std::move(request));
+  BatchFetcher fetcher(*run.session.stub, std::move(request));
   std::uint32_t batch_number = 0;
   std::uint64_t total_rows = 0;
   const DurationTimer total_timer;
@@ -154,7 +143,7 @@ Status execute_query(protocol::QueryServiceClient& stub, std::uint32_t graph_id,
         (void)text::flush(error_stream(streams));
       }
       (void)text::flush(lines);
-      return tl::unexpected(std::move(failed));
+      return RunOutcome::failed(std::move(failed));
     }
     if (batch.state == BatchFetcher::kStateFinished) {
       if (auto failed = writer->finish()) return stop_writing(failed);
@@ -163,7 +152,7 @@ Status execute_query(protocol::QueryServiceClient& stub, std::uint32_t graph_id,
       std::error_code failed = print(lines, total + wall_clock_line() + "\n");
       if (!failed) failed = text::flush(lines);
       if (failed) return stop_writing(failed);
-      return {};
+      return RunOutcome::finished();
     }
     if (auto failed = print(lines, fmt::format("batch@{} rows:{} spends: {}ms\n", batch_number,
                                                batch.rows, batch.timer.total_elapsed_millis()))) {

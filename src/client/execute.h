@@ -3,16 +3,15 @@
 
 #include <atomic>
 #include <cstddef>
-#include <cstdint>
 #include <cstdio>
 #include <functional>
 #include <string_view>
 
-#include "error/error_code.h"
+#include "client/run_outcome.h"
+#include "client/session.h"
 #include "output/batch.h"
 #include "output/format.h"
 #include "output/graphml_document.h"
-#include "protocol/query_client.h"
 #include "text/control_chars.h"
 #include "value/data_set.h"
 
@@ -45,7 +44,7 @@ struct StatementExtras {
   // (QueryServiceClient::stop_calls). Once it is set, no further batch is printed, and where the
   // statement stops (at its start, or at a call that then fails) standard error gets the line
   // "statement cancelled" instead of the "error: " line, the total line and the time line; the
-  // statement fails with an error marked cancelled (ErrorCode::is_cancelled).
+  // run's outcome is a cancellation.
   const std::atomic<bool>* cancelled = nullptr;
   // Whether a batch in the failed state ends with an "error: " line giving the failure's debug
   // form after its rows, as -q reports it at the end of its run.
@@ -58,7 +57,21 @@ struct StatementExtras {
   std::function<void(const output::Batch&, const value::LabelMap&)> seen;
 };
 
-// Runs `statement` and prints its result as it arrives, the result rows to streams.rows in
+// One statement's run: the session it runs in, the statement, and how its result is shown.
+// Everything it refers to is borrowed for the run.
+struct StatementRun {
+  // The session's stub, graph id, session id and batch size.
+  const Session& session;
+  // Sent as it is.
+  std::string_view statement;
+  // Whether the "start executing statement: " line is left out (a procedure's statements).
+  bool no_echo = false;
+  output::Format format = output::Format::kTable;
+  StatementStreams streams;
+  StatementExtras extras = {};
+};
+
+// Runs run.statement and prints its result as it arrives, the result rows to streams.rows in
 // `format` (output/result_writer.h), the other lines to streams.lines:
 //   - unless no_echo, "start executing statement: <statement>" first;
 //   - the rows of each batch (one table per batch in the table format): DataSetMsg batches, or
@@ -66,36 +79,26 @@ struct StatementExtras {
 //     label map and is neither printed nor counted; each
 //     followed by "batch@<n> rows:<rows> spends: <ms>ms" while more batches follow;
 //   - after the last batch "total rows <rows> spends: <ms>ms", the wall-clock line
-//     "SystemTime { tv_sec: <s>, tv_nsec: <ns> }" and an empty line.
+//     "SystemTime { tv_sec: <s>, tv_nsec: <ns> }" and an empty line; the run has finished.
 // Every batch is fetched with the same request (one random request id per call). The next batch
 // is asked for as soon as the current one has been received and accepted, unless it ends the
 // statement, so that the server answers while the current batch prints; after a large batch the
 // next one is also received and checked on a thread of its own meanwhile (client/batch_fetcher.h).
 // Batches are printed in order, one at a time, and at most one is asked for ahead. A failed call
-// prints "error: <status message>" and returns the converted status; a payload that does not
+// prints "error: <status message>" and fails with the converted status; a payload that does not
 // decode, or a label row not made of a list of UInt32 type ids and a list of String names, prints
-// "error: <error text>" and returns that error; a batch in state 0 fails with ResultUnavailable
-// "Failed to fetch query result" after its rows. The "error: " lines go to streams.errors where
-// it is set.
+// "error: <error text>" and fails with that error; a batch in state 0 fails with
+// ResultUnavailable "Failed to fetch query result" after its rows. The "error: " lines go to
+// streams.errors where it is set.
 // The rows' stream is flushed before each wait for a batch, so that everything printed so far is
 // visible while the console waits. Output that cannot be written (its reader has gone, the disk
-// is full) ends the statement at once: nothing more is fetched or printed, and the call fails
-// with a write failure (see write_failure).
+// is full) ends the statement at once: nothing more is fetched or printed, and the outcome is an
+// output failure with the system's reason.
 // In the graph formats (dot, graphml) the result is written when the last batch has arrived,
 // before the "total rows" line; a statement that fails writes none of its graph.
 // The texts that came from the server (cells, column names, the status message after "error: ")
 // show their control characters as the streams' controls say (text/control_chars.h).
-// `extras` are what the console's interactive extras change (StatementExtras, below).
-Status execute_query(protocol::QueryServiceClient& stub, std::uint32_t graph_id,
-                     std::string_view session_id, std::string_view statement,
-                     std::int64_t batch_size, bool no_echo, output::Format format,
-                     const StatementStreams& streams, const StatementExtras& extras = {});
-
-// The error of a statement cancelled by the user: "statement cancelled", marked cancelled.
-ErrorCode cancelled_statement();
-
-// The failure of a write to standard output: IoError carrying "write error: " and the reason,
-// e.g. "write error: No space left on device", marked as such (ErrorCode::is_write_failure).
-ErrorCode write_failure(std::string_view reason);
+// `extras` are what the console's interactive extras change (StatementExtras, above).
+RunOutcome execute_query(const StatementRun& run);
 
 }  // namespace zembrova

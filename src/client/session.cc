@@ -84,16 +84,11 @@ Attempt login_at(const ClientConfig& config, const std::string& endpoint,
                   .session_id = response->session_id(),
                   .user = config.user,
                   .graph_id = response->graph_id(),
-                  .batch_size = config.batch_size}};
+                  .batch_size = config.batch_size,
+                  .config = config}};
 }
 
 }  // namespace
-
-Result<Session> login(const LoginStreams& streams, std::size_t first_endpoint) {
-  Result<ClientConfig> config = ClientConfig::get();
-  if (!config) return tl::unexpected(std::move(config.error()));
-  return login_with_config(*config, streams, first_endpoint);
-}
 
 Result<Session> login_with_config(const ClientConfig& config, const LoginStreams& streams,
                                   std::size_t first_endpoint) {
@@ -101,11 +96,10 @@ Result<Session> login_with_config(const ClientConfig& config, const LoginStreams
   // connect line.
   Result<ChannelSecurity> security = channel_security(config.tls);
   if (!security) return tl::unexpected(std::move(security.error()));
-  const std::size_t count = 1 + config.fallback_endpoints.size();
+  const std::size_t count = config.endpoint_count();
   for (std::size_t tried = 0;; ++tried) {
     const std::size_t index = (first_endpoint + tried) % count;
-    const std::string& endpoint =
-        index == 0 ? config.endpoint : config.fallback_endpoints[index - 1];
+    const std::string& endpoint = config.endpoint_at(index);
     Attempt attempt = login_at(config, endpoint, *security, streams.lines);
     if (attempt.session) attempt.session->endpoint_index = index;
     if (attempt.session || !attempt.try_next || tried + 1 == count) {
@@ -116,6 +110,10 @@ Result<Session> login_with_config(const ClientConfig& config, const LoginStreams
     text::append_shown(line, attempt.session.error().carried(), streams.failure_controls);
     print_line(streams.failures, line + "; trying the next endpoint");
   }
+}
+
+Result<Session> login_again(const Session& session, const LoginStreams& streams) {
+  return login_with_config(session.config, streams, session.endpoint_index);
 }
 
 Status logout(protocol::QueryServiceClient& stub, std::string session_id) {

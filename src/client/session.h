@@ -21,9 +21,11 @@ struct Session {
   std::string user;             // the configured user, for the prompt
   std::uint32_t graph_id = 0;   // the graph the server bound the session to
   std::int64_t batch_size = 0;  // the configured rows per batch
-  // Which of the configured endpoints the session is on: 0 for ClientConfig::endpoint, i for
-  // fallback_endpoints[i - 1].
+  // Which of the configured endpoints the session is on: config.endpoint_at(endpoint_index).
   std::size_t endpoint_index = 0;
+  // The configuration the session logged in with: a new login uses it again (the configuration
+  // is read once, at start-up), and \conninfo shows its endpoint, TLS and graph name.
+  ClientConfig config;
 };
 
 // Where a login writes: its lines ("connect to db ...", the welcome), and the line of each
@@ -35,13 +37,10 @@ struct LoginStreams {
   text::Controls failure_controls = text::Controls::kAsTheyAre;
 };
 
-// login_with_config on a copy of the process-wide configuration, or ClientConfig::get's failure.
-Result<Session> login(const LoginStreams& streams, std::size_t first_endpoint = 0);
-
 // Connects to "http://" + config.endpoint ("https://" with TLS on) on a new channel and logs in,
 // both together within config.connect_timeout seconds, printing to streams.lines "connect to db
 // <uri>" first, then on acceptance "Welcome to Zembrova" and "Current Graph is: <configured graph
-// name or None>".
+// name or None>". The session holds a copy of `config`.
 // With fallback endpoints, the endpoints are tried in turn from the one at `first_endpoint`
 // (Session::endpoint_index), wrapping around, each as above: an endpoint that cannot be reached,
 // that answers UNAVAILABLE or does not answer in time adds "could not log in at <endpoint>:
@@ -55,6 +54,10 @@ Result<Session> login(const LoginStreams& streams, std::size_t first_endpoint = 
 // and with UnknownError when an accepted login lacks the session id or the graph id.
 Result<Session> login_with_config(const ClientConfig& config, const LoginStreams& streams,
                                   std::size_t first_endpoint = 0);
+
+// A new login with the configuration `session` logged in with, starting at the endpoint it is on
+// (login_with_config from session.endpoint_index), for a session the server has lost or killed.
+Result<Session> login_again(const Session& session, const LoginStreams& streams);
 
 // Closes the session, waiting at most the stub's connect timeout for the server's answer. Fails
 // with the converted status when the call fails (DEADLINE_EXCEEDED when no answer came), and with

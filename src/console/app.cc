@@ -15,8 +15,8 @@
 #include <sanitizer/lsan_interface.h>
 #endif
 
-#include "client/execute.h"
 #include "client/memory_settings.h"
+#include "client/run_outcome.h"
 #include "client/session.h"
 #include "console/core_dumps.h"
 #include "console/interactive.h"
@@ -59,8 +59,9 @@ constexpr int kCancelledStatus = 128 + SIGINT;
 // line editor's and the login's lines are written without checking).
 constexpr std::string_view kOutputLost = "standard output could not be written";
 
-int report_write_failure(const ErrorCode& failure) {
-  std::fprintf(stderr, "%s\n", failure.carried().c_str());
+// Reports output that could not be written, giving 1.
+int report_write_failure(std::string_view reason) {
+  std::fprintf(stderr, "%s\n", write_error_line(reason).c_str());
   return 1;
 }
 
@@ -69,17 +70,25 @@ int report_write_failure(const ErrorCode& failure) {
 int with_output_checked(int status) {
   const std::error_code failed = text::flush(stdout);
   if (!failed && !std::ferror(stdout)) return status;
-  return report_write_failure(write_failure(failed ? failed.message() : kOutputLost));
+  return report_write_failure(failed ? failed.message() : kOutputLost);
 }
 
-// The exit status of a session that ended with `outcome`: a write failure is reported as such;
-// another error as "Error: " and its debug form, giving 1.
-int finished(const Status& outcome) {
-  if (outcome) return with_output_checked(0);
-  if (outcome.error().is_write_failure()) return report_write_failure(outcome.error());
-  // Its "statement cancelled" line has been printed; the status is the one of Ctrl+C.
-  if (outcome.error().is_cancelled()) return with_output_checked(kCancelledStatus);
-  std::fprintf(stderr, "Error: %s\n", outcome.error().debug().c_str());
+// The exit status of a session that ended with `outcome`: 0 when it finished; a failure is
+// reported as "Error: " and its debug form, and output that could not be written as such, each
+// giving 1.
+int exit_status(const RunOutcome& outcome) {
+  switch (outcome.kind()) {
+    case RunOutcome::Kind::kFinished:
+      return with_output_checked(0);
+    case RunOutcome::Kind::kFailed:
+      std::fprintf(stderr, "Error: %s\n", outcome.failure()->debug().c_str());
+      return with_output_checked(1);
+    case RunOutcome::Kind::kCancelled:
+      // Its "statement cancelled" line has been printed; the status is the one of Ctrl+C.
+      return with_output_checked(kCancelledStatus);
+    case RunOutcome::Kind::kOutputFailed:
+      return report_write_failure(outcome.output_failure());
+  }
   return with_output_checked(1);
 }
 
@@ -104,21 +113,22 @@ output::Terminals standard_terminals() {
 // Logs in and runs the chosen run mode: the statement text (which wins over a file), the
 // statement file, or else the interactive loop. Returns the exit status.
 int run_session(const ClientArgs& args, output::Terminals terminals) {
+  // The one read of the stored configuration: from here on the session carries it.
   Result<ClientConfig> config = ClientConfig::get();
-  if (!config) return finished(tl::unexpected(std::move(config.error())));
+  if (!config) return exit_status(RunOutcome::failed(std::move(config.error())));
   output::Settings output = config->output;
   output.terminals = terminals;
   const bool extras = config->interactive_extras;
   Result<Session> session = login_with_config(*config, console::login_streams(output));
-  if (!session) return finished(tl::unexpected(std::move(session.error())));
+  if (!session) return exit_status(RunOutcome::failed(std::move(session.error())));
   if (args.query_input) {
-    return finished(console::run_statements(*session, *args.query_input, output, extras));
+    return exit_status(console::run_statements(*session, *args.query_input, output, extras));
   }
-  if (!args.file) return finished(console::run_interactive(*session, output, extras));
+  if (!args.file) return exit_status(console::run_interactive(*session, output, extras));
   // Read after the login: an unreadable file is reported below the welcome lines.
   const tl::expected<std::string, std::string> text = console::read_statement_file(*args.file);
   if (!text) return report_unreadable_file(*session, text.error());
-  return finished(console::run_statements(*session, *text, output, extras));
+  return exit_status(console::run_statements(*session, *text, output, extras));
 }
 
 }  // namespace
@@ -136,7 +146,7 @@ int run_console(int argc, char** argv) {
   if (!args) return with_output_checked(emit(args.error()));
   if (args->version) {
     if (std::error_code failed = text::write_to(stdout, std::string(kVersionLabel) + "\n")) {
-      return report_write_failure(write_failure(failed.message()));
+      return report_write_failure(failed.message());
     }
     return with_output_checked(0);
   }

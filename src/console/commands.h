@@ -60,9 +60,9 @@ class CommandContext {
                              const std::function<void()>& interrupt) = 0;
   // The lines \conninfo prints.
   virtual std::string connection_info() const = 0;
-  // Runs one statement of a \i file as -f runs it (with its echo line); its failure stops the
-  // file.
-  virtual Status run_file_statement(std::string_view statement) = 0;
+  // Runs one statement of a \i file as -f runs it (with its echo line); whether it finished: one
+  // that did not (it failed, was cancelled or its output failed) stops the file.
+  virtual bool run_file_statement(std::string_view statement) = 0;
   // Runs an entry as if it had been typed (\e): it is kept in the history, the line editor's
   // list and the history file as a typed statement is, then run.
   virtual void run_entry(const std::string& entry) = 0;

@@ -68,7 +68,7 @@ class SessionConnection : public Connection, public CommandContext {
 
   // With a pager set and standard output on a terminal, an output taller than the terminal goes
   // through its own pager process.
-  Status execute(std::string_view statement, bool no_echo) override {
+  RunOutcome execute(std::string_view statement, bool no_echo) override {
     std::unique_ptr<PagedOutput> paged;
     if (!display_.pager.empty() && display_.file == nullptr && terminals_.out) {
       protocol::QueryServiceClient& stub = *session_.stub;
@@ -116,9 +116,12 @@ class SessionConnection : public Connection, public CommandContext {
         completer_->learn(batch, labels);
       };
     }
-    Status executed =
-        execute_query(*session_.stub, session_.graph_id, session_.session_id, statement,
-                      session_.batch_size, no_echo, display_.format, streams, extras);
+    RunOutcome executed = execute_query({.session = session_,
+                                         .statement = statement,
+                                         .no_echo = no_echo,
+                                         .format = display_.format,
+                                         .streams = streams,
+                                         .extras = extras});
     // Ctrl+C may still end the pager while it shows the end of the output.
     const bool paging_stopped = paged && paged->end();
     if (paged) {
@@ -132,7 +135,7 @@ class SessionConnection : public Connection, public CommandContext {
     if (paging_stopped) {
       session_.stub->resume_calls();
       if (extras.cancelled != nullptr && *extras.cancelled) return executed;
-      return {};
+      return RunOutcome::finished();
     }
     return executed;
   }
@@ -141,7 +144,7 @@ class SessionConnection : public Connection, public CommandContext {
     std::optional<InterruptChannel::AsBefore> as_before;
     if (interrupts_ != nullptr) as_before.emplace(*interrupts_);
     // The endpoint in use first, then the others in their order.
-    Result<Session> fresh = login(login_streams(current_output()), session_.endpoint_index);
+    Result<Session> fresh = login_again(session_, login_streams(current_output()));
     if (!fresh) return tl::unexpected(fresh.error());
     const MutexLock lock(stub_mutex_);
     session_.stub = std::move(fresh->stub);
@@ -158,8 +161,11 @@ class SessionConnection : public Connection, public CommandContext {
     (void)zembrova::logout(*session_.stub, session_.session_id);
   }
 
-  Status cancellable(const std::function<Status()>& work) override {
-    if (interrupts_ == nullptr) return work();
+  void cancellable(const std::function<void()>& work) override {
+    if (interrupts_ == nullptr) {
+      work();
+      return;
+    }
     StatementWatch watch(*interrupts_, [this] {
       // On the watcher's thread, while a reconnection may replace the stub.
       const MutexLock lock(stub_mutex_);
@@ -167,11 +173,10 @@ class SessionConnection : public Connection, public CommandContext {
       if (paged_ != nullptr) paged_->end_pager();
     });
     watch_ = &watch;
-    Status outcome = work();
+    work();
     watch.stop();
     watch_ = nullptr;
     session_.stub->resume_calls();
-    return outcome;
   }
 
   Display& display() override { return display_; }
@@ -188,8 +193,8 @@ class SessionConnection : public Connection, public CommandContext {
     if (file != nullptr && display_.file != nullptr && file->is_same_file(*display_.file)) {
       display_.file->document() = output::GraphmlDocument();
     }
-    if (const std::optional<ErrorCode> failure = close_output_file()) {
-      std::cerr << failure->carried() << std::endl;
+    if (const std::optional<std::string> failure = close_output_file()) {
+      std::cerr << write_error_line(*failure) << std::endl;
     }
     display_.file = std::move(file);
     if (display_.file != nullptr) {
@@ -214,25 +219,21 @@ class SessionConnection : public Connection, public CommandContext {
   // Where the loop and the commands write prompts and messages.
   std::ostream& messages() { return messages_; }
 
-  // Closes the \o file, if any; fails with the first write failure of a \o file in the session
-  // (reported once the console ends, as a failed write to standard output is).
-  Status end_output() {
+  // Closes the \o file, if any; an output failure with the first write failure of a \o file in
+  // the session (reported once the console ends, as a failed write to standard output is).
+  RunOutcome end_output() {
     (void)close_output_file();
-    if (output_failure_) return tl::unexpected(*output_failure_);
-    return {};
+    if (output_failure_) return RunOutcome::output_failed(*output_failure_);
+    return RunOutcome::finished();
   }
 
   std::string connection_info() const override {
-    Result<ClientConfig> config = ClientConfig::get();
+    const ClientConfig& config = session_.config;
     std::string info = "user: " + session_.user + "\n";
-    if (config) {
-      const std::size_t index = session_.endpoint_index;
-      info += "endpoint: " +
-              (index == 0 ? config->endpoint : config->fallback_endpoints.at(index - 1)) + "\n";
-      info += std::string("TLS: ") + (config->tls.enabled ? "on" : "off") + "\n";
-    }
+    info += "endpoint: " + config.endpoint_at(session_.endpoint_index) + "\n";
+    info += std::string("TLS: ") + (config.tls.enabled ? "on" : "off") + "\n";
     info += "graph: " + std::to_string(session_.graph_id);
-    if (config && config->graph_name) info += " (" + *config->graph_name + ")";
+    if (config.graph_name) info += " (" + *config.graph_name + ")";
     // The session id is the server's text, shown as on the stream the messages go to.
     info += "\nsession: ";
     text::append_shown(info, session_.session_id,
@@ -241,15 +242,16 @@ class SessionConnection : public Connection, public CommandContext {
     return info;
   }
 
-  Status run_file_statement(std::string_view statement) override {
-    return cancellable([&] { return execute(statement, false); });
+  bool run_file_statement(std::string_view statement) override {
+    bool finished = false;
+    cancellable([&] { finished = execute(statement, false).is_finished(); });
+    return finished;
   }
 
   void run_entry(const std::string& entry) override {
     Status outcome = entries_.record(entry);
     if (outcome) {
-      outcome =
-          cancellable([&] { return console::run_entry(entry, *this, procedures_, messages_); });
+      cancellable([&] { outcome = console::run_entry(entry, *this, procedures_, messages_); });
     }
     if (!outcome) std::cerr << "Error: " << outcome.error().debug() << std::endl;
   }
@@ -285,16 +287,15 @@ class SessionConnection : public Connection, public CommandContext {
     editor_.draw_on(lines);
   }
 
-  // Closes the \o file, if any; a failure to write it, as the write failure it is ("write
-  // error: " and the reason). The first such failure of the session is kept for its end.
-  std::optional<ErrorCode> close_output_file() {
+  // Closes the \o file, if any; why it could not all be written, if it could not. The first
+  // such failure of the session is kept for its end.
+  std::optional<std::string> close_output_file() {
     if (display_.file == nullptr) return std::nullopt;
     const std::error_code failed = display_.file->close();
     display_.file.reset();
     if (!failed) return std::nullopt;
-    ErrorCode failure = write_failure(failed.message());
-    if (!output_failure_) output_failure_ = failure;
-    return failure;
+    if (!output_failure_) output_failure_ = failed.message();
+    return failed.message();
   }
 
   Session& session_;
@@ -308,7 +309,8 @@ class SessionConnection : public Connection, public CommandContext {
   // Standard output or standard error, as route_messages() chooses.
   std::ostream messages_{nullptr};
   Display display_;
-  std::optional<ErrorCode> output_failure_;
+  // Why a \o file of the session could not all be written, the first time it happened.
+  std::optional<std::string> output_failure_;
   // The watch of the entry that runs, if any.
   StatementWatch* watch_ = nullptr;
   // Between the watcher's thread, which stops the stub's calls and ends the pager, and the
@@ -321,7 +323,7 @@ class SessionConnection : public Connection, public CommandContext {
 
 }  // namespace
 
-Status run_interactive(Session& session, const output::Settings& output, bool extras) {
+RunOutcome run_interactive(Session& session, const output::Settings& output, bool extras) {
   // Prompts and messages go where the statements' other lines go.
   std::FILE* const lines = standard_streams(output).lines;
   std::optional<InterruptChannel> interrupts;
@@ -333,7 +335,7 @@ Status run_interactive(Session& session, const output::Settings& output, bool ex
   std::unique_ptr<LineEditor> editor = make_line_editor(lines, interrupts ? interrupts->fd() : -1,
                                                         completer ? &*completer : nullptr);
   Result<std::string> path = history_file_path();
-  if (!path) return tl::unexpected(path.error());
+  if (!path) return RunOutcome::failed(std::move(path.error()));
   History history(std::move(*path));
   // A history that cannot be loaded is no reason to refuse work; the user is told why it is empty.
   if (Status loaded = history.load(); !loaded) {
@@ -359,11 +361,11 @@ Status run_interactive(Session& session, const output::Settings& output, bool ex
     };
   }
   Status ended = run_statement_loop(*editor, entries, connection, PROC_MANAGER(), out, loop_extras);
-  const Status files_written = connection.end_output();
+  RunOutcome files_written = connection.end_output();
   if (std::error_code failed = document.finish(stdout); failed && ended) {
-    return tl::unexpected(write_failure(failed.message()));
+    return RunOutcome::output_failed(failed.message());
   }
-  return ended ? files_written : ended;
+  return ended ? files_written : RunOutcome::failed(std::move(ended.error()));
 }
 
 }  // namespace zembrova::console

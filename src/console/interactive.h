@@ -2,8 +2,8 @@
 // The interactive mode: the statement loop on the terminal (or on piped standard input), with
 // the history file in the user's home directory.
 
+#include "client/run_outcome.h"
 #include "client/session.h"
-#include "error/error_code.h"
 #include "output/format.h"
 
 namespace zembrova::console {
@@ -13,15 +13,17 @@ namespace zembrova::console {
 // output.format (prompts and messages on standard error in the data-only formats) and, when
 // output.pager is set and standard output is a terminal, each statement's output through its
 // own pager process (one that cannot be started is reported on standard error and skipped). After a
-// reconnection the session holds the new stub, session id, graph id and batch size; its user stays.
-// Succeeds on "quit", end of input, interrupt and line-editor errors; fails when there is no home
+// reconnection the session holds the new stub, session id, graph id and batch size; its user and
+// configuration stay.
+// Finishes on "quit", end of input, interrupt and line-editor errors; fails when there is no home
 // directory, when the history cannot be saved and when a new login fails.
 //
 // With `extras` (the interactive extras), the loop runs with its extras (statement_loop.h):
 // Ctrl+C cancels the running statement (console/cancellation.h) and drops a statement being
 // typed, the console commands of console/commands.h are run, and a history that cannot be saved
-// is only warned of. A \o file that could not all be written fails the run, once the loop has
-// ended, with the first such write failure (as a failed standard output does).
-Status run_interactive(Session& session, const output::Settings& output, bool extras = false);
+// is only warned of. A \o file that could not all be written ends the run, once the loop has
+// ended, as an output failure with the first such write failure's reason (as a failed standard
+// output does), as does a graphml document on standard output that cannot be ended.
+RunOutcome run_interactive(Session& session, const output::Settings& output, bool extras = false);
 
 }  // namespace zembrova::console

@@ -13,6 +13,7 @@
 #include <string_view>
 
 #include "client/proc_manager.h"
+#include "client/run_outcome.h"
 #include "error/error_code.h"
 
 namespace zembrova::console {
@@ -35,7 +36,7 @@ std::optional<std::string> get_proc_body(std::string_view call, const ProcManage
                                          std::ostream& out);
 
 // Runs one statement of a procedure body; its outcome does not stop the procedure.
-using BodyStatementRunner = std::function<Status(std::string_view statement)>;
+using BodyStatementRunner = std::function<RunOutcome(std::string_view statement)>;
 
 // Handles a definition: parses it, stores it and prints "Create proc 'NAME' successfully".
 void define_proc(std::string_view definition, ProcManager& store, std::ostream& out);

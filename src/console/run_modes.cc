@@ -46,8 +46,8 @@ std::vector<std::string_view> file_statements(std::string_view text) {
   return statements;
 }
 
-Status run_statements(Session& session, std::string_view text, const output::Settings& output,
-                      bool cancellable) {
+RunOutcome run_statements(Session& session, std::string_view text, const output::Settings& output,
+                          bool cancellable) {
   // The graphml format writes the statements' graphs into one document, ended with the run.
   output::GraphmlDocument document;
   StatementStreams streams = standard_streams(output);
@@ -62,9 +62,11 @@ Status run_statements(Session& session, std::string_view text, const output::Set
       watch.emplace(*interrupts, [&stub] { stub.stop_calls(); });
       extras.cancelled = &watch->cancelled();
     }
-    Status executed =
-        execute_query(stub, session.graph_id, session.session_id, statement, session.batch_size,
-                      /*no_echo=*/false, output.format, streams, extras);
+    RunOutcome executed = execute_query({.session = session,
+                                         .statement = statement,
+                                         .format = output.format,
+                                         .streams = streams,
+                                         .extras = std::move(extras)});
     if (watch) {
       watch->stop();
       stub.resume_calls();
@@ -73,24 +75,24 @@ Status run_statements(Session& session, std::string_view text, const output::Set
         // A Ctrl+C as the statement ended stops the run all the same.
         const InterruptChannel::AsBefore as_before(*interrupts);
         (void)logout(stub, session.session_id);
-        return tl::unexpected(cancelled_statement());
+        return RunOutcome::cancelled();
       }
     }
-    if (!executed) {
+    if (!executed.is_finished()) {
       (void)document.finish(streams.rows);
       return executed;
     }
   }
   if (std::error_code failed = document.finish(streams.rows)) {
-    return tl::unexpected(write_failure(failed.message()));
+    return RunOutcome::output_failed(failed.message());
   }
   // A Ctrl+C after the last statement's watch still ends the run as interrupted.
   const bool interrupted = interrupts && interrupts->take();
   interrupts.reset();
   // The run is over whatever the server answers: a session it cannot close is its own concern.
   (void)logout(stub, session.session_id);
-  if (interrupted) return tl::unexpected(cancelled_statement());
-  return {};
+  if (interrupted) return RunOutcome::cancelled();
+  return RunOutcome::finished();
 }
 
 tl::expected<std::string, std::string> read_statement_file(const std::string& path,

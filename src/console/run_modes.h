@@ -7,8 +7,8 @@
 #include <tl/expected.hpp>
 #include <vector>
 
+#include "client/run_outcome.h"
 #include "client/session.h"
-#include "error/error_code.h"
 #include "output/format.h"
 #include "text/file_text.h"
 
@@ -17,15 +17,17 @@ namespace zembrova::console {
 // Runs the statements of `text` in the session: the text is cut at every ";" (quotes and comments
 // are not recognised), each piece is trimmed, empty pieces are skipped, and every other piece is
 // executed with its echo line, its result printed in output.format to the standard streams
-// (console/output_routes.h). Stops at the first failing statement and returns its error without
-// logging out; after the last statement logs out, ignoring a failed logout, and succeeds.
+// (console/output_routes.h). Stops at the first statement that does not finish and ends with its
+// outcome (failed, or its output failed) without logging out; after the last statement logs
+// out, ignoring a failed logout, and finishes. A graphml document that cannot be ended is an
+// output failure.
 //
 // With `cancellable` (the interactive extras), the statements run so that Ctrl+C cancels them
 // (console/cancellation.h): a cancelled statement, or a Ctrl+C that came during the run, stops it
 // before the next statement; the session is then logged out (Ctrl+C ending the logout as without
-// the extras) and the run fails with the cancellation (ErrorCode::is_cancelled).
-Status run_statements(Session& session, std::string_view text, const output::Settings& output,
-                      bool cancellable = false);
+// the extras) and the run ends cancelled.
+RunOutcome run_statements(Session& session, std::string_view text, const output::Settings& output,
+                          bool cancellable = false);
 
 // The statements of a text as run_statements runs them: cut at every ";", each trimmed, the
 // empty ones left out.

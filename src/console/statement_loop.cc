@@ -51,57 +51,33 @@ ReadStatement read_statement(LineEditor& editor, const Prompts& prompts, bool co
   }
 }
 
-bool is_cancelled(const Status& outcome) { return !outcome && outcome.error().is_cancelled(); }
+// What comes after a piece of an entry: the next piece, unless the piece was cancelled.
+enum class AfterPiece { kGoOn, kStop };
 
-// Runs one piece of a server statement, logging in again when the session is gone. Fails when
-// that login fails, and with the cancellation of a cancelled piece.
-Status run_piece(Connection& connection, std::string_view piece, std::ostream& out) {
-  Status outcome = connection.execute(piece, false);
-  if (outcome || is_cancelled(outcome)) return outcome;
-  switch (session_trouble(outcome.error())) {
-    case SessionTrouble::kLost:
-      out << "try again..." << std::endl;
-      if (Status login = connection.reconnect(); !login) return login;
-      // Whatever this second run gives, there is no further reconnection.
-      if (Status again = connection.execute(piece, false); is_cancelled(again)) return again;
-      return {};
-    case SessionTrouble::kKilled:
-      out << "Attempting to reconnect..." << std::endl;
-      return connection.reconnect();
-    case SessionTrouble::kNone:
-      return {};
-  }
-  return {};
+AfterPiece after(const RunOutcome& outcome) {
+  return outcome.is_cancelled() ? AfterPiece::kStop : AfterPiece::kGoOn;
 }
 
-// run_entry, with a cancelled statement ending it with its cancellation.
-Status dispatch(const std::string& statement, Connection& connection, ProcManager& procedures,
-                std::ostream& out) {
-  std::string upper = text::to_upper(statement);
-  switch (classify_statement(upper)) {
-    case StatementKind::kProcDefinition:
-      define_proc(upper, procedures, out);
-      return {};
-    case StatementKind::kProcCall: {
-      bool cancelled = false;
-      call_proc(
-          upper, procedures,
-          [&connection, &cancelled](std::string_view body_statement) -> Status {
-            if (cancelled) return {};  // the rest of a cancelled procedure is not run
-            Status outcome = connection.execute(body_statement, true);
-            cancelled = is_cancelled(outcome);
-            return outcome;
-          },
-          out);
-      return {};
-    }
-    case StatementKind::kServer:
-      for (std::string_view piece : split_pieces(statement)) {
-        if (Status status = run_piece(connection, piece, out); !status) return status;
-      }
-      return {};
+// Runs one piece of a server statement, logging in again when the session is gone. Fails when
+// that login fails.
+Result<AfterPiece> run_piece(Connection& connection, std::string_view piece, std::ostream& out) {
+  const RunOutcome outcome = connection.execute(piece, false);
+  const ErrorCode* const failure = outcome.failure();
+  if (failure == nullptr) return after(outcome);
+  switch (session_trouble(*failure)) {
+    case SessionTrouble::kLost:
+      out << "try again..." << std::endl;
+      if (Status login = connection.reconnect(); !login) return tl::unexpected(login.error());
+      // Whatever this second run gives, there is no further reconnection.
+      return after(connection.execute(piece, false));
+    case SessionTrouble::kKilled:
+      out << "Attempting to reconnect..." << std::endl;
+      if (Status login = connection.reconnect(); !login) return tl::unexpected(login.error());
+      return AfterPiece::kGoOn;
+    case SessionTrouble::kNone:
+      return AfterPiece::kGoOn;
   }
-  return {};
+  return AfterPiece::kGoOn;
 }
 
 }  // namespace
@@ -116,8 +92,34 @@ SessionTrouble session_trouble(const ErrorCode& error) {
 
 Status run_entry(const std::string& statement, Connection& connection, ProcManager& procedures,
                  std::ostream& out) {
-  Status outcome = dispatch(statement, connection, procedures, out);
-  return is_cancelled(outcome) ? Status{} : outcome;
+  std::string upper = text::to_upper(statement);
+  switch (classify_statement(upper)) {
+    case StatementKind::kProcDefinition:
+      define_proc(upper, procedures, out);
+      return {};
+    case StatementKind::kProcCall: {
+      bool cancelled = false;
+      call_proc(
+          upper, procedures,
+          [&connection, &cancelled](std::string_view body_statement) {
+            // The rest of a cancelled procedure is not run.
+            if (cancelled) return RunOutcome::cancelled();
+            RunOutcome outcome = connection.execute(body_statement, true);
+            cancelled = outcome.is_cancelled();
+            return outcome;
+          },
+          out);
+      return {};
+    }
+    case StatementKind::kServer:
+      for (std::string_view piece : split_pieces(statement)) {
+        Result<AfterPiece> next = run_piece(connection, piece, out);
+        if (!next) return tl::unexpected(std::move(next.error()));
+        if (*next == AfterPiece::kStop) return {};
+      }
+      return {};
+  }
+  return {};
 }
 
 Status run_statement_loop(LineEditor& editor, EntryRecorder& entries, Connection& connection,
@@ -165,8 +167,8 @@ Status run_statement_loop(LineEditor& editor, EntryRecorder& entries, Connection
       }
       continue;
     }
-    Status status =
-        connection.cancellable([&] { return run_entry(statement, connection, procedures, out); });
+    Status status;
+    connection.cancellable([&] { status = run_entry(statement, connection, procedures, out); });
     if (!status) return status;
   }
 }

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "client/proc_manager.h"
+#include "client/run_outcome.h"
 #include "console/entry_recorder.h"
 #include "console/line_editor.h"
 #include "error/error_code.h"
@@ -24,14 +25,14 @@ class Connection {
   virtual std::uint32_t graph_id() const = 0;
   // Runs one statement in the current session, printing its result (and, unless no_echo, the
   // statement first).
-  virtual Status execute(std::string_view statement, bool no_echo) = 0;
+  virtual RunOutcome execute(std::string_view statement, bool no_echo) = 0;
   // Logs in again and continues in the new session.
   virtual Status reconnect() = 0;
   // Closes the current session; the outcome does not matter to the loop.
   virtual void logout() = 0;
   // Runs `work`, the statements of one entry, so that Ctrl+C cancels them where the console
   // does so (the interactive extras); here it simply runs it.
-  virtual Status cancellable(const std::function<Status()>& work) { return work(); }
+  virtual void cancellable(const std::function<void()>& work) { work(); }
 };
 
 // What the interactive extras change in the loop; the defaults leave it as it is without them.
@@ -71,8 +72,7 @@ Status run_statement_loop(LineEditor& editor, EntryRecorder& entries, Connection
 
 // Runs one entry (a statement as the loop reads it) as the loop does: a local procedure
 // definition or call, or the statement's pieces, logging in again when the server reports a lost
-// or killed session. A cancelled statement (ErrorCode::is_cancelled) ends the entry. Fails only
-// when a new login fails.
+// or killed session. A cancelled statement ends the entry. Fails only when a new login fails.
 Status run_entry(const std::string& statement, Connection& connection, ProcManager& procedures,
                  std::ostream& out);
 

@@ -38,30 +38,11 @@ class ErrorCode {
   // Converts a failure of the gRPC channel itself ("transport error", "invalid URI", ...).
   static ErrorCode from_transport(std::string_view failure);
 
-  // Marks the error as a failed write of the console's own output (a full disk, a reader that
-  // has gone): such a failure ends the run with its own report instead of the "Error: " line.
-  // The mark is kept apart from the kind and the text, which are shared with the server, so the
-  // display text and the debug form stay as they are; equality counts it.
-  ErrorCode& mark_write_failure() {
-    write_failure_ = true;
-    return *this;
-  }
-  bool is_write_failure() const { return write_failure_; }
-  // Marks the error as a statement cancelled by the user (Ctrl+C with the interactive extras):
-  // such an ending is reported by its own line, not as a failure; kept apart as above.
-  ErrorCode& mark_cancelled() {
-    cancelled_ = true;
-    return *this;
-  }
-  bool is_cancelled() const { return cancelled_; }
-
   friend bool operator==(const ErrorCode&, const ErrorCode&) = default;
 
  private:
   ErrorKind kind_;
   std::string message_;
-  bool write_failure_ = false;
-  bool cancelled_ = false;
 };
 
 // The kind's name as written in the debug form, e.g. "GrpcTransportError".

@@ -4,6 +4,7 @@
 // (settings/resolve.h), then stored once for the whole process and only copied afterwards.
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -83,6 +84,13 @@ struct ClientConfig {
   std::array<Origin, kSettingCount> origins{};
 
   const Origin& origin(Setting setting) const { return origins[static_cast<std::size_t>(setting)]; }
+
+  // How many endpoints there are to log in at: `endpoint` and the fallback endpoints.
+  std::size_t endpoint_count() const { return 1 + fallback_endpoints.size(); }
+  // The endpoint at `index`, below endpoint_count(): 0 is `endpoint`, i fallback_endpoints[i - 1].
+  const std::string& endpoint_at(std::size_t index) const {
+    return index == 0 ? endpoint : fallback_endpoints[index - 1];
+  }
 
   // Reads the TOML file at `path` (kDefaultConfigPath when absent) on its own, without the
   // environment or options. Only a path whose last extension is "toml" in any case is opened.

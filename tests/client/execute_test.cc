@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdio>
 #include <functional>
 #include <regex>
@@ -78,50 +79,78 @@ TEST(ExecuteQueryTest, NoEchoLeavesOutOnlyTheEchoLine) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.statement + (c.no_echo ? " without echo" : " with echo"));
-    Status status;
+    RunOutcome outcome = RunOutcome::finished();
     const std::string out = captured_stdout([&] {
-      status = execute_query(*session->stub, session->graph_id, session->session_id, c.statement,
-                             session->batch_size, c.no_echo, output::Format::kTable,
-                             {.rows = stdout, .lines = stdout});
+      outcome = execute_query({.session = *session,
+                               .statement = c.statement,
+                               .no_echo = c.no_echo,
+                               .streams = {.rows = stdout, .lines = stdout}});
     });
     EXPECT_EQ(masked(out), c.out);
-    EXPECT_EQ(status.has_value(), c.succeeds);
+    EXPECT_EQ(outcome.is_finished(), c.succeeds);
   }
 }
 
-// Output that cannot be written ends the statement with a failure marked as a write failure, which
-// the console reports apart; a failure the server gave is never taken for one.
-TEST(ExecuteQueryTest, OnlyUnwritableOutputFailsAsAWriteFailure) {
+// Each way a statement ends is an outcome of its own: a failure carries the server's error, and
+// only output that cannot be written is an output failure (the server's text "write error: "
+// makes none); a statement cancelled before it starts prints its line and sends nothing.
+TEST(ExecuteQueryTest, EachEndingIsAnOutcomeOfItsOwn) {
   const StandinServer server(R"({"statements": [
     {"statement": "ok", "batches": [
       {"state": 3, "result": {"header": ["n"], "row": [{"value": [{"ValueI32": 1}]}]}}]},
-    {"statement": "bad", "batches": [{"error": {"code": 2, "message": "write error: no"}}]}]})");
+    {"statement": "bad", "batches": [{"error": {"code": 2, "message": "write error: no"}}]},
+    {"statement": "unfinished", "batches": [{"state": 0, "result": {"header": ["n"]}}]}]})");
   ASSERT_TRUE(server.ok()) << server.failure();
   const Result<Session> session = logged_in(server);
   ASSERT_TRUE(session) << session.error().debug();
   const testing::TempDir dir;
   const std::string file = (dir.path() / "out").string();
+  const std::string notices = (dir.path() / "notices").string();
 
+  const RunOutcome server_failure = RunOutcome::failed(
+      ErrorCode(ErrorKind::GrpcStatusError, "Code = 2, message = write error: no"));
+  const RunOutcome unfinished =
+      RunOutcome::failed(ErrorCode(ErrorKind::ResultUnavailable, "Failed to fetch query result"));
   struct Case {
     std::string statement;
     std::string rows;  // the path the rows are written to
-    bool write_failure;
+    bool cancelled;
+    RunOutcome outcome;
+    std::string notices;  // what standard error's stream got
   };
   const Case cases[] = {
-      {"ok", "/dev/full", true}, {"bad", "/dev/full", false}, {"bad", file, false}};
+      {"ok", file, false, RunOutcome::finished(), ""},
+      {"ok", "/dev/full", false, RunOutcome::output_failed("No space left on device"), ""},
+      {"bad", "/dev/full", false, server_failure, ""},
+      {"bad", file, false, server_failure, ""},
+      {"unfinished", file, false, unfinished, ""},
+      {"ok", file, true, RunOutcome::cancelled(), "statement cancelled\n"},
+  };
+  std::size_t sent = 0;
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.statement + " to " + c.rows);
+    SCOPED_TRACE(c.statement + " to " + c.rows + (c.cancelled ? ", cancelled" : ""));
     std::FILE* const rows = std::fopen(c.rows.c_str(), "w");
     std::FILE* const lines = std::fopen(file.c_str(), "a");
+    std::FILE* const notice = std::fopen(notices.c_str(), "w");
     ASSERT_NE(rows, nullptr);
     ASSERT_NE(lines, nullptr);
-    const Status status = execute_query(*session->stub, session->graph_id, session->session_id,
-                                        c.statement, session->batch_size, true,
-                                        output::Format::kTable, {.rows = rows, .lines = lines});
+    ASSERT_NE(notice, nullptr);
+    const std::atomic<bool> cancelled = c.cancelled;
+    StatementExtras extras;
+    extras.cancelled = &cancelled;
+    const RunOutcome outcome =
+        execute_query({.session = *session,
+                       .statement = c.statement,
+                       .no_echo = true,
+                       .streams = {.rows = rows, .lines = lines, .notices = notice},
+                       .extras = extras});
     std::fclose(rows);
     std::fclose(lines);
-    ASSERT_FALSE(status);
-    EXPECT_EQ(status.error().is_write_failure(), c.write_failure) << status.error().debug();
+    std::fclose(notice);
+    EXPECT_EQ(outcome, c.outcome) << static_cast<int>(outcome.kind());
+    EXPECT_EQ(dir.read_file("notices"), c.notices);
+    if (!c.cancelled) ++sent;
+    EXPECT_EQ(server.requests("Query").size(), sent);
   }
 }
 

@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
 #include <string>
 
 #include "support/standin.h"
+#include "support/temp.h"
 
 namespace zembrova {
 namespace {
@@ -25,13 +27,52 @@ TEST(SessionTest, LoginFillsTheSession) {
   const StandinServer server(
       R"({"logins": [{"success": true, "session_id": "s9", "graph_id": 4294967295}]})");
   ASSERT_TRUE(server.ok()) << server.failure();
-  const Result<Session> session = login_with_config(config_for(server.endpoint()), {stdout, stderr});
+  const Result<Session> session =
+      login_with_config(config_for(server.endpoint()), {stdout, stderr});
   ASSERT_TRUE(session) << session.error().debug();
   EXPECT_NE(session->stub, nullptr);
   EXPECT_EQ(session->session_id, "s9");
   EXPECT_EQ(session->user, "root");
   EXPECT_EQ(session->graph_id, 4294967295u);
   EXPECT_EQ(session->batch_size, -5);
+  EXPECT_EQ(session->config, config_for(server.endpoint()));
+}
+
+// A new login takes the configuration the session logged in with (this test program stores
+// none for the process) and starts at the endpoint the session is on.
+TEST(SessionTest, ALoginAgainUsesTheSessionsConfigurationFromItsEndpoint) {
+  std::string gone;
+  {
+    const StandinServer server("{}");
+    ASSERT_TRUE(server.ok()) << server.failure();
+    gone = server.endpoint();
+  }
+  const StandinServer server(R"({"logins": [
+    {"success": true, "session_id": "s1", "graph_id": 1},
+    {"success": true, "session_id": "s2", "graph_id": 2}]})");
+  ASSERT_TRUE(server.ok()) << server.failure();
+  ClientConfig config = config_for(gone);
+  config.fallback_endpoints = {server.endpoint()};
+  const testing::TempDir dir;
+  std::FILE* const lines = std::fopen((dir.path() / "lines").c_str(), "w");
+  ASSERT_NE(lines, nullptr);
+  const Result<Session> first = login_with_config(config, {lines, lines});
+  const Result<Session> again =
+      first ? login_again(*first, {lines, lines}) : tl::unexpected(first.error());
+  std::fclose(lines);
+
+  ASSERT_TRUE(again) << again.error().debug();
+  EXPECT_EQ(first->endpoint_index, 1u);
+  EXPECT_EQ(again->session_id, "s2");
+  EXPECT_EQ(again->graph_id, 2u);
+  EXPECT_EQ(again->endpoint_index, 1u);
+  EXPECT_EQ(again->config, config);
+  const std::string welcome = "Welcome to Zembrova\nCurrent Graph is: None\n";
+  EXPECT_EQ(dir.read_file("lines"),
+            "connect to db http://" + gone + "\ncould not log in at " + gone +
+                ": gRPC error: transport error; trying the next endpoint\nconnect to db http://" +
+                server.endpoint() + "\n" + welcome + "connect to db http://" + server.endpoint() +
+                "\n" + welcome);
 }
 
 TEST(SessionTest, LogoutOutcomes) {

@@ -67,12 +67,13 @@ struct RecordingRunner {
   std::vector<std::string> failing;
 
   BodyStatementRunner runner() {
-    return [this](std::string_view statement) -> Status {
+    return [this](std::string_view statement) {
       ran.emplace_back(statement);
       for (const std::string& f : failing) {
-        if (f == statement) return fail(ErrorKind::InvalidStatement, "bad");
+        if (f == statement)
+          return RunOutcome::failed(ErrorCode(ErrorKind::InvalidStatement, "bad"));
       }
-      return {};
+      return RunOutcome::finished();
     };
   }
 };

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "client/execute.h"
 #include "client/proc_manager.h"
+#include "client/run_outcome.h"
 #include "support/temp.h"
 
 namespace zembrova::console {
@@ -42,16 +42,20 @@ class ScriptedEditor : public LineEditor {
 
 ReadOutcome line(std::string text) { return {Kind::kLine, std::move(text)}; }
 
+RunOutcome failed(ErrorKind kind, std::string message) {
+  return RunOutcome::failed(ErrorCode(kind, std::move(message)));
+}
+
 // A server stand-in: every statement gets the next scripted outcome (success once they run out);
 // the log records what the loop asked for.
 class FakeConnection : public Connection {
  public:
   std::string_view user() const override { return "ann"; }
   std::uint32_t graph_id() const override { return graph_id_; }
-  Status execute(std::string_view statement, bool no_echo) override {
+  RunOutcome execute(std::string_view statement, bool no_echo) override {
     log.push_back((no_echo ? "quiet " : "run ") + std::string(statement));
-    if (outcomes.empty()) return {};
-    Status next = outcomes.front();
+    if (outcomes.empty()) return RunOutcome::finished();
+    RunOutcome next = outcomes.front();
     outcomes.pop_front();
     return next;
   }
@@ -63,7 +67,7 @@ class FakeConnection : public Connection {
   }
   void logout() override { log.emplace_back("logout"); }
 
-  std::deque<Status> outcomes;
+  std::deque<RunOutcome> outcomes;
   bool login_works = true;
   std::vector<std::string> log;
 
@@ -121,8 +125,8 @@ TEST_F(StatementLoopTest, PastedBlockRunsPieceByPieceAndIsSaved) {
 }
 
 TEST_F(StatementLoopTest, LostSessionLogsInAgainAndRunsThePieceOnceMore) {
-  connection_.outcomes = {fail(ErrorKind::UnknownError, "Session not found."),
-                          fail(ErrorKind::UnknownError, "Session not found.")};
+  connection_.outcomes = {failed(ErrorKind::UnknownError, "Session not found."),
+                          failed(ErrorKind::UnknownError, "Session not found.")};
   ASSERT_TRUE(run({line("A;\nB;")}));
   // The second failure of A gets no further reconnection; B still runs.
   EXPECT_EQ(connection_.log,
@@ -131,14 +135,14 @@ TEST_F(StatementLoopTest, LostSessionLogsInAgainAndRunsThePieceOnceMore) {
 }
 
 TEST_F(StatementLoopTest, KilledSessionLogsInAgainWithoutRunningThePieceAgain) {
-  connection_.outcomes = {fail(ErrorKind::UnknownError, "The current session has been killed.")};
+  connection_.outcomes = {failed(ErrorKind::UnknownError, "The current session has been killed.")};
   ASSERT_TRUE(run({line("A;\nB;")}));
   EXPECT_EQ(connection_.log, (std::vector<std::string>{"run A", "login", "run B;", "logout"}));
   EXPECT_EQ(out_.str(), "ann@zembrova [7]> Attempting to reconnect...\nann@zembrova [8]> ");
 }
 
 TEST_F(StatementLoopTest, FailedReloginEndsTheLoopWithItsError) {
-  connection_.outcomes = {fail(ErrorKind::UnknownError, "Session not found.")};
+  connection_.outcomes = {failed(ErrorKind::UnknownError, "Session not found.")};
   connection_.login_works = false;
   Status status = run({line("A;\nB;"), line("C;")});
   ASSERT_FALSE(status);
@@ -147,7 +151,7 @@ TEST_F(StatementLoopTest, FailedReloginEndsTheLoopWithItsError) {
 }
 
 TEST_F(StatementLoopTest, OtherFailuresAreLeftToTheStatement) {
-  connection_.outcomes = {fail(ErrorKind::InvalidStatement, "Session lost")};
+  connection_.outcomes = {failed(ErrorKind::InvalidStatement, "Session lost")};
   ASSERT_TRUE(run({line("A;\nB;")}));
   EXPECT_EQ(connection_.log, (std::vector<std::string>{"run A", "run B;", "logout"}));
 }
@@ -233,8 +237,7 @@ TEST_F(StatementLoopTest, ExtrasDropInterruptedStatementsAndRunCommands) {
 TEST_F(StatementLoopTest, CancelledStatementEndsItsEntry) {
   LoopExtras extras;
   extras.on = true;
-  connection_.outcomes = {
-      tl::unexpected(cancelled_statement()), {}, tl::unexpected(cancelled_statement())};
+  connection_.outcomes = {RunOutcome::cancelled(), RunOutcome::finished(), RunOutcome::cancelled()};
   ASSERT_TRUE(run(
       {line("A;\nB;"), line("C;"), line("CREATE PROC p BEGIN X; Y; END;"), line("CALL PROC p;")},
       extras));

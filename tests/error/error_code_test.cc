@@ -118,22 +118,4 @@ TEST(ErrorCodeTest, TransportFailure) {
 }
 
 }  // namespace
-// The write-failure mark is not part of the texts: an error that carries the same kind and text
-// but no mark is no write failure, and the marked one shows exactly as the unmarked one does.
-TEST(ErrorCodeTest, WriteFailureMarkLeavesTheTextsAlone) {
-  const ErrorCode plain(ErrorKind::IoError, "write error: No space left on device");
-  ErrorCode marked = plain;
-  marked.mark_write_failure();
-  EXPECT_FALSE(plain.is_write_failure());
-  EXPECT_TRUE(marked.is_write_failure());
-  EXPECT_NE(marked, plain);
-  EXPECT_EQ(marked.message(), plain.message());
-  EXPECT_EQ(marked.debug(), plain.debug());
-  EXPECT_EQ(marked.kind(), plain.kind());
-  // The mark travels with the value, as the error is returned through the statement's callers.
-  const Status failed = tl::unexpected(std::move(marked));
-  const Status passed_on = failed;
-  EXPECT_TRUE(passed_on.error().is_write_failure());
-}
-
 }  // namespace zembrova
