@@ -248,7 +248,9 @@ TEST_F(UnusableFileTest, RequiredKeysOfAFileTheLoginComesFrom) {
     EXPECT_EQ(config->user + "/" + config->password + "@" + config->endpoint + " " +
                   std::to_string(config->batch_size),
               *c.expected);
-    if (c.content.starts_with("graph_name")) EXPECT_EQ(config->graph_name, "g");
+    if (c.content.starts_with("graph_name")) {
+      EXPECT_EQ(config->graph_name, "g");
+    }
   }
 }
 
