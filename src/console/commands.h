@@ -34,6 +34,7 @@
 namespace zembrova::console {
 
 // How the statements of the interactive console show their results, as the commands set it.
+// The console's output (console/console_output.h) owns it, with its \o file.
 struct Display {
   // Set, with auto_vertical, through CommandContext::set_format.
   output::Format format = output::Format::kTable;

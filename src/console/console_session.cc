@@ -51,6 +51,11 @@ void ConsoleSession::stop_calls() {
   session_.stub->stop_calls();
 }
 
+void ConsoleSession::resume_calls() {
+  const MutexLock lock(mutex_);
+  session_.stub->resume_calls();
+}
+
 Status ConsoleSession::execute(std::string_view statement, bool no_echo) {
   const bool interrupts = extras_.interrupts.has_value();
   const StatementStreams streams = output_.begin_statement([this] { stop_calls(); }, interrupts);
@@ -72,7 +77,7 @@ Status ConsoleSession::execute(std::string_view statement, bool no_echo) {
   // A pager quit before the end only ends what the statement shows: its call in flight was
   // cancelled, or its output could no longer be written.
   if (output_.end_statement()) {
-    session.stub.resume_calls();
+    resume_calls();
     if (extras.cancelled != nullptr && *extras.cancelled) return executed;
     return {};
   }
@@ -116,7 +121,7 @@ Status ConsoleSession::cancellable(const std::function<Status()>& work) {
   Status outcome = work();
   watch_->stop();
   watch_.reset();
-  current().stub.resume_calls();
+  resume_calls();
   return outcome;
 }
 

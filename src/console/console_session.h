@@ -66,6 +66,7 @@ class ConsoleSession final : public Connection {
   Current current() const EXCLUDES(mutex_);
   // Stops the calls of the session's stub (QueryServiceClient::stop_calls). For any thread.
   void stop_calls() EXCLUDES(mutex_);
+  void resume_calls() EXCLUDES(mutex_);
 
   // run_interactive's.
   ConsoleOutput& output_;
