@@ -83,6 +83,13 @@ text::Controls error_controls(const StatementStreams& streams) {
 
 }  // namespace
 
+StatementTarget target_of(const Session& session) {
+  return {.stub = *session.stub,
+          .graph_id = session.graph_id,
+          .session_id = session.session_id,
+          .batch_size = session.batch_size};
+}
+
 RunOutcome execute_query(const StatementRun& run) {
   const StatementStreams& streams = run.streams;
   const StatementExtras& extras = run.extras;
@@ -103,14 +110,14 @@ RunOutcome execute_query(const StatementRun& run) {
 
   query::ClientRequest request;
   request.set_request_id(new_request_id());
-  request.set_graph_id(run.session.graph_id);
+  request.set_graph_id(run.target.graph_id);
   request.set_statement(std::string(run.statement));
-  request.set_session_id(run.session.session_id);
+  request.set_session_id(std::string(run.target.session_id));
   request.set_aux_value(0);
   // The field is unsigned; a negative setting goes out as its two's complement.
-  request.set_batch_size(static_cast<std::uint64_t>(run.session.batch_size));
+  request.set_batch_size(static_cast<std::uint64_t>(run.target.batch_size));
 
-  BatchFetcher fetcher(*run.session.stub, std::move(request));
+  BatchFetcher fetcher(run.target.stub, std::move(request));
   std::uint32_t batch_number = 0;
   std::uint64_t total_rows = 0;
   const DurationTimer total_timer;

@@ -3,6 +3,7 @@
 
 #include <atomic>
 #include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <functional>
 #include <string_view>
@@ -12,6 +13,7 @@
 #include "output/batch.h"
 #include "output/format.h"
 #include "output/graphml_document.h"
+#include "protocol/query_client.h"
 #include "text/control_chars.h"
 #include "value/data_set.h"
 
@@ -57,11 +59,21 @@ struct StatementExtras {
   std::function<void(const output::Batch&, const value::LabelMap&)> seen;
 };
 
+// Where a statement runs: a view of a session's stub, ids and batch size, which outlive the run.
+struct StatementTarget {
+  protocol::QueryServiceClient& stub;
+  std::uint32_t graph_id;
+  std::string_view session_id;
+  std::int64_t batch_size;
+};
+
+// The target of `session`.
+StatementTarget target_of(const Session& session);
+
 // One statement's run: the session it runs in, the statement, and how its result is shown.
 // Everything it refers to is borrowed for the run.
 struct StatementRun {
-  // The session's stub, graph id, session id and batch size.
-  const Session& session;
+  StatementTarget target;
   // Sent as it is.
   std::string_view statement;
   // Whether the "start executing statement: " line is left out (a procedure's statements).

@@ -112,10 +112,6 @@ Result<Session> login_with_config(const ClientConfig& config, const LoginStreams
   }
 }
 
-Result<Session> login_again(const Session& session, const LoginStreams& streams) {
-  return login_with_config(session.config, streams, session.endpoint_index);
-}
-
 Status logout(protocol::QueryServiceClient& stub, std::string session_id) {
   query::LogoutRequest request;
   request.set_session_id(std::move(session_id));

@@ -55,10 +55,6 @@ struct LoginStreams {
 Result<Session> login_with_config(const ClientConfig& config, const LoginStreams& streams,
                                   std::size_t first_endpoint = 0);
 
-// A new login with the configuration `session` logged in with, starting at the endpoint it is on
-// (login_with_config from session.endpoint_index), for a session the server has lost or killed.
-Result<Session> login_again(const Session& session, const LoginStreams& streams);
-
 // Closes the session, waiting at most the stub's connect timeout for the server's answer. Fails
 // with the converted status when the call fails (DEADLINE_EXCEEDED when no answer came), and with
 // FailToCloseSession carrying the server's message when the server reports a non-zero status.

@@ -124,7 +124,7 @@ int run_session(const ClientArgs& args, output::Terminals terminals) {
   if (args.query_input) {
     return exit_status(console::run_statements(*session, *args.query_input, output, extras));
   }
-  if (!args.file) return exit_status(console::run_interactive(*session, output, extras));
+  if (!args.file) return exit_status(console::run_interactive(std::move(*session), output, extras));
   // Read after the login: an unreadable file is reported below the welcome lines.
   const tl::expected<std::string, std::string> text = console::read_statement_file(*args.file);
   if (!text) return report_unreadable_file(*session, text.error());

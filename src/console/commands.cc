@@ -5,6 +5,8 @@
 #include <cstring>
 #include <functional>
 #include <iostream>
+#include <span>
+#include <string>
 
 #include "console/edit_command.h"
 #include "console/run_modes.h"
@@ -106,43 +108,74 @@ void include(const Call& call) {
 
 void connection_info(const Call& call) { call.out << call.context.connection_info(); }
 
+void edit(const Call& call) {
+  if (auto edited = edit_last_entry(call.context); !edited) complain(call.name, edited.error());
+}
+
 void help(const Call& call);
 
+// What completes a command's argument: one of `words`, or a file name.
+struct ArgumentCompletion {
+  std::span<const std::string_view> words;
+  bool file = false;
+};
+constexpr ArgumentCompletion kNoArgument{};
+constexpr ArgumentCompletion kFileArgument{.words = {}, .file = true};
+constexpr std::string_view kVerticalWords[] = {"on", "off", "auto"};
+constexpr std::string_view kPagerWords[] = {"off"};
+
+// One console command: adding a command is adding its row.
 struct Command {
-  std::string_view name;
-  std::string_view usage;
-  std::string_view help;
-  std::function<void(const Call&)> run;  // nullptr: \q
+  std::string_view name;       // with its backslash
+  std::string_view arguments;  // for \?, after the name; empty: none
+  std::string_view help;       // for \?
+  ArgumentCompletion completion;
+  void (*run)(const Call&);  // nullptr: \q
 };
 
-const std::array<Command, 9>& commands() {
-  static const std::array<Command, 9> table = {{
-      {"\\?", "\\?", "list the console commands", help},
-      {"\\q", "\\q", "quit", nullptr},
-      {"\\x", "\\x [on|off|auto]", "vertical records on, off, or for results wider than the screen",
+// The commands, in the order of \?.
+std::span<const Command> commands() {
+  static const auto table = std::to_array<Command>({
+      {"\\?", "", "list the console commands", kNoArgument, help},
+      {"\\q", "", "quit", kNoArgument, nullptr},
+      {"\\x",
+       "[on|off|auto]",
+       "vertical records on, off, or for results wider than the screen",
+       {kVerticalWords},
        vertical},
-      {"\\format", "\\format [NAME]", "show or set the output format", format},
-      {"\\pager", "\\pager [COMMAND|off]", "show or set the pager", pager},
-      {"\\o", "\\o [FILE]", "send results to FILE, or back to standard output", output_file},
-      {"\\i", "\\i FILE", "run the statements of FILE", include},
-      {"\\e", "\\e", "edit the last statement, then run it",
-       [](const Call& call) {
-         if (auto edited = edit_last_entry(call.context); !edited) {
-           complain(call.name, edited.error());
-         }
-       }},
-      {"\\conninfo", "\\conninfo", "show the connection", connection_info},
-  }};
+      {"\\format", "[NAME]", "show or set the output format", {output::format_names()}, format},
+      {"\\pager", "[COMMAND|off]", "show or set the pager", {kPagerWords}, pager},
+      {"\\o", "[FILE]", "send results to FILE, or back to standard output", kFileArgument,
+       output_file},
+      {"\\i", "FILE", "run the statements of FILE", kFileArgument, include},
+      {"\\e", "", "edit the last statement, then run it", kNoArgument, edit},
+      {"\\conninfo", "", "show the connection", kNoArgument, connection_info},
+  });
   return table;
+}
+
+// The command named `name` (with its backslash), or nullptr.
+const Command* find_command(std::string_view name) {
+  for (const Command& command : commands()) {
+    if (command.name == name) return &command;
+  }
+  return nullptr;
+}
+
+// "\x [on|off|auto]": the command as \? shows how to use it.
+std::string usage(const Command& command) {
+  std::string usage(command.name);
+  if (!command.arguments.empty()) usage.append(" ").append(command.arguments);
+  return usage;
 }
 
 void help(const Call& call) {
   std::size_t width = 0;
-  for (const Command& command : commands()) width = std::max(width, command.usage.size());
+  for (const Command& command : commands()) width = std::max(width, usage(command).size());
   for (const Command& command : commands()) {
-    std::string usage(command.usage);
-    usage.resize(width + 2, ' ');
-    call.out << usage << command.help << "\n";
+    std::string line = usage(command);
+    line.resize(width + 2, ' ');
+    call.out << line << command.help << "\n";
   }
   call.out << std::flush;
 }
@@ -154,13 +187,13 @@ bool run_command(std::string_view line, CommandContext& context, std::ostream& o
   const std::string_view name = line.substr(0, end);
   const std::string_view argument =
       end == std::string_view::npos ? std::string_view() : text::trim(line.substr(end));
-  for (const Command& command : commands()) {
-    if (command.name != name) continue;
-    if (command.run == nullptr) return true;
-    command.run(Call{name, argument, context, out});
+  const Command* const command = find_command(name);
+  if (command == nullptr) {
+    complain(name, "unknown command (\\? lists the commands)");
     return false;
   }
-  complain(name, "unknown command (\\? lists the commands)");
+  if (command->run == nullptr) return true;
+  command->run(Call{name, argument, context, out});
   return false;
 }
 
@@ -171,15 +204,14 @@ std::vector<std::string_view> command_names() {
 }
 
 std::vector<std::string_view> command_argument_words(std::string_view command) {
-  if (command == "\\x") return {"on", "off", "auto"};
-  if (command == "\\format") {
-    const std::span<const std::string_view> names = output::format_names();
-    return {names.begin(), names.end()};
-  }
-  if (command == "\\pager") return {"off"};
-  return {};
+  const Command* const found = find_command(command);
+  if (found == nullptr) return {};
+  return {found->completion.words.begin(), found->completion.words.end()};
 }
 
-bool command_takes_file(std::string_view command) { return command == "\\i" || command == "\\o"; }
+bool command_takes_file(std::string_view command) {
+  const Command* const found = find_command(command);
+  return found != nullptr && found->completion.file;
+}
 
 }  // namespace zembrova::console

@@ -2,6 +2,10 @@
 // The interactive console's backslash commands (with the interactive extras on): a line whose
 // first character other than blanks is "\" is run here and never sent to the server.
 //
+// Each command is one row of the table in commands.cc: its name, its arguments as \? shows
+// them, its help line, what completes its argument, and its handler. \? lists the rows and
+// completion reads them, so a new command is a new row.
+//
 //   \?                  lists the commands
 //   \q                  quits
 //   \x [on|off|auto]    vertical records on, off (table), or for batches wider than the terminal
@@ -30,6 +34,7 @@
 namespace zembrova::console {
 
 // How the statements of the interactive console show their results, as the commands set it.
+// The console's output (console/console_output.h) owns it, with its \o file.
 struct Display {
   // Set, with auto_vertical, through CommandContext::set_format.
   output::Format format = output::Format::kTable;
@@ -80,11 +85,11 @@ bool run_command(std::string_view line, CommandContext& context, std::ostream& o
 // The command names with their backslash ("\x"), in the order of \?.
 std::vector<std::string_view> command_names();
 
-// The words a command's argument may be, for completion: "on", "off", "auto" for \x, the format
-// names for \format, "off" for \pager; empty for the others.
+// The words a command's argument may be, for completion, as its row gives them: "on", "off",
+// "auto" for \x, the format names for \format, "off" for \pager; empty for the others.
 std::vector<std::string_view> command_argument_words(std::string_view command);
 
-// Whether the command's argument is a file name (\i, \o).
+// Whether the command's argument is a file name, as its row says (\i, \o).
 bool command_takes_file(std::string_view command);
 
 }  // namespace zembrova::console

@@ -62,7 +62,7 @@ RunOutcome run_statements(Session& session, std::string_view text, const output:
       watch.emplace(*interrupts, [&stub] { stub.stop_calls(); });
       extras.cancelled = &watch->cancelled();
     }
-    RunOutcome executed = execute_query({.session = session,
+    RunOutcome executed = execute_query({.target = target_of(session),
                                          .statement = statement,
                                          .format = output.format,
                                          .streams = streams,

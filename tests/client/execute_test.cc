@@ -81,7 +81,7 @@ TEST(ExecuteQueryTest, NoEchoLeavesOutOnlyTheEchoLine) {
     SCOPED_TRACE(c.statement + (c.no_echo ? " without echo" : " with echo"));
     RunOutcome outcome = RunOutcome::finished();
     const std::string out = captured_stdout([&] {
-      outcome = execute_query({.session = *session,
+      outcome = execute_query({.target = target_of(*session),
                                .statement = c.statement,
                                .no_echo = c.no_echo,
                                .streams = {.rows = stdout, .lines = stdout}});
@@ -139,7 +139,7 @@ TEST(ExecuteQueryTest, EachEndingIsAnOutcomeOfItsOwn) {
     StatementExtras extras;
     extras.cancelled = &cancelled;
     const RunOutcome outcome =
-        execute_query({.session = *session,
+        execute_query({.target = target_of(*session),
                        .statement = c.statement,
                        .no_echo = true,
                        .streams = {.rows = rows, .lines = lines, .notices = notice},

@@ -40,7 +40,7 @@ TEST(SessionTest, LoginFillsTheSession) {
 
 // A new login takes the configuration the session logged in with (this test program stores
 // none for the process) and starts at the endpoint the session is on.
-TEST(SessionTest, ALoginAgainUsesTheSessionsConfigurationFromItsEndpoint) {
+TEST(SessionTest, ALoginAgainFromTheSessionsConfigurationStartsAtItsEndpoint) {
   std::string gone;
   {
     const StandinServer server("{}");
@@ -58,7 +58,8 @@ TEST(SessionTest, ALoginAgainUsesTheSessionsConfigurationFromItsEndpoint) {
   ASSERT_NE(lines, nullptr);
   const Result<Session> first = login_with_config(config, {lines, lines});
   const Result<Session> again =
-      first ? login_again(*first, {lines, lines}) : tl::unexpected(first.error());
+      first ? login_with_config(first->config, {lines, lines}, first->endpoint_index)
+            : tl::unexpected(first.error());
   std::fclose(lines);
 
   ASSERT_TRUE(again) << again.error().debug();

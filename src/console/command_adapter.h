@@ -1,0 +1,54 @@
+#pragma once
+// CommandAdapter: what the console commands act on (CommandContext), each call handed to the
+// part of the interactive console that does it: the output (console/console_output.h), the
+// session (console/console_session.h), the history and the interactive extras. It owns none of
+// them: run_interactive does, and they outlive it.
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "client/proc_manager.h"
+#include "console/commands.h"
+#include "console/console_output.h"
+#include "console/console_session.h"
+#include "console/entry_recorder.h"
+
+namespace zembrova::console {
+
+class CommandAdapter final : public CommandContext {
+ public:
+  CommandAdapter(ConsoleSession& session, ConsoleOutput& output, ConsoleExtras& extras,
+                 EntryRecorder& entries, ProcManager& procedures)
+      : session_(session),
+        output_(output),
+        extras_(extras),
+        entries_(entries),
+        procedures_(procedures) {}
+
+  Display& display() override { return output_.display(); }
+  void set_format(output::Format format, bool auto_vertical) override {
+    output_.set_format(format, auto_vertical);
+  }
+  void send_results_to(std::unique_ptr<OutputFile> file) override {
+    output_.send_results_to(std::move(file));
+  }
+  bool interruptible(const std::function<void()>& work,
+                     const std::function<void()>& interrupt) override;
+  std::string connection_info() const override { return session_.connection_info(); }
+  bool run_file_statement(std::string_view statement) override;
+  void run_entry(const std::string& entry) override;
+  std::optional<std::string> last_entry() const override;
+  void drop_interrupts() override;
+
+ private:
+  ConsoleSession& session_;
+  ConsoleOutput& output_;
+  ConsoleExtras& extras_;
+  EntryRecorder& entries_;
+  ProcManager& procedures_;
+};
+
+}  // namespace zembrova::console

@@ -1,0 +1,160 @@
+#include "console/console_session.h"
+
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include "client/execute.h"
+#include "console/output_routes.h"
+#include "settings/client_config.h"
+#include "text/control_chars.h"
+
+namespace zembrova::console {
+namespace {
+
+// The width of the terminal the console runs on, 80 when none is found: for "\x auto", also
+// while results go to a file.
+std::size_t terminal_columns() {
+  for (int fd : {STDOUT_FILENO, STDERR_FILENO, STDIN_FILENO}) {
+    if (winsize size{}; ::ioctl(fd, TIOCGWINSZ, &size) == 0 && size.ws_col > 0) {
+      return size.ws_col;
+    }
+  }
+  return 80;
+}
+
+}  // namespace
+
+ConsoleSession::ConsoleSession(Session session, ConsoleOutput& output, ConsoleExtras& extras)
+    : output_(output), extras_(extras), session_(std::move(session)) {}
+
+std::string_view ConsoleSession::user() const {
+  // A reconnection keeps the user: the view stays good.
+  const MutexLock lock(mutex_);
+  return session_.user;
+}
+
+std::uint32_t ConsoleSession::graph_id() const {
+  const MutexLock lock(mutex_);
+  return session_.graph_id;
+}
+
+ConsoleSession::Current ConsoleSession::current() const {
+  const MutexLock lock(mutex_);
+  return {.stub = *session_.stub,
+          .session_id = session_.session_id,
+          .graph_id = session_.graph_id,
+          .batch_size = session_.batch_size};
+}
+
+void ConsoleSession::stop_calls() {
+  const MutexLock lock(mutex_);
+  session_.stub->stop_calls();
+}
+
+void ConsoleSession::resume_calls() {
+  const MutexLock lock(mutex_);
+  session_.stub->resume_calls();
+}
+
+RunOutcome ConsoleSession::execute(std::string_view statement, bool no_echo) {
+  const bool interrupts = extras_.interrupts.has_value();
+  const StatementStreams streams = output_.begin_statement([this] { stop_calls(); }, interrupts);
+  const Display& display = output_.display();
+  StatementExtras extras;
+  if (interrupts) {
+    extras.cancelled = watch_ ? &watch_->cancelled() : nullptr;
+    extras.report_failed_state = true;
+    if (display.auto_vertical) extras.vertical_beyond = terminal_columns();
+  }
+  if (extras_.completer) {
+    extras.seen = [this](const output::Batch& batch, const value::LabelMap& labels) {
+      extras_.completer->learn(batch, labels);
+    };
+  }
+  const Current session = current();
+  RunOutcome executed = execute_query({.target = {.stub = session.stub,
+                                                  .graph_id = session.graph_id,
+                                                  .session_id = session.session_id,
+                                                  .batch_size = session.batch_size},
+                                       .statement = statement,
+                                       .no_echo = no_echo,
+                                       .format = display.format,
+                                       .streams = streams,
+                                       .extras = extras});
+  // A pager quit before the end only ends what the statement shows: its call in flight was
+  // cancelled, or its output could no longer be written.
+  if (output_.end_statement()) {
+    resume_calls();
+    if (extras.cancelled != nullptr && *extras.cancelled) return executed;
+    return RunOutcome::finished();
+  }
+  return executed;
+}
+
+Status ConsoleSession::reconnect() {
+  std::optional<InterruptChannel::AsBefore> as_before;
+  if (extras_.interrupts) as_before.emplace(*extras_.interrupts);
+  ClientConfig config;
+  std::size_t endpoint_index = 0;
+  {
+    const MutexLock lock(mutex_);
+    config = session_.config;
+    endpoint_index = session_.endpoint_index;
+  }
+  // The endpoint in use first, then the others in their order.
+  Result<Session> fresh =
+      login_with_config(config, login_streams(output_.settings()), endpoint_index);
+  if (!fresh) return tl::unexpected(fresh.error());
+  const MutexLock lock(mutex_);
+  session_.stub = std::move(fresh->stub);
+  session_.session_id = std::move(fresh->session_id);
+  session_.graph_id = fresh->graph_id;
+  session_.batch_size = fresh->batch_size;
+  session_.endpoint_index = fresh->endpoint_index;
+  return {};
+}
+
+void ConsoleSession::logout() {
+  std::optional<InterruptChannel::AsBefore> as_before;
+  if (extras_.interrupts) as_before.emplace(*extras_.interrupts);
+  const Current session = current();
+  (void)zembrova::logout(session.stub, session.session_id);
+}
+
+void ConsoleSession::cancellable(const std::function<void()>& work) {
+  if (!extras_.interrupts) {
+    work();
+    return;
+  }
+  watch_.emplace(*extras_.interrupts, [this] {
+    // On the watcher's thread, while a reconnection may replace the stub.
+    stop_calls();
+    output_.end_pager();
+  });
+  work();
+  watch_->stop();
+  watch_.reset();
+  resume_calls();
+}
+
+std::string ConsoleSession::connection_info() const {
+  std::string info;
+  std::string session_id;
+  {
+    const MutexLock lock(mutex_);
+    const ClientConfig& config = session_.config;
+    info = "user: " + session_.user + "\n";
+    info += "endpoint: " + config.endpoint_at(session_.endpoint_index) + "\n";
+    info += std::string("TLS: ") + (config.tls.enabled ? "on" : "off") + "\n";
+    info += "graph: " + std::to_string(session_.graph_id);
+    if (config.graph_name) info += " (" + *config.graph_name + ")";
+    session_id = session_.session_id;
+  }
+  // The session id is the server's text, shown as on the stream the messages go to.
+  info += "\nsession: ";
+  text::append_shown(info, session_id, output_.message_controls());
+  info += "\n";
+  return info;
+}
+
+}  // namespace zembrova::console

@@ -1,0 +1,84 @@
+#pragma once
+// ConsoleSession: the interactive console's session on the server, as the statement loop uses it
+// (Connection): it runs each statement into the output's routes (console/console_output.h), logs
+// in again in place of a lost session, and lets Ctrl+C cancel the statements of an entry.
+//
+// Threads: the session is replaced (reconnect) and used by the calling thread; the Ctrl+C
+// watcher's thread and the pager's relay thread only stop its calls (stop_calls).
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "client/session.h"
+#include "console/cancellation.h"
+#include "console/completion.h"
+#include "console/console_output.h"
+#include "console/statement_loop.h"
+#include "error/error_code.h"
+#include "protocol/query_client.h"
+#include "text/thread_annotations.h"
+
+namespace zembrova::console {
+
+// The interactive extras' parts, present with the extras on; run_interactive owns them for the
+// whole loop, before the line editor that uses them too.
+struct ConsoleExtras {
+  // Ctrl+C cancels the statements of an entry, and Ctrl+C is as before during a login.
+  std::optional<InterruptChannel> interrupts;
+  // Learns the names each result shows.
+  std::optional<Completer> completer;
+};
+
+class ConsoleSession final : public Connection {
+ public:
+  // Runs its statements in `session`, into `output`, with `extras`; both are run_interactive's
+  // and outlive this.
+  ConsoleSession(Session session, ConsoleOutput& output, ConsoleExtras& extras);
+  ConsoleSession(const ConsoleSession&) = delete;
+  ConsoleSession& operator=(const ConsoleSession&) = delete;
+
+  std::string_view user() const override EXCLUDES(mutex_);
+  std::uint32_t graph_id() const override EXCLUDES(mutex_);
+  // With a pager set and standard output on a terminal, an output taller than the terminal goes
+  // through its own pager process (ConsoleOutput::begin_statement).
+  RunOutcome execute(std::string_view statement, bool no_echo) override EXCLUDES(mutex_);
+  Status reconnect() override EXCLUDES(mutex_);
+  void logout() override EXCLUDES(mutex_);
+  // With the extras, `work` runs under a watch of Ctrl+C that stops the session's calls and ends
+  // the pager of the statement that runs.
+  void cancellable(const std::function<void()>& work) override EXCLUDES(mutex_);
+
+  // The lines \conninfo prints (CommandContext::connection_info).
+  std::string connection_info() const EXCLUDES(mutex_);
+
+ private:
+  // What a statement runs in. The calling thread alone replaces the session, so the stub stays
+  // until its own next reconnect().
+  struct Current {
+    protocol::QueryServiceClient& stub;
+    std::string session_id;
+    std::uint32_t graph_id;
+    std::int64_t batch_size;
+  };
+  Current current() const EXCLUDES(mutex_);
+  // Stops the calls of the session's stub (QueryServiceClient::stop_calls). For any thread.
+  void stop_calls() EXCLUDES(mutex_);
+  void resume_calls() EXCLUDES(mutex_);
+
+  // run_interactive's.
+  ConsoleOutput& output_;
+  ConsoleExtras& extras_;
+  // The calling thread's: the watch of the entry that runs, while it runs. Entries do not nest
+  // (commands run outside them), so there is at most one.
+  std::optional<StatementWatch> watch_;
+
+  // The session, replaced as a whole by a reconnection on the calling thread while the watcher's
+  // thread (Ctrl+C) or the pager's relay thread may stop its stub's calls.
+  mutable Mutex mutex_;
+  Session session_ GUARDED_BY(mutex_);
+};
+
+}  // namespace zembrova::console
