@@ -69,7 +69,7 @@ struct GraphSettings {
   // Where the line saying that the graph reached its bound goes (the statement's other lines).
   std::FILE* messages = stderr;
   // The most nodes and links a statement's graph holds, and the most bytes.
-  GraphBounds bounds;
+  GraphBounds bounds = {};
 };
 
 // A writer of `format` for one statement, writing to `stream`, showing control characters as
