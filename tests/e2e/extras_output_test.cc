@@ -105,6 +105,12 @@ TEST_F(ExtrasOutputTest, IncludingAFifoIsRefusedAtOnce) {
 
 // \o waits for a FIFO's reader; Ctrl+C ends the wait, and the results stay on standard output.
 TEST_F(ExtrasOutputTest, CtrlCEndsTheWaitForAFifosReader) {
+#if defined(__SANITIZE_THREAD__)
+  // The Ctrl+C reaches the console's handler only when the thread it lands on leaves open()
+  // under ThreadSanitizer, which delivers signals at points of its own: now and then that is the
+  // thread that waits for the reader, and the wait does not end.
+  GTEST_SKIP() << "ThreadSanitizer defers a signal that arrives during open()";
+#endif
   StandinServer server(kExtrasScenario);
   ASSERT_TRUE(server.ok()) << server.failure();
   home_.make_fifo("fifo");

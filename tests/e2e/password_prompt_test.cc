@@ -35,6 +35,11 @@ constexpr bool kAddressSanitizer = true;
 #else
 constexpr bool kAddressSanitizer = false;
 #endif
+#if defined(__SANITIZE_THREAD__)
+constexpr bool kThreadSanitizer = true;
+#else
+constexpr bool kThreadSanitizer = false;
+#endif
 
 bool echo_on(const PtyProcess& console) { return (console.modes().c_lflag & ECHO) != 0; }
 
@@ -45,6 +50,10 @@ bool echo_on(const PtyProcess& console) { return (console.modes().c_lflag & ECHO
 // shell controls the console's process group, the kernel does not stop it, and the prompt
 // shows again at once.
 TEST(PasswordPromptTest, TheEchoGoesOffAgainWhenTheStoppedConsoleContinues) {
+  // Under ThreadSanitizer the console's SIGCONT handler, which arrives while it reads the
+  // password, has been seen to run only once the read ends: the sanitizer delivers signals at
+  // points of its own.
+  if (kThreadSanitizer) GTEST_SKIP() << "ThreadSanitizer defers the handler past the read";
   const StandinServer server(kStatement);
   ASSERT_TRUE(server.ok()) << server.failure();
   struct Case {
@@ -124,7 +133,9 @@ std::vector<std::filesystem::path> files_in(const TempDir& dir) {
 // asks for one. A password given by -p is not kept from it: the process list shows it to every
 // user anyway. The core files that are written hold the password.
 TEST(CoreDumpTest, NoCoreFileHoldsAPasswordFromThePromptOrTheEnvironment) {
-  if (kAddressSanitizer) GTEST_SKIP() << "AddressSanitizer turns core dumps off (disable_coredump)";
+  if (kAddressSanitizer || kThreadSanitizer) {
+    GTEST_SKIP() << "the sanitizers turn core dumps off (disable_coredump)";
+  }
   if (!cores_go_to_the_working_directory()) {
     GTEST_SKIP() << "/proc/sys/kernel/core_pattern sends core dumps elsewhere";
   }
