@@ -14,6 +14,10 @@
 #include <sstream>
 #include <string>
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
+
 #include "recorder.h"
 #include "responder.h"
 #include "scenario.h"
@@ -89,6 +93,19 @@ Options parse_options(int argc, char** argv) {
   return options;
 }
 
+// Ends the stand-in once it has stopped serving, without gRPC's library teardown that destroying
+// the server and its builder would start: that joins gRPC's executor thread, which may still sit in
+// the poll of up to 10 s that gRPC runs to cover a write that filled the socket (a response of a
+// few MiB), however long ago the write was done. Sanitizer builds run their leak check first.
+[[noreturn]] void end_process(int status) {
+  std::fflush(stdout);
+  std::fflush(stderr);
+#if defined(__SANITIZE_ADDRESS__)
+  __lsan_do_leak_check();  // otherwise done at exit, which _Exit skips
+#endif
+  std::_Exit(status);
+}
+
 std::string read_file(const std::string& path) {
   std::ifstream stream(path, std::ios::binary);
   if (!stream) usage_error("cannot read " + path);
@@ -110,7 +127,8 @@ std::shared_ptr<grpc::ServerCredentials> server_credentials(const Options& optio
   return grpc::SslServerCredentials(tls);
 }
 
-int run(const Options& options) {
+// Serves the scenario until SIGTERM or SIGINT, then ends the process.
+[[noreturn]] void serve(const Options& options) {
   auto scenario = load_scenario(read_file(options.scenario));
   if (!scenario) usage_error(options.scenario + ": " + scenario.error());
 
@@ -133,7 +151,7 @@ int run(const Options& options) {
   std::unique_ptr<grpc::Server> server = builder.BuildAndStart();
   if (!server || port == 0) {
     std::cerr << "zembrova_standin: cannot listen on 127.0.0.1:" << options.port << "\n";
-    return 1;
+    end_process(1);
   }
   std::printf("listening on 127.0.0.1:%d\n", port);
   std::fflush(stdout);
@@ -145,8 +163,10 @@ int run(const Options& options) {
   sigaddset(&stop_signals, SIGINT);
   int signal = 0;
   sigwait(&stop_signals, &signal);
+  // Returns once every call has ended: all requests are recorded by then.
   server->Shutdown(std::chrono::system_clock::now() + std::chrono::seconds(1));
-  return 0;
+  recorder.reset();
+  end_process(0);
 }
 
 }  // namespace
@@ -170,5 +190,5 @@ int main(int argc, char** argv) {
     prctl(PR_SET_PDEATHSIG, SIGTERM);
     if (getppid() == 1) return 0;  // the parent is already gone
   }
-  return zembrova::standin::run(options);
+  zembrova::standin::serve(options);
 }
