@@ -80,7 +80,7 @@ Status dispatch(const std::string& statement, Connection& connection, ProcManage
   std::string upper = text::to_upper(statement);
   switch (classify_statement(upper)) {
     case StatementKind::kProcDefinition:
-      define_proc(upper, procedures, out);
+      define_proc(statement, procedures, out);
       return {};
     case StatementKind::kProcCall: {
       bool cancelled = false;

@@ -2,6 +2,7 @@
 
 #include <unicode/utf8.h>
 
+#include "text/statement_scanner.h"
 #include "text/unicode.h"
 
 namespace zembrova::console {
@@ -29,29 +30,51 @@ bool contains_separated(std::string_view text, std::string_view first, std::stri
   return false;
 }
 
+// Whether some plain-text region of `text` contains `first`, white space, then `second`.
+bool plain_text_contains_separated(std::string_view text, std::string_view first,
+                                   std::string_view second) {
+  text::RegionScanner scanner(text);
+  while (const std::optional<text::Region> region = scanner.next()) {
+    if (region->kind == text::RegionKind::kPlain &&
+        contains_separated(text.substr(region->begin, region->end - region->begin), first,
+                           second)) {
+      return true;
+    }
+  }
+  return false;
+}
+
+// Whether the byte at `at` lies in plain text.
+bool in_plain_text(std::string_view text, std::size_t at) {
+  text::RegionScanner scanner(text);
+  while (const std::optional<text::Region> region = scanner.next()) {
+    if (at < region->end) return region->kind == text::RegionKind::kPlain;
+  }
+  return false;
+}
+
 }  // namespace
 
 std::optional<std::string_view> completed_statement(std::string_view buffer) {
   std::string_view trimmed = text::trim(buffer);
-  if ((!trimmed.empty() && trimmed.back() == ';') || trimmed == "quit") return trimmed;
+  if (trimmed == "quit") return trimmed;
+  // The scan is left for the lines that end in ";".
+  if (!trimmed.empty() && trimmed.back() == ';' && in_plain_text(trimmed, trimmed.size() - 1)) {
+    return trimmed;
+  }
   return std::nullopt;
 }
 
 StatementKind classify_statement(std::string_view upper) {
-  if (contains_separated(upper, "CREATE", "PROC")) return StatementKind::kProcDefinition;
-  if (contains_separated(upper, "CALL", "PROC")) return StatementKind::kProcCall;
+  if (plain_text_contains_separated(upper, "CREATE", "PROC")) {
+    return StatementKind::kProcDefinition;
+  }
+  if (plain_text_contains_separated(upper, "CALL", "PROC")) return StatementKind::kProcCall;
   return StatementKind::kServer;
 }
 
 std::vector<std::string_view> split_pieces(std::string_view statement) {
-  constexpr std::string_view kSeparator = ";\n";
-  std::vector<std::string_view> pieces;
-  for (std::size_t end; (end = statement.find(kSeparator)) != std::string_view::npos;) {
-    pieces.push_back(statement.substr(0, end));
-    statement.remove_prefix(end + kSeparator.size());
-  }
-  pieces.push_back(statement);
-  return pieces;
+  return text::split_plain(statement, ";\n");
 }
 
 }  // namespace zembrova::console
