@@ -1,6 +1,6 @@
 // The statement scanner: its regions cover the text without gaps, each has the form of its kind,
-// a scan resumed at a region gives the same regions, and the splits at ";" in plain text put
-// the text back together and never cut inside a string, name or comment.
+// a scan resumed at a region or extended over more text gives the same regions, and the splits at
+// ";" in plain text put the text back together and never cut inside a string, name or comment.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -131,6 +131,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::vector<Region> resumed = regions_of(input, prefix[last].begin);
     expect(std::equal(resumed.begin(), resumed.end(), regions.begin() + last, regions.end()),
            "a resumed scan differs");
+    // A scan of the prefix that goes on over the whole text gives the whole text's regions.
+    text::RegionScanner scanner(input.substr(0, cut));
+    std::vector<Region> extended;
+    while (const std::optional<Region> region = scanner.next()) extended.push_back(*region);
+    scanner.extend(input);
+    while (const std::optional<Region> region = scanner.next()) {
+      if (!extended.empty() && extended.back().begin == region->begin) extended.pop_back();
+      extended.push_back(*region);
+    }
+    expect(extended == regions, "an extended scan differs from a scan of the whole text");
   }
 
   const std::vector<bool> plain = plain_bytes(regions, size);

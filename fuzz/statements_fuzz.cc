@@ -49,20 +49,26 @@ void check_statement(std::string_view statement) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   std::string_view input(reinterpret_cast<const char*>(data), size);
-  std::string buffer;
+  std::string buffer;  // the lines as the statement buffer holds them, scanned whole below
+  console::StatementBuffer statement_buffer;
   while (!input.empty()) {
     const std::size_t end = input.find('\n');
+    const std::string_view line = input.substr(0, end);
     buffer += '\n';
-    buffer += input.substr(0, end);
+    buffer += line;
     input.remove_prefix(end == std::string_view::npos ? input.size() : end + 1);
-    const std::optional<std::string_view> statement = console::completed_statement(buffer);
+    const std::optional<std::string_view> statement = statement_buffer.add_line(line);
+    const std::string_view trimmed = text::trim(buffer);
+    // A scan of the whole buffer agrees with the buffer's scan of each line as it came.
+    const bool complete = trimmed == "quit" ||
+                          (trimmed.ends_with(';') && fuzz::in_plain(trimmed, trimmed.size() - 1));
+    expect(complete == statement.has_value(),
+           "complete, or not, against the trimmed buffer ending with ';' in plain text");
     if (!statement) continue;
-    expect(*statement == text::trim(buffer) &&
-               ((statement->ends_with(';') && fuzz::in_plain(*statement, statement->size() - 1)) ||
-                *statement == "quit"),
-           "a statement that is not the trimmed buffer ending with ';' in plain text");
+    expect(*statement == trimmed, "a statement that is not the trimmed buffer");
     check_statement(*statement);
     buffer.clear();
+    statement_buffer = console::StatementBuffer();
   }
   return 0;
 }

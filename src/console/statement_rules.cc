@@ -2,7 +2,6 @@
 
 #include <unicode/utf8.h>
 
-#include "text/statement_scanner.h"
 #include "text/unicode.h"
 
 namespace zembrova::console {
@@ -44,25 +43,34 @@ bool plain_text_contains_separated(std::string_view text, std::string_view first
   return false;
 }
 
-// Whether the byte at `at` lies in plain text.
-bool in_plain_text(std::string_view text, std::size_t at) {
-  text::RegionScanner scanner(text);
-  while (const std::optional<text::Region> region = scanner.next()) {
-    if (at < region->end) return region->kind == text::RegionKind::kPlain;
-  }
-  return false;
-}
-
 }  // namespace
 
-std::optional<std::string_view> completed_statement(std::string_view buffer) {
-  std::string_view trimmed = text::trim(buffer);
-  if (trimmed == "quit") return trimmed;
-  // The scan is left for the lines that end in ";".
-  if (!trimmed.empty() && trimmed.back() == ';' && in_plain_text(trimmed, trimmed.size() - 1)) {
-    return trimmed;
+std::optional<std::string_view> StatementBuffer::add_line(std::string_view line) {
+  text_ += '\n';
+  const std::size_t line_begin = text_.size();
+  text_ += line;
+  // The buffer trimmed reaches from the first line's text trimmed to the last one's, so only
+  // the line is read for it.
+  if (const std::string_view content = text::trim(line); !content.empty()) {
+    const std::size_t begin = line_begin + static_cast<std::size_t>(content.data() - line.data());
+    if (content_end_ == 0) content_begin_ = begin;
+    content_end_ = begin + content.size();
   }
-  return std::nullopt;
+  scanner_.extend(text_);
+  while (const std::optional<text::Region> region = scanner_.next()) {
+    // The region that reached the end before comes once more, as far as it reaches now.
+    if (!last_ || region->begin != last_->begin) before_last_ = last_;
+    last_ = region;
+  }
+  const std::string_view trimmed =
+      std::string_view(text_).substr(content_begin_, content_end_ - content_begin_);
+  if (trimmed == "quit") return trimmed;
+  if (trimmed.empty() || trimmed.back() != ';') return std::nullopt;
+  // Only white space follows the region of the ";", so it is the last region or the one before.
+  const std::size_t semicolon = content_end_ - 1;
+  const text::Region& holder = semicolon >= last_->begin ? *last_ : *before_last_;
+  if (holder.kind != text::RegionKind::kPlain) return std::nullopt;
+  return trimmed;
 }
 
 StatementKind classify_statement(std::string_view upper) {

@@ -7,13 +7,35 @@
 #include <string_view>
 #include <vector>
 
+#include "text/statement_scanner.h"
+
 namespace zembrova::console {
 
-// The statement in `buffer` (every line read so far, each preceded by a line feed) once it is
-// complete: the buffer trimmed of white space, when that ends with a ";" in plain text (not in
-// a string, name or comment: text/statement_scanner.h) or is exactly "quit". Nothing while more
-// lines are needed, as for a line ending in ";" inside a string that is still open.
-std::optional<std::string_view> completed_statement(std::string_view buffer);
+// The lines of one statement as they are read, until they make a whole statement.
+class StatementBuffer {
+ public:
+  // Adds a line after a line feed (so the buffer always begins with one). Gives the statement
+  // once it is complete: the buffer trimmed of white space, when that ends with a ";" in plain
+  // text (not in a string, name or comment: text/statement_scanner.h) or is exactly "quit"; it
+  // stays valid until the next line is added. Nothing while more lines are needed, as for a line
+  // ending in ";" inside a string that is still open. Each line reads only what it added.
+  std::optional<std::string_view> add_line(std::string_view line);
+
+  // Whether no line has been added.
+  bool empty() const { return text_.empty(); }
+
+ private:
+  std::string text_;
+  // Where the text trimmed of white space begins and ends; content_end_ is 0 while it is empty.
+  std::size_t content_begin_ = 0;
+  std::size_t content_end_ = 0;
+  // The scan of text_, handed the text anew with each line (so a copy of the buffer scans its
+  // own text).
+  text::RegionScanner scanner_{std::string_view()};
+  // The last two regions of the text: its last byte other than white space lies in one of them.
+  std::optional<text::Region> before_last_;
+  std::optional<text::Region> last_;
+};
 
 enum class StatementKind {
   kProcDefinition,  // "CREATE\s+PROC" occurs in plain text

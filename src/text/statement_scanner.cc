@@ -1,62 +1,122 @@
 #include "text/statement_scanner.h"
 
+#include <algorithm>
+
 #include "text/unicode.h"
 
 namespace zembrova::text {
 namespace {
 
-constexpr std::string_view kOpeners = "'\"`/";
+// The first byte at or after `from` that is `a` or `b`, or npos. A plain loop: the standard
+// find_first_of looks each byte up in the set by a call of its own, several times slower.
+std::size_t find_either(std::string_view text, std::size_t from, char a, char b) {
+  for (std::size_t at = from; at < text.size(); ++at) {
+    if (text[at] == a || text[at] == b) return at;
+  }
+  return std::string_view::npos;
+}
 
-// The region that opens at `at`, when one does (a quote, a backtick, "//" or "/*" is there).
-std::optional<Region> opened_region(std::string_view text, std::size_t at) {
-  const std::size_t size = text.size();
-  const char opener = text[at];
-  if (kOpeners.find(opener) == std::string_view::npos) return std::nullopt;
-  if (opener == '/') {
-    if (at + 1 >= size) return std::nullopt;
-    if (text[at + 1] == '/') {
-      const std::size_t line_end = text.find('\n', at + 2);
-      return Region{RegionKind::kComment, at, line_end == std::string_view::npos ? size : line_end};
+// The first byte at or after `from` that may open a region: a quote, a backtick or "/".
+std::size_t find_opener(std::string_view text, std::size_t from) {
+  for (std::size_t at = from; at < text.size(); ++at) {
+    switch (text[at]) {
+      case '\'':
+      case '"':
+      case '`':
+      case '/':
+        return at;
+      default:
+        break;
     }
-    if (text[at + 1] != '*') return std::nullopt;
-    const std::size_t close = text.find("*/", at + 2);
-    if (close == std::string_view::npos) return Region{RegionKind::kComment, at, size, false};
-    return Region{RegionKind::kComment, at, close + 2};
+  }
+  return std::string_view::npos;
+}
+
+// Whether a region other than plain text opens at `at`.
+bool opens_at(std::string_view text, std::size_t at) {
+  switch (text[at]) {
+    case '\'':
+    case '"':
+    case '`':
+      return true;
+    case '/':
+      return at + 1 < text.size() && (text[at + 1] == '/' || text[at + 1] == '*');
+    default:
+      return false;
+  }
+}
+
+// A region, and where its scan stopped: a scan of the same text with more bytes after it may go
+// on from there, as the bytes before it give the same whatever follows.
+struct Scanned {
+  Region region;
+  std::size_t stop;
+};
+
+// Scans the region that begins at `begin`, from `from` on: 0 for a first scan, or where an
+// earlier scan of it stopped.
+Scanned scan_region(std::string_view text, std::size_t begin, std::size_t from) {
+  const std::size_t size = text.size();
+  const char opener = text[begin];
+  if (!opens_at(text, begin)) {
+    std::size_t end = std::max(from, begin + 1);
+    while ((end = find_opener(text, end)) != std::string_view::npos && !opens_at(text, end)) {
+      ++end;
+    }
+    if (end != std::string_view::npos) return {{RegionKind::kPlain, begin, end}, end};
+    // A "/" at the end opens a comment if the next byte is "/" or "*".
+    const bool slash_last = size - 1 > begin && text.back() == '/';
+    return {{RegionKind::kPlain, begin, size}, slash_last ? size - 1 : size};
+  }
+  if (opener == '/') {
+    if (text[begin + 1] == '/') {
+      const std::size_t line_end = text.find('\n', std::max(from, begin + 2));
+      if (line_end == std::string_view::npos) return {{RegionKind::kComment, begin, size}, size};
+      return {{RegionKind::kComment, begin, line_end}, line_end};
+    }
+    const std::size_t close = text.find("*/", std::max(from, begin + 2));
+    if (close == std::string_view::npos) {
+      // A "*" at the end may close the comment with the next byte.
+      return {{RegionKind::kComment, begin, size, false}, std::max(begin + 2, size - 1)};
+    }
+    return {{RegionKind::kComment, begin, close + 2}, close + 2};
   }
   // A quoted region. Inside a name only the doubled backtick is special; inside a string the
   // backslash escapes whatever follows it, the quote included.
-  const bool name = opener == '`';
-  const char stops[] = {opener, name ? opener : '\\'};
-  const Region open{name ? RegionKind::kName : RegionKind::kString, at, size, false};
-  for (std::size_t i = at + 1;; i += 2) {
-    i = text.find_first_of(std::string_view(stops, 2), i);
-    if (i == std::string_view::npos || i + 1 >= size) {
-      // The text ends inside, or right after a backslash or a closing quote.
-      if (i != std::string_view::npos && text[i] == opener) return Region{open.kind, at, size};
-      return open;
+  const RegionKind kind = opener == '`' ? RegionKind::kName : RegionKind::kString;
+  const char escape = kind == RegionKind::kName ? opener : '\\';
+  for (std::size_t i = std::max(from, begin + 1);; i += 2) {
+    i = find_either(text, i, opener, escape);
+    if (i == std::string_view::npos) return {{kind, begin, size, false}, size};
+    if (i + 1 >= size) {
+      // The text ends right after a backslash, or with a quote that closes the region unless
+      // the next byte doubles it.
+      return {{kind, begin, size, text[i] == opener}, i};
     }
     // A backslash and what it escapes, or a doubled quote, are skipped as a pair.
-    if (text[i] == opener && text[i + 1] != opener) return Region{open.kind, at, i + 1};
+    if (text[i] == opener && text[i + 1] != opener) return {{kind, begin, i + 1}, i + 1};
   }
 }
 
 }  // namespace
 
 std::optional<Region> RegionScanner::next() {
-  const std::size_t size = text_.size();
-  if (at_ >= size) return std::nullopt;
-  const std::size_t begin = at_;
-  std::optional<Region> region = opened_region(text_, begin);
-  if (!region) {
-    // Plain text up to the next region that opens.
-    std::size_t end = begin;
-    do {
-      end = text_.find_first_of(kOpeners, end + 1);
-    } while (end != std::string_view::npos && !opened_region(text_, end));
-    region = Region{RegionKind::kPlain, begin, end == std::string_view::npos ? size : end};
+  if (at_ >= text_.size()) return std::nullopt;
+  const Scanned scanned = scan_region(text_, at_, resume_from_);
+  last_begin_ = at_;
+  last_stop_ = scanned.stop;
+  resume_from_ = 0;
+  at_ = scanned.region.end;
+  return scanned.region;
+}
+
+void RegionScanner::extend(std::string_view longer) {
+  // Only the region that reached the end of the text can grow with more bytes after it.
+  if (last_stop_ != 0 && at_ == text_.size()) {
+    at_ = last_begin_;
+    resume_from_ = last_stop_;
   }
-  at_ = region->end;
-  return region;
+  text_ = longer;
 }
 
 std::vector<std::string_view> split_plain(std::string_view text, std::string_view separator) {

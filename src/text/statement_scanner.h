@@ -42,7 +42,8 @@ struct Region {
 //
 // A region's extent depends only on the text from its beginning: the regions found in a prefix
 // of a text, all but the last, are regions of the whole text too, and the last begins one. So a
-// scan may start at any region's beginning, or anywhere inside plain text.
+// scan may start at any region's beginning, or anywhere inside plain text, and a scan of a text
+// that grows at its end (typed lines) goes on with extend() without reading it all again.
 class RegionScanner {
  public:
   // A scan of `text` from `from`, which must be the beginning of a region or inside plain text.
@@ -51,9 +52,17 @@ class RegionScanner {
   // The next region, or nothing at the end of the text.
   std::optional<Region> next();
 
+  // Goes on over `longer`, which begins with the text scanned so far. Once the scan had reached
+  // the end of the text, next() gives the region that ended there once more, as far as it
+  // reaches now, then those after it; only a byte or two of what was scanned is read again.
+  void extend(std::string_view longer);
+
  private:
   std::string_view text_;
   std::size_t at_;
+  std::size_t last_begin_ = 0;   // where the region given last begins
+  std::size_t last_stop_ = 0;    // where its scan stopped; 0 before the first region
+  std::size_t resume_from_ = 0;  // where the scan of the next region goes on; 0: from its start
 };
 
 // The text cut at every occurrence of `separator` (not empty) that lies in plain text, left to

@@ -11,7 +11,22 @@
 namespace zembrova::console {
 namespace {
 
-TEST(CompletedStatementTest, CompletesOnFinalSemicolonOrExactQuit) {
+// The statement after the lines of `buffer` (each after a line feed) are added one by one; a
+// statement that comes before the last line fails the test.
+std::optional<std::string> gathered(std::string_view buffer) {
+  StatementBuffer statement;
+  std::optional<std::string_view> got;
+  for (std::string_view rest = buffer.substr(1);;) {
+    if (got) ADD_FAILURE() << "complete before its last line";
+    const std::size_t end = rest.find('\n');
+    got = statement.add_line(rest.substr(0, end));
+    if (end == std::string_view::npos) break;
+    rest.remove_prefix(end + 1);
+  }
+  return got ? std::optional<std::string>(*got) : std::nullopt;
+}
+
+TEST(StatementBufferTest, CompletesOnFinalSemicolonInPlainTextOrExactQuit) {
   struct Case {
     std::string buffer;
     std::optional<std::string> statement;
@@ -50,9 +65,7 @@ TEST(CompletedStatementTest, CompletesOnFinalSemicolonOrExactQuit) {
       {"\nRETURN 'a;b';", "RETURN 'a;b';"},
   };
   for (const Case& c : cases) {
-    std::optional<std::string_view> got = completed_statement(c.buffer);
-    EXPECT_EQ(got ? std::optional<std::string>(*got) : std::nullopt, c.statement)
-        << text::debug_quote(c.buffer);
+    EXPECT_EQ(gathered(c.buffer), c.statement) << text::debug_quote(c.buffer);
   }
 }
 

@@ -90,6 +90,39 @@ TEST(RegionScannerTest, ResumesAtARegionOrInsidePlainText) {
   EXPECT_TRUE(regions_of(text, text.size()).empty());
 }
 
+// A scan that goes on over a longer text gives what a scan of the longer text gives: the region
+// that reached the end comes once more, as far as it reaches now.
+TEST(RegionScannerTest, ExtendedScanGoesOnAsAScanOfTheLongerText) {
+  struct Case {
+    std::string first;
+    std::string added;
+  };
+  const std::vector<Case> cases = {
+      {"RETURN 'a'", "'b' x"},     // the closing quote doubled by the next byte
+      {"RETURN 'a", "b' x"},       // an open string closed
+      {"RETURN 'a\\", "' x'"},     // the added quote is escaped
+      {"RETURN 1 /* x *", "/ y"},  // the comment closed by the next byte
+      {"RETURN 1 /* x", " */ y"}, {"RETURN 1 /", "/ x\ny"},  // a plain "/" that opens a comment
+      {"/", "* x */ y"},          {"/", " x"},
+      {"RETURN 1 // x", " y\nz"}, {"`a`", "`b` c"},
+      {"RETURN 1", "; 'x'"},      {"", "RETURN 'x'"},
+  };
+  for (const Case& c : cases) {
+    const std::string whole = c.first + c.added;
+    RegionScanner scanner(c.first);
+    std::vector<Region> regions;
+    while (const std::optional<Region> region = scanner.next()) regions.push_back(*region);
+    scanner.extend(whole);
+    while (const std::optional<Region> region = scanner.next()) {
+      if (!regions.empty() && regions.back().begin == region->begin) regions.pop_back();
+      regions.push_back(*region);
+    }
+    std::vector<std::string> shown_regions;
+    for (const Region& region : regions) shown_regions.push_back(shown(whole, region));
+    EXPECT_EQ(shown_regions, regions_of(whole)) << debug_quote(whole);
+  }
+}
+
 TEST(SplitPlainTest, CutsOnlyAtSeparatorsInPlainText) {
   struct Case {
     std::string text;
