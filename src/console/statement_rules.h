@@ -49,8 +49,8 @@ enum class StatementKind {
 StatementKind classify_statement(std::string_view upper);
 
 // The pieces of a server statement: the text cut at every ";" followed by a line feed in plain
-// text.
-// Pieces are kept as they are (not trimmed, empty ones included); the last keeps its final ";".
+// text. Pieces are kept as they are (not trimmed, empty ones included); the last keeps its final
+// ";".
 std::vector<std::string_view> split_pieces(std::string_view statement);
 
 }  // namespace zembrova::console

@@ -4,10 +4,10 @@
 // counts, only there; everything else is passed on to the server as it stands.
 //
 //   RegionScanner scanner("RETURN 'a;b'; // done");
-//   scanner.next();  // {kPlain, 0, 7}:    RETURN
-//   scanner.next();  // {kString, 7, 12}:  'a;b'
-//   scanner.next();  // {kPlain, 12, 14}:  ;
-//   scanner.next();  // {kComment, 14, 21}: // done
+//   scanner.next();  // {kPlain, 0, 7}:     "RETURN "
+//   scanner.next();  // {kString, 7, 12}:   "'a;b'"
+//   scanner.next();  // {kPlain, 12, 14}:   "; "
+//   scanner.next();  // {kComment, 14, 21}: "// done"
 //   scanner.next();  // nothing: the end of the text
 
 #include <cstddef>

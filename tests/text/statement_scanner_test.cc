@@ -40,6 +40,7 @@ TEST(RegionScannerTest, FindsStringsNamesAndComments) {
       {"", {}},
       {"RETURN 1;", {"P:RETURN 1;"}},
       {"RETURN 'a;b';", {"P:RETURN ", "S:'a;b'", "P:;"}},
+      {"RETURN 'a;b'; // done", {"P:RETURN ", "S:'a;b'", "P:; ", "C:// done"}},
       {R"(RETURN "a;b";)", {"P:RETURN ", R"(S:"a;b")", "P:;"}},
       // A backslash escapes the quote and itself; the other quote is plain inside.
       {R"('it\'s;' x)", {R"(S:'it\'s;')", "P: x"}},
