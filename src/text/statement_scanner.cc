@@ -47,7 +47,8 @@ bool opens_at(std::string_view text, std::size_t at) {
 }
 
 // A region, and where its scan stopped: a scan of the same text with more bytes after it may go
-// on from there, as the bytes before it give the same whatever follows.
+// on from there, as the bytes before it give the same whatever follows. A region that is closed
+// stops at its closing bytes, so that a scan going on from there finds it closed there again.
 struct Scanned {
   Region region;
   std::size_t stop;
@@ -79,7 +80,7 @@ Scanned scan_region(std::string_view text, std::size_t begin, std::size_t from) 
       // A "*" at the end may close the comment with the next byte.
       return {{RegionKind::kComment, begin, size, false}, std::max(begin + 2, size - 1)};
     }
-    return {{RegionKind::kComment, begin, close + 2}, close + 2};
+    return {{RegionKind::kComment, begin, close + 2}, close};
   }
   // A quoted region. Inside a name only the doubled backtick is special; inside a string the
   // backslash escapes whatever follows it, the quote included.
@@ -94,7 +95,7 @@ Scanned scan_region(std::string_view text, std::size_t begin, std::size_t from) 
       return {{kind, begin, size, text[i] == opener}, i};
     }
     // A backslash and what it escapes, or a doubled quote, are skipped as a pair.
-    if (text[i] == opener && text[i + 1] != opener) return {{kind, begin, i + 1}, i + 1};
+    if (text[i] == opener && text[i + 1] != opener) return {{kind, begin, i + 1}, i};
   }
 }
 

@@ -99,14 +99,16 @@ TEST(RegionScannerTest, ExtendedScanGoesOnAsAScanOfTheLongerText) {
     std::string added;
   };
   const std::vector<Case> cases = {
-      {"RETURN 'a'", "'b' x"},     // the closing quote doubled by the next byte
-      {"RETURN 'a", "b' x"},       // an open string closed
-      {"RETURN 'a\\", "' x'"},     // the added quote is escaped
-      {"RETURN 1 /* x *", "/ y"},  // the comment closed by the next byte
-      {"RETURN 1 /* x", " */ y"}, {"RETURN 1 /", "/ x\ny"},  // a plain "/" that opens a comment
-      {"/", "* x */ y"},          {"/", " x"},
-      {"RETURN 1 // x", " y\nz"}, {"`a`", "`b` c"},
-      {"RETURN 1", "; 'x'"},      {"", "RETURN 'x'"},
+      {"RETURN 'a'", "'b' x"},                       // the closing quote doubled by the next byte
+      {"RETURN 'a", "b' x"},                         // an open string closed
+      {"RETURN 'a\\", "' x'"},                       // the added quote is escaped
+      {"RETURN 1 /* x *", "/ y"},                    // the comment closed by the next byte
+      {"RETURN 1 /* x", " */ y"}, {"/**/", "x;*/"},  // closed at the end, and stays closed
+      {"'a' 'b'", "x'"},                             // likewise a string
+      {"x // a", "\n;"},  // a line comment ended by the next byte {"RETURN 1 /", "/ x\ny"},  // a
+                          // plain "/" that opens a comment
+      {"/", "* x */ y"},          {"/", " x"},           {"RETURN 1 // x", " y\nz"},
+      {"`a`", "`b` c"},           {"RETURN 1", "; 'x'"}, {"", "RETURN 'x'"},
   };
   for (const Case& c : cases) {
     const std::string whole = c.first + c.added;
