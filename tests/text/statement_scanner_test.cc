@@ -99,16 +99,21 @@ TEST(RegionScannerTest, ExtendedScanGoesOnAsAScanOfTheLongerText) {
     std::string added;
   };
   const std::vector<Case> cases = {
-      {"RETURN 'a'", "'b' x"},                       // the closing quote doubled by the next byte
-      {"RETURN 'a", "b' x"},                         // an open string closed
-      {"RETURN 'a\\", "' x'"},                       // the added quote is escaped
-      {"RETURN 1 /* x *", "/ y"},                    // the comment closed by the next byte
-      {"RETURN 1 /* x", " */ y"}, {"/**/", "x;*/"},  // closed at the end, and stays closed
-      {"'a' 'b'", "x'"},                             // likewise a string
-      {"x // a", "\n;"},  // a line comment ended by the next byte {"RETURN 1 /", "/ x\ny"},  // a
-                          // plain "/" that opens a comment
-      {"/", "* x */ y"},          {"/", " x"},           {"RETURN 1 // x", " y\nz"},
-      {"`a`", "`b` c"},           {"RETURN 1", "; 'x'"}, {"", "RETURN 'x'"},
+      {"RETURN 'a'", "'b' x"},     // the closing quote doubled by the next byte
+      {"RETURN 'a", "b' x"},       // an open string closed
+      {"RETURN 'a\\", "' x'"},     // the added quote is escaped
+      {"`a`", "`b` c"},            // a name's closing backtick doubled
+      {"'a' 'b'", "x'"},           // a string closed at the end stays closed
+      {"RETURN 1 /* x *", "/ y"},  // a comment closed by the next byte
+      {"RETURN 1 /* x", " */ y"},  // an open comment closed later
+      {"/**/", "x;*/"},            // a comment closed at the end stays closed
+      {"RETURN 1 // x", " y\nz"},  // a line comment that goes on
+      {"x // a", "\n;"},           // a line comment ended by the next byte
+      {"RETURN 1 /", "/ x\ny"},    // a plain "/" that opens a comment
+      {"/", "* x */ y"},           // likewise at the beginning
+      {"/", " x"},                 // a plain "/" that stays plain
+      {"RETURN 1", "; 'x'"},       // plain text that goes on
+      {"", "RETURN 'x'"},          // nothing scanned yet
   };
   for (const Case& c : cases) {
     const std::string whole = c.first + c.added;
