@@ -335,10 +335,24 @@ void text_seeds() {
         "match (n)\n  return n;\ncreate proc p begin a; b; end;\ncall proc p;\n"
         "first;\nsecond;\n\xe3\x80\x80;\nquit\n");
   write("statements", "spaces", "CREATE\xc2\xa0PROC x BEGIN y END;\nCALL\tPROC\n x;\n");
+  write("statements", "strings",
+        "RETURN 'a;\nb';\nMATCH (n) WHERE n.note = 'call proc x;' RETURN n;\n"
+        "RETURN 1 // c;\n;\n");
+
+  write("scanner", "strings",
+        "MATCH (p:person {name: 'a;b'}) RETURN p;\nRETURN \"x;y\", 'it''s', 'it\\'s';\n");
+  write("scanner", "names", "MATCH (`a;b`) RETURN `c``d`;\n");
+  write("scanner", "comments", "RETURN 1; // one;\nRETURN 2 /* two;\n*/;\n/**/;/*/ x */ a/b;\n");
+  write("scanner", "open_string", "RETURN 1;\nRETURN 'open;\nRETURN 3;\n");
+  write("scanner", "open_comment", "RETURN 1 /* open; 'x'\n");
 
   write("procedures", "definition", "create proc p begin match (n) return n; show graphs; end;");
   write("procedures", "no_end", "CREATE PROC q BEGIN a;;  b ;");
   write("procedures", "bad_name", "CREATE PROC BEGIN x END;");
+  write("procedures", "strings",
+        "create proc who begin match (p:person {name: 'Ann;x'}) return p; return 'end;'; end;");
+  write("procedures", "comments_and_case",
+        "create proc p beg\xc4\xb1n return /* end; */ 1; // begin\nEnD;");
 
   // Cell texts as the console shows them, and column names.
   write("completion", "elements",

@@ -76,7 +76,7 @@ StatementStreams ConsoleOutput::begin_statement(std::function<void()> on_stop,
   if (paged != nullptr) {
     streams.rows = paged->stand_in(streams.rows);
     streams.lines = paged->stand_in(streams.lines);
-    streams.notices = paged->stand_in(streams.notices);
+    streams.notices = paged->notices();
   } else {
     // Statements shown through a pager each show a document of their own; each file, and
     // standard output, has one.

@@ -1,20 +1,67 @@
 #include "console/procedures.h"
 
+#include <unicode/utf8.h>
+
 #include <vector>
 
+#include "text/statement_scanner.h"
 #include "text/unicode.h"
 
 namespace zembrova::console {
 namespace {
 
-std::vector<std::string_view> split_all(std::string_view text, std::string_view separator) {
-  std::vector<std::string_view> parts;
-  for (std::size_t end; (end = text.find(separator)) != std::string_view::npos;) {
-    parts.push_back(text.substr(0, end));
-    text.remove_prefix(end + separator.size());
+// Where a keyword was found in a text: its bytes [at, end).
+struct Found {
+  std::size_t at;
+  std::size_t end;
+};
+
+// The end of the text at `at` that upper-cases to `keyword` (upper-case ASCII) code point by
+// code point, as it would in the upper-cased text ("beg\u0131n" holds "BEGIN"); or nothing.
+std::optional<std::size_t> keyword_end(std::string_view text, std::size_t at,
+                                       std::string_view keyword) {
+  while (!keyword.empty()) {
+    if (at >= text.size()) return std::nullopt;
+    const auto byte = static_cast<unsigned char>(text[at]);
+    if (byte < 0x80) {
+      if (static_cast<char>(byte >= 'a' && byte <= 'z' ? byte - 'a' + 'A' : byte) != keyword[0]) {
+        return std::nullopt;
+      }
+      keyword.remove_prefix(1);
+      ++at;
+      continue;
+    }
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
+    auto next = static_cast<std::int32_t>(at);
+    UChar32 cp;
+    U8_NEXT(bytes, next, static_cast<std::int32_t>(text.size()), cp);
+    if (cp < 0) return std::nullopt;
+    const std::string upper = text::to_upper(text.substr(at, static_cast<std::size_t>(next) - at));
+    if (!keyword.starts_with(upper)) return std::nullopt;
+    keyword.remove_prefix(upper.size());
+    at = static_cast<std::size_t>(next);
   }
-  parts.push_back(text);
-  return parts;
+  return at;
+}
+
+// The occurrences of `keyword` in the plain text of `text` (text/statement_scanner.h), found as
+// in its upper-cased form, also inside longer words: left to right, not overlapping.
+std::vector<Found> find_keyword(std::string_view text, std::string_view keyword) {
+  std::vector<Found> found;
+  text::RegionScanner scanner(text);
+  while (const std::optional<text::Region> region = scanner.next()) {
+    if (region->kind != text::RegionKind::kPlain) continue;
+    const std::string_view plain = text.substr(0, region->end);
+    for (std::size_t at = region->begin; at < plain.size();) {
+      if (const std::optional<std::size_t> end = keyword_end(plain, at, keyword)) {
+        found.push_back({at, *end});
+        at = *end;
+      } else {
+        ++at;
+      }
+    }
+  }
+  return found;
 }
 
 // ["CREATE", "PROC"]: the words quoted and escaped, separated by ", ", in square brackets.
@@ -31,22 +78,27 @@ std::string debug_word_list(const std::vector<std::string_view>& words) {
 }  // namespace
 
 std::optional<ProcDefinition> extract_proc_info(std::string_view definition, std::ostream& out) {
-  std::vector<std::string_view> parts = split_all(definition, "BEGIN");
-  if (parts.size() != 2) {
+  const std::vector<Found> begins = find_keyword(definition, "BEGIN");
+  if (begins.size() != 1) {
     out << "Attention: Create proc_name ...\n";
     return std::nullopt;
   }
-  std::vector<std::string_view> head = text::words(parts[0]);
-  if (head.size() != 3) {
-    out << "Attention: invalid proc name " << debug_word_list(head) << '\n';
+  const std::string head = text::to_upper(definition.substr(0, begins[0].at));
+  const std::vector<std::string_view> head_words = text::words(head);
+  if (head_words.size() != 3) {
+    out << "Attention: invalid proc name " << debug_word_list(head_words) << '\n';
     return std::nullopt;
   }
-  std::string_view body = parts[1].substr(0, parts[1].find("END;"));
+  // The text after "BEGIN" starts in plain text, so it scans as it does in the definition.
+  std::string_view body = definition.substr(begins[0].end);
+  if (const std::vector<Found> ends = find_keyword(body, "END;"); !ends.empty()) {
+    body = body.substr(0, ends[0].at);
+  }
   if (body.empty()) {
     out << "Attention: proc body is empty\n";
     return std::nullopt;
   }
-  return ProcDefinition{std::string(head[2]), std::string(body)};
+  return ProcDefinition{std::string(head_words[2]), std::string(body)};
 }
 
 std::optional<std::string> get_proc_body(std::string_view call, const ProcManager& store,
@@ -75,13 +127,18 @@ void call_proc(std::string_view call, const ProcManager& store, const BodyStatem
     out << "proc " << call << " executed fail\n";
     return;
   }
-  for (std::string_view piece : split_all(*body, ";")) {
-    std::string_view statement = text::trim(piece);
-    if (statement.empty()) continue;
-    // The procedure goes on whatever a statement's outcome; execution has reported it already.
-    (void)run(statement);
+  const std::vector<std::string_view> statements = text::script_statements(*body);
+  std::size_t failed = 0;
+  // The procedure goes on whatever a statement's outcome; execution has reported it already.
+  for (std::string_view statement : statements) {
+    if (!run(statement).is_finished()) ++failed;
   }
-  out << "proc '" << call << "' executed successfully\n";
+  if (failed == 0) {
+    out << "proc '" << call << "' executed successfully\n";
+  } else {
+    out << "proc '" << call << "' failed: " << failed << " of " << statements.size()
+        << " statements failed\n";
+  }
 }
 
 }  // namespace zembrova::console

@@ -9,6 +9,7 @@
 #include "console/output_routes.h"
 #include "text/byte_count.h"
 #include "text/file_text.h"
+#include "text/statement_scanner.h"
 #include "text/unicode.h"
 
 namespace zembrova::console {
@@ -34,16 +35,7 @@ std::size_t complete_prefix(std::string_view bytes) {
 }  // namespace
 
 std::vector<std::string_view> file_statements(std::string_view text) {
-  std::vector<std::string_view> statements;
-  std::size_t start = 0;
-  while (start <= text.size()) {
-    std::size_t end = text.find(';', start);
-    if (end == std::string_view::npos) end = text.size();
-    const std::string_view statement = text::trim(text.substr(start, end - start));
-    start = end + 1;
-    if (!statement.empty()) statements.push_back(statement);
-  }
-  return statements;
+  return text::script_statements(text);
 }
 
 RunOutcome run_statements(Session& session, std::string_view text, const output::Settings& output,

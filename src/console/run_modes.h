@@ -14,13 +14,11 @@
 
 namespace zembrova::console {
 
-// Runs the statements of `text` in the session: the text is cut at every ";" (quotes and comments
-// are not recognised), each piece is trimmed, empty pieces are skipped, and every other piece is
-// executed with its echo line, its result printed in output.format to the standard streams
-// (console/output_routes.h). Stops at the first statement that does not finish and ends with its
-// outcome (failed, or its output failed) without logging out; after the last statement logs
-// out, ignoring a failed logout, and finishes. A graphml document that cannot be ended is an
-// output failure.
+// Runs the statements of `text` in the session (file_statements), each executed with its echo line,
+// its result printed in output.format to the standard streams (console/output_routes.h). Stops at
+// the first statement that does not finish and ends with its outcome (failed, or its output
+// failed) without logging out; after the last statement logs out, ignoring a failed logout, and
+// finishes. A graphml document that cannot be ended is an output failure.
 //
 // With `cancellable` (the interactive extras), the statements run so that Ctrl+C cancels them
 // (console/cancellation.h): a cancelled statement, or a Ctrl+C that came during the run, stops it
@@ -29,8 +27,8 @@ namespace zembrova::console {
 RunOutcome run_statements(Session& session, std::string_view text, const output::Settings& output,
                           bool cancellable = false);
 
-// The statements of a text as run_statements runs them: cut at every ";", each trimmed, the
-// empty ones left out.
+// The statements of a text as run_statements runs them: cut at every ";" in plain text (not in a
+// string, name or comment), each trimmed, the empty ones left out (text::script_statements).
 std::vector<std::string_view> file_statements(std::string_view text);
 
 // The most a statement file may hold: far more than any script of statements, yet a bound on

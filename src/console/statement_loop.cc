@@ -36,16 +36,14 @@ bool is_command_line(std::string_view line) {
 }
 
 ReadStatement read_statement(LineEditor& editor, const Prompts& prompts, bool commands) {
-  std::string buffer;
+  StatementBuffer buffer;
   while (true) {
     ReadOutcome read = editor.read_line(buffer.empty() ? prompts.first : prompts.next);
     if (read.kind != ReadOutcome::Kind::kLine) return {std::nullopt, std::move(read)};
     if (commands && buffer.empty() && is_command_line(read.text)) {
       return {std::string(text::trim(read.text)), {}, true};
     }
-    buffer += '\n';
-    buffer += read.text;
-    if (std::optional<std::string_view> statement = completed_statement(buffer)) {
+    if (std::optional<std::string_view> statement = buffer.add_line(read.text)) {
       return {std::string(*statement), {}};
     }
   }
@@ -95,7 +93,7 @@ Status run_entry(const std::string& statement, Connection& connection, ProcManag
   std::string upper = text::to_upper(statement);
   switch (classify_statement(upper)) {
     case StatementKind::kProcDefinition:
-      define_proc(upper, procedures, out);
+      define_proc(statement, procedures, out);
       return {};
     case StatementKind::kProcCall: {
       bool cancelled = false;

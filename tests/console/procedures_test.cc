@@ -15,43 +15,59 @@ namespace {
 
 TEST(ExtractProcInfoTest, AcceptsDefinitionsAndReportsEachInvalidForm) {
   struct Case {
-    std::string definition;  // as typed; upper-cased before parsing, as the loop does
+    std::string definition;  // as typed
     std::optional<ProcDefinition> parsed;
     std::string printed;
   };
   const std::vector<Case> cases = {
+      // The name is upper-cased, the body kept as typed.
       {"create proc p1 begin match (n) return n; match (m) return m; end;",
-       ProcDefinition{"P1", " MATCH (N) RETURN N; MATCH (M) RETURN M; "}, ""},
+       ProcDefinition{"P1", " match (n) return n; match (m) return m; "}, ""},
       // Without "END;" the whole rest is the body; after the first "END;" everything is dropped.
-      {"create proc p2 begin match (n) return n;", ProcDefinition{"P2", " MATCH (N) RETURN N;"},
+      {"create proc p2 begin match (n) return n;", ProcDefinition{"P2", " match (n) return n;"},
        ""},
       {"create proc p3 begin\nmatch (n) return n; end; end; junk",
-       ProcDefinition{"P3", "\nMATCH (N) RETURN N; "}, ""},
+       ProcDefinition{"P3", "\nmatch (n) return n; "}, ""},
       // The name is the third word as it stands; the first two words are not checked.
       {"create proc p4; begin match (n) return n; end;",
-       ProcDefinition{"P4;", " MATCH (N) RETURN N; "}, ""},
-      {"make a q begin x end;", ProcDefinition{"Q", " X "}, ""},
-      {"create proc stra\u00dfe begin match (n) return 'ann'; end;",
-       ProcDefinition{"STRASSE", " MATCH (N) RETURN 'ANN'; "}, ""},
-      {"create\u3000proc\u3000p5\u3000begin x;end;", ProcDefinition{"P5", " X;"}, ""},
-      // "BEGIN" is searched as plain text, also inside longer words.
-      {"create proc p6 begin return 'beginning'; end;", std::nullopt,
+       ProcDefinition{"P4;", " match (n) return n; "}, ""},
+      {"make a q begin x end;", ProcDefinition{"Q", " x "}, ""},
+      {"create proc stra\u00dfe begin match (p:Person) return 'Ann'; end;",
+       ProcDefinition{"STRASSE", " match (p:Person) return 'Ann'; "}, ""},
+      {"create\u3000proc\u3000p5\u3000begin x;end;", ProcDefinition{"P5", " x;"}, ""},
+      // The keywords count in any case, as in the upper-cased text ("\u0131" upper-cases to "I").
+      {"CREATE PROC P6 BeGiN RETURN 1; EnD;", ProcDefinition{"P6", " RETURN 1; "}, ""},
+      {"create proc p7 beg\u0131n return 1; end;", ProcDefinition{"P7", " return 1; "}, ""},
+      // ... only in plain text: not in strings, names or comments.
+      {"create proc p8 begin return 'end;'; return \"begin\"; end;",
+       ProcDefinition{"P8", " return 'end;'; return \"begin\"; "}, ""},
+      {"create proc p9 begin match (`begin`) return 1; /* end; */ // begin end;\nend;",
+       ProcDefinition{"P9", " match (`begin`) return 1; /* end; */ // begin end;\n"}, ""},
+      {"create proc p10 begin return 'it''s end;'; end;",
+       ProcDefinition{"P10", " return 'it''s end;'; "}, ""},
+      {"create proc p11 begin return 'open end;", ProcDefinition{"P11", " return 'open end;"}, ""},
+      // "BEGIN" in plain text counts also inside longer words.
+      {"create proc p12 begin return beginning; end;", std::nullopt,
        "Attention: Create proc_name ...\n"},
       {"create proc a begin x; end; create proc b begin y; end;", std::nullopt,
        "Attention: Create proc_name ...\n"},
-      {"create proc p7 match (n) return n;", std::nullopt, "Attention: Create proc_name ...\n"},
+      {"create proc p13 match (n) return n;", std::nullopt, "Attention: Create proc_name ...\n"},
+      {"create proc p14 'begin' match (n) return n;", std::nullopt,
+       "Attention: Create proc_name ...\n"},
       {"create proc begin match (n) return n; end;", std::nullopt,
        "Attention: invalid proc name [\"CREATE\", \"PROC\"]\n"},
-      {"create proc p8 extra begin x; end;", std::nullopt,
-       "Attention: invalid proc name [\"CREATE\", \"PROC\", \"P8\", \"EXTRA\"]\n"},
-      {"create proc \"q\\ z begin x; end;", std::nullopt,
-       "Attention: invalid proc name [\"CREATE\", \"PROC\", \"\\\"Q\\\\\", \"Z\"]\n"},
-      {"create proc p9 beginend;", std::nullopt, "Attention: proc body is empty\n"},
-      {"create proc p9 begin", std::nullopt, "Attention: proc body is empty\n"},
+      {"create proc p15 extra begin x; end;", std::nullopt,
+       "Attention: invalid proc name [\"CREATE\", \"PROC\", \"P15\", \"EXTRA\"]\n"},
+      // A quote in the head opens a string, which "BEGIN" must not be in.
+      {"create proc \"q\\ z\" begin x; end;", std::nullopt,
+       "Attention: invalid proc name [\"CREATE\", \"PROC\", \"\\\"Q\\\\\", \"Z\\\"\"]\n"},
+      {"create proc \"q\\ z begin x; end;", std::nullopt, "Attention: Create proc_name ...\n"},
+      {"create proc p16 beginend;", std::nullopt, "Attention: proc body is empty\n"},
+      {"create proc p16 begin", std::nullopt, "Attention: proc body is empty\n"},
   };
   for (const Case& c : cases) {
     std::ostringstream out;
-    std::optional<ProcDefinition> parsed = extract_proc_info(text::to_upper(c.definition), out);
+    std::optional<ProcDefinition> parsed = extract_proc_info(c.definition, out);
     ASSERT_EQ(parsed.has_value(), c.parsed.has_value()) << c.definition;
     if (parsed) {
       EXPECT_EQ(parsed->name, c.parsed->name) << c.definition;
@@ -78,21 +94,44 @@ struct RecordingRunner {
   }
 };
 
-TEST(ProcedureTest, DefinitionThenCallRunsTrimmedBodyStatementsInOrder) {
+TEST(ProcedureTest, DefinitionThenCallRunsTrimmedBodyStatementsAsTyped) {
   ProcManager store;
   std::ostringstream out;
   define_proc(
-      text::to_upper("create proc p1 begin match (n) return n;\n ; match (m) return m; end;"),
+      "create proc p1 begin match (p:person {name: 'a;b'}) return p;\n ; match (m) return m; end;",
       store, out);
   EXPECT_EQ(out.str(), "Create proc 'P1' successfully\n");
 
   RecordingRunner runner;
-  runner.failing = {"MATCH (N) RETURN N"};
   out.str("");
   call_proc("CALL PROC P1;", store, runner.runner(), out);
-  // The first statement fails; the procedure goes on and still reports success.
-  EXPECT_EQ(runner.ran, (std::vector<std::string>{"MATCH (N) RETURN N", "MATCH (M) RETURN M"}));
+  EXPECT_EQ(runner.ran, (std::vector<std::string>{"match (p:person {name: 'a;b'}) return p",
+                                                  "match (m) return m"}));
   EXPECT_EQ(out.str(), "proc 'CALL PROC P1;' executed successfully\n");
+}
+
+// Every statement runs whatever the ones before gave; success is told only when all succeeded.
+TEST(ProcedureTest, FailedStatementsAreCounted) {
+  ProcManager store;
+  store.insert("WHO", " A; B; C; ");
+  struct Case {
+    std::vector<std::string> failing;
+    std::string printed;
+  };
+  const std::vector<Case> cases = {
+      {{}, "proc 'CALL PROC WHO;' executed successfully\n"},
+      {{"A"}, "proc 'CALL PROC WHO;' failed: 1 of 3 statements failed\n"},
+      {{"A", "C"}, "proc 'CALL PROC WHO;' failed: 2 of 3 statements failed\n"},
+      {{"A", "B", "C"}, "proc 'CALL PROC WHO;' failed: 3 of 3 statements failed\n"},
+  };
+  for (const Case& c : cases) {
+    std::ostringstream out;
+    RecordingRunner runner;
+    runner.failing = c.failing;
+    call_proc("CALL PROC WHO;", store, runner.runner(), out);
+    EXPECT_EQ(runner.ran, (std::vector<std::string>{"A", "B", "C"}));
+    EXPECT_EQ(out.str(), c.printed);
+  }
 }
 
 TEST(ProcedureTest, RedefinitionReplacesTheBody) {

@@ -157,14 +157,32 @@ TEST_F(StatementLoopTest, OtherFailuresAreLeftToTheStatement) {
 }
 
 TEST_F(StatementLoopTest, ProceduresAreDefinedLocallyAndCalledQuietly) {
-  ASSERT_TRUE(run({line("create proc p begin match (n) return 'ann'; return 1; end;"),
-                   line("call proc p;"), line("quit")}));
+  connection_.outcomes = {RunOutcome::finished(), RunOutcome::finished(),
+                          failed(ErrorKind::InvalidStatement, "bad")};
+  ASSERT_TRUE(run({line("create proc p begin match (n:Person) return 'ann'; return 1; end;"),
+                   line("call proc p;"), line("CALL PROC P;"), line("quit")}));
   EXPECT_EQ(connection_.log,
-            (std::vector<std::string>{"quiet MATCH (N) RETURN 'ANN'", "quiet RETURN 1", "logout"}));
+            (std::vector<std::string>{"quiet match (n:Person) return 'ann'", "quiet return 1",
+                                      "quiet match (n:Person) return 'ann'", "quiet return 1",
+                                      "logout"}));
   EXPECT_EQ(out_.str(),
             "ann@zembrova [7]> Create proc 'P' successfully\n"
             "ann@zembrova [7]> proc 'CALL PROC P;' executed successfully\n"
+            "ann@zembrova [7]> proc 'CALL PROC P;' failed: 1 of 2 statements failed\n"
             "ann@zembrova [7]> bye, \"ann\"!\n");
+}
+
+// A ";" at the end of a line inside an open string does not end the statement, and a ";" with
+// a line feed inside it does not cut it; a statement whose procedure words are in a string goes
+// to the server.
+TEST_F(StatementLoopTest, SemicolonsInStringsNeitherEndNorCutStatements) {
+  ASSERT_TRUE(run({line("RETURN 'a;"), line("b';"), line("MATCH (n) WHERE n.note = 'call proc x;'"),
+                   line("RETURN n;")}));
+  EXPECT_EQ(connection_.log,
+            (std::vector<std::string>{"run RETURN 'a;\nb';",
+                                      "run MATCH (n) WHERE n.note = 'call proc x;'\nRETURN n;",
+                                      "logout"}));
+  EXPECT_EQ(editor_->prompts, std::vector<std::string>(5, ">> "));
 }
 
 TEST_F(StatementLoopTest, HistorySaveFailureStopsTheLoop) {

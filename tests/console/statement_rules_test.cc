@@ -11,7 +11,22 @@
 namespace zembrova::console {
 namespace {
 
-TEST(CompletedStatementTest, CompletesOnFinalSemicolonOrExactQuit) {
+// The statement after the lines of `buffer` (each after a line feed) are added one by one; a
+// statement that comes before the last line fails the test.
+std::optional<std::string> gathered(std::string_view buffer) {
+  StatementBuffer statement;
+  std::optional<std::string_view> got;
+  for (std::string_view rest = buffer.substr(1);;) {
+    if (got) ADD_FAILURE() << "complete before its last line";
+    const std::size_t end = rest.find('\n');
+    got = statement.add_line(rest.substr(0, end));
+    if (end == std::string_view::npos) break;
+    rest.remove_prefix(end + 1);
+  }
+  return got ? std::optional<std::string>(*got) : std::nullopt;
+}
+
+TEST(StatementBufferTest, CompletesOnFinalSemicolonInPlainTextOrExactQuit) {
   struct Case {
     std::string buffer;
     std::optional<std::string> statement;
@@ -33,15 +48,28 @@ TEST(CompletedStatementTest, CompletesOnFinalSemicolonOrExactQuit) {
       {"\nMATCH (n)\nquit", std::nullopt},
       {"\nRETURN 1; -- note", std::nullopt},
       {"\nRETURN 1;\u3000", "RETURN 1;"},  // ideographic space is white space too
+      // Only a ";" in plain text ends the statement: not one in a string still open at the end
+      // of the line, in a name or in a comment.
+      {"\nRETURN 'a;", std::nullopt},
+      {"\nRETURN 'a;\nb';", "RETURN 'a;\nb';"},
+      {"\nRETURN \"a;  ", std::nullopt},
+      {"\nRETURN 'it\\'s;", std::nullopt},
+      {"\nRETURN 'it''s;", std::nullopt},
+      {"\nRETURN 'it''s';", "RETURN 'it''s';"},
+      {"\nMATCH (`a;", std::nullopt},
+      {"\nRETURN 1 // one;", std::nullopt},
+      {"\nRETURN 1 // one;\n  ", std::nullopt},
+      {"\nRETURN 1 // one;\n;", "RETURN 1 // one;\n;"},
+      {"\nRETURN 1 /* one;", std::nullopt},
+      {"\nRETURN 1 /* one; */;", "RETURN 1 /* one; */;"},
+      {"\nRETURN 'a;b';", "RETURN 'a;b';"},
   };
   for (const Case& c : cases) {
-    std::optional<std::string_view> got = completed_statement(c.buffer);
-    EXPECT_EQ(got ? std::optional<std::string>(*got) : std::nullopt, c.statement)
-        << text::debug_quote(c.buffer);
+    EXPECT_EQ(gathered(c.buffer), c.statement) << text::debug_quote(c.buffer);
   }
 }
 
-TEST(ClassifyStatementTest, FindsProcedurePatternsAnywhereAfterUpperCasing) {
+TEST(ClassifyStatementTest, FindsProcedurePatternsInPlainTextAfterUpperCasing) {
   struct Case {
     std::string typed;
     StatementKind kind;
@@ -53,11 +81,23 @@ TEST(ClassifyStatementTest, FindsProcedurePatternsAnywhereAfterUpperCasing) {
       {"create\nproc p", StatementKind::kProcDefinition},
       {"create\u3000proc p", StatementKind::kProcDefinition},
       {"create\u00a0\u2028proc p", StatementKind::kProcDefinition},
-      {"match (n) where n.x = 'create proc' return n;", StatementKind::kProcDefinition},
       {"recreate procedure x;", StatementKind::kProcDefinition},
       {"call proc p1;", StatementKind::kProcCall},
       {"call\u3000proc straße;", StatementKind::kProcCall},
-      {"return 'recall  process';", StatementKind::kProcCall},
+      {"return recall  process;", StatementKind::kProcCall},
+      // Not in strings, names or comments, nor across their edges.
+      {"match (n) where n.x = 'create proc' return n;", StatementKind::kServer},
+      {"match (n) where n.note = 'call proc x;' return n", StatementKind::kServer},
+      {"return \"call proc x\";", StatementKind::kServer},
+      {"match (`create proc`) return 1;", StatementKind::kServer},
+      {"return 1; // call proc x;", StatementKind::kServer},
+      {"return 1 /* create\nproc */;", StatementKind::kServer},
+      {"return 'it''s call proc';", StatementKind::kServer},
+      {"return 'it\\' call proc';", StatementKind::kServer},
+      {"return 'x' call 'y' proc;", StatementKind::kServer},
+      {"create /**/ proc p;", StatementKind::kServer},
+      {"return 'a' create proc p begin x; end;", StatementKind::kProcDefinition},
+      {"return 'a' call proc p;", StatementKind::kProcCall},
       {"call proc x; create proc y begin", StatementKind::kProcDefinition},
       {"createproc p;", StatementKind::kServer},
       {"create _proc p;", StatementKind::kServer},
@@ -74,7 +114,7 @@ TEST(ClassifyStatementTest, FindsProcedurePatternsAnywhereAfterUpperCasing) {
   }
 }
 
-TEST(SplitPiecesTest, CutsAtSemicolonFollowedByLineFeed) {
+TEST(SplitPiecesTest, CutsAtSemicolonFollowedByLineFeedInPlainText) {
   struct Case {
     std::string statement;
     std::vector<std::string_view> pieces;
@@ -86,6 +126,11 @@ TEST(SplitPiecesTest, CutsAtSemicolonFollowedByLineFeed) {
       {"A; B;", {"A; B;"}},
       {"A;\n  B;\r\nC;", {"A", "  B;\r\nC;"}},
       {"MATCH (n)\nRETURN n;", {"MATCH (n)\nRETURN n;"}},
+      // Only in plain text: a line feed after a ";" inside a string, name or comment is kept.
+      {"RETURN 'a;\nb';\nC;", {"RETURN 'a;\nb'", "C;"}},
+      {"RETURN `a;\nb`;", {"RETURN `a;\nb`;"}},
+      {"A /* x;\ny */;\nB;", {"A /* x;\ny */", "B;"}},
+      {"A // x;\nB;", {"A // x;\nB;"}},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(split_pieces(c.statement), c.pieces) << text::debug_quote(c.statement);

@@ -94,7 +94,7 @@ TEST_F(InteractiveTest, ProceduresAreDefinedAndCalledInTheConsole) {
                 "proc 'CALL PROC P1;' executed successfully\n"
                 "root@zembrova [1]> >> quit\nbye, \"root\"!\n");
   EXPECT_EQ(statements_sent(server),
-            (std::vector<std::string>{"MATCH (N) RETURN 'ANN'", "RETURN 2"}));
+            (std::vector<std::string>{"match (n) return 'ann'", "return 2"}));
 }
 
 // Piped standard input: the status prompt before each statement, no editor prompt, a last

@@ -46,8 +46,8 @@ TEST(RunModesTest, StatementTextIsSplitAtSemicolonsAndTrimmed) {
       {"", {}},
       // Unicode white space is trimmed too; inner line breaks stay.
       {"\u3000MATCH (n)\nRETURN n\u00a0;x", {"MATCH (n)\nRETURN n", "x"}},
-      // The split knows nothing of quotes.
-      {"RETURN 'a;b'", {"RETURN 'a", "b'"}},
+      // A ";" in a string does not end the statement.
+      {"RETURN 'a;b'", {"RETURN 'a;b'"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
