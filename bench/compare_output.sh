@@ -5,7 +5,10 @@
 #   bench/compare_output.sh OLD_BINARY NEW_BINARY HOST:PORT...
 #
 # Each HOST:PORT is a server of the console's protocol, e.g. the harness's bench server of
-# ../shared/bench (`server --port 0 --form msgpack --rows 100000`, one per result form).
+# ../shared/bench (`server --port 0 --form msgpack --rows 100000`, one per result form), or the
+# stand-in serving bench/value_kinds.json (`zembrova_standin --scenario bench/value_kinds.json`),
+# which answers STATEMENT=p with every kind of protocol value (absent elements included) and
+# STATEMENT=m with every kind of MessagePack value, graph elements and schema values among them.
 # Env: BATCHES (default "10000 32 7"), STATEMENT (default "MATCH (n) RETURN n"), FORMATS (default
 # every output format).
 # Exit: 0 when every output is the same, 1 otherwise.
