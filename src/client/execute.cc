@@ -92,7 +92,7 @@ ErrorCode write_failure(std::string_view reason) {
 
 Status execute_query(protocol::QueryServiceClient& stub, std::uint32_t graph_id,
                      std::string_view session_id, std::string_view statement,
-                     std::int64_t batch_size, bool no_echo, output::Format format,
+                     std::int64_t batch_size, bool no_echo, format::Format format,
                      const StatementStreams& streams, const StatementExtras& extras) {
   std::FILE* const rows = streams.rows;
   std::FILE* const lines = streams.lines;
@@ -103,7 +103,7 @@ Status execute_query(protocol::QueryServiceClient& stub, std::uint32_t graph_id,
     }
   }
   const std::unique_ptr<output::ResultWriter> writer =
-      extras.vertical_beyond > 0 && format == output::Format::kTable
+      extras.vertical_beyond > 0 && format == format::Format::kTable
           ? make_auto_vertical_writer(extras.vertical_beyond, rows, streams.rows_controls)
           : output::make_result_writer(format, rows, streams.rows_controls,
                                        {.document = streams.document, .messages = lines});
@@ -137,9 +137,8 @@ Status execute_query(protocol::QueryServiceClient& stub, std::uint32_t graph_id,
       return writer->write_batch(shown);
     };
     const std::error_code written =
-        batch.result != nullptr
-            ? write(output::ProtocolBatch(*batch.result))
-            : write(output::RecordBatch(*batch.data_set, fetcher.labels()));
+        batch.result != nullptr ? write(output::ProtocolBatch(*batch.result))
+                                : write(output::RecordBatch(*batch.data_set, fetcher.labels()));
     if (written) return stop_writing(written);
     total_rows += batch.rows;
 

@@ -9,8 +9,8 @@
 #include <string_view>
 
 #include "error/error_code.h"
+#include "format/format.h"
 #include "output/batch.h"
-#include "output/format.h"
 #include "output/graphml_document.h"
 #include "protocol/query_client.h"
 #include "text/control_chars.h"
@@ -82,7 +82,7 @@ struct StatementExtras {
 // `extras` are what the console's interactive extras change (StatementExtras, below).
 Status execute_query(protocol::QueryServiceClient& stub, std::uint32_t graph_id,
                      std::string_view session_id, std::string_view statement,
-                     std::int64_t batch_size, bool no_echo, output::Format format,
+                     std::int64_t batch_size, bool no_echo, format::Format format,
                      const StatementStreams& streams, const StatementExtras& extras = {});
 
 // The error of a statement cancelled by the user: "statement cancelled", marked cancelled.

@@ -94,16 +94,16 @@ int report_unreadable_file(const Session& session, const std::string& reason) {
 }
 
 // Which standard streams are terminals, asked before anything (a pager) can take their place.
-output::Terminals standard_terminals() {
+format::Terminals standard_terminals() {
   return {.out = ::isatty(STDOUT_FILENO) == 1, .err = ::isatty(STDERR_FILENO) == 1};
 }
 
 // Logs in and runs the chosen run mode: the statement text (which wins over a file), the
 // statement file, or else the interactive loop. Returns the exit status.
-int run_session(const ClientArgs& args, output::Terminals terminals) {
+int run_session(const ClientArgs& args, format::Terminals terminals) {
   Result<ClientConfig> config = ClientConfig::get();
   if (!config) return finished(tl::unexpected(std::move(config.error())));
-  output::Settings output = config->output;
+  format::Settings output = config->output;
   output.terminals = terminals;
   const bool extras = config->interactive_extras;
   Result<Session> session =
@@ -123,7 +123,7 @@ int run_session(const ClientArgs& args, output::Terminals terminals) {
 
 int run_console(int argc, char** argv) {
   occupy_closed_standard_streams();
-  const output::Terminals terminals = standard_terminals();
+  const format::Terminals terminals = standard_terminals();
   keep_freed_memory();
   const std::vector<std::string_view> arguments(argv, argv + argc);
   tl::expected<ClientArgs, StartupEnding> args = ClientArgs::parse(arguments);

@@ -34,7 +34,7 @@ struct Call {
 
 void show_vertical(const Call& call) {
   const Display& display = call.context.display();
-  const std::string_view state = display.format == output::Format::kVertical ? "on"
+  const std::string_view state = display.format == format::Format::kVertical ? "on"
                                  : display.auto_vertical                     ? "auto"
                                                                              : "off";
   call.out << "vertical records are " << state << std::endl;
@@ -44,14 +44,14 @@ void vertical(const Call& call) {
   Display& display = call.context.display();
   if (call.argument.empty()) {
     // Without an argument \x switches between vertical records and the table.
-    const bool on = display.format != output::Format::kVertical;
-    display.format = on ? output::Format::kVertical : output::Format::kTable;
+    const bool on = display.format != format::Format::kVertical;
+    display.format = on ? format::Format::kVertical : format::Format::kTable;
     display.auto_vertical = false;
   } else if (text::equal_ignoring_ascii_case(call.argument, "auto")) {
-    display.format = output::Format::kTable;
+    display.format = format::Format::kTable;
     display.auto_vertical = true;
   } else if (const std::optional<bool> on = text::switch_word(call.argument)) {
-    display.format = *on ? output::Format::kVertical : output::Format::kTable;
+    display.format = *on ? format::Format::kVertical : format::Format::kTable;
     display.auto_vertical = false;
   } else {
     return complain(call.name, "expects on, off or auto, not " + text::debug_quote(call.argument));
@@ -62,16 +62,16 @@ void vertical(const Call& call) {
 void format(const Call& call) {
   Display& display = call.context.display();
   if (!call.argument.empty()) {
-    const std::optional<output::Format> chosen = output::format_named(call.argument);
+    const std::optional<format::Format> chosen = format::format_named(call.argument);
     if (!chosen) {
       return complain(call.name, "unknown format " + text::debug_quote(call.argument) +
-                                     " (accepted values: " + std::string(output::kFormatNames) +
+                                     " (accepted values: " + std::string(format::kFormatNames) +
                                      ")");
     }
     display.format = *chosen;
     display.auto_vertical = false;
   }
-  call.out << "output format is " << output::format_name(display.format) << std::endl;
+  call.out << "output format is " << format::format_name(display.format) << std::endl;
 }
 
 void pager(const Call& call) {
@@ -221,7 +221,7 @@ std::vector<std::string_view> command_names() {
 std::vector<std::string_view> command_argument_words(std::string_view command) {
   if (command == "\\x") return {"on", "off", "auto"};
   if (command == "\\format") {
-    const std::span<const std::string_view> names = output::format_names();
+    const std::span<const std::string_view> names = format::format_names();
     return {names.begin(), names.end()};
   }
   if (command == "\\pager") return {"off"};

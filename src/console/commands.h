@@ -20,13 +20,13 @@
 #include <vector>
 
 #include "error/error_code.h"
-#include "output/format.h"
+#include "format/format.h"
 
 namespace zembrova::console {
 
 // How the statements of the interactive console show their results, as the commands set it.
 struct Display {
-  output::Format format = output::Format::kTable;
+  format::Format format = format::Format::kTable;
   // \x auto: in the table format, a batch wider than the terminal is shown as vertical records.
   bool auto_vertical = false;
   std::string pager;  // empty: none

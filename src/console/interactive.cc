@@ -40,7 +40,7 @@ class SessionConnection : public Connection, public CommandContext {
   // With `interrupts` (the interactive extras), Ctrl+C cancels the statements of an entry.
   // With a `completer`, it learns the names each result shows.
   // The graphml format adds the graphs of its statements to `document`.
-  SessionConnection(Session& session, const output::Settings& output,
+  SessionConnection(Session& session, const format::Settings& output,
                     output::GraphmlDocument& document, InterruptChannel* interrupts,
                     Completer* completer, const History& history, ProcManager& procedures,
                     std::ostream& out)
@@ -204,12 +204,12 @@ class SessionConnection : public Connection, public CommandContext {
 
  private:
   // The output settings of the next statement, as the commands have left them.
-  output::Settings current_output() const {
+  format::Settings current_output() const {
     return {.format = display_.format, .pager = display_.pager, .terminals = terminals_};
   }
 
   Session& session_;
-  const output::Terminals terminals_;
+  const format::Terminals terminals_;
   output::GraphmlDocument& document_;
   InterruptChannel* const interrupts_;
   Completer* const completer_;
@@ -229,7 +229,7 @@ class SessionConnection : public Connection, public CommandContext {
 
 }  // namespace
 
-Status run_interactive(Session& session, const output::Settings& output, bool extras) {
+Status run_interactive(Session& session, const format::Settings& output, bool extras) {
   // Prompts and messages go where the statements' other lines go.
   std::FILE* const lines = standard_streams(output).lines;
   std::optional<InterruptChannel> interrupts;

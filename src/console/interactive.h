@@ -4,7 +4,7 @@
 
 #include "client/session.h"
 #include "error/error_code.h"
-#include "output/format.h"
+#include "format/format.h"
 
 namespace zembrova::console {
 
@@ -21,6 +21,6 @@ namespace zembrova::console {
 // Ctrl+C cancels the running statement (console/cancellation.h) and drops a statement being
 // typed, the console commands of console/commands.h are run, and a history that cannot be saved
 // is only warned of.
-Status run_interactive(Session& session, const output::Settings& output, bool extras = false);
+Status run_interactive(Session& session, const format::Settings& output, bool extras = false);
 
 }  // namespace zembrova::console

@@ -2,8 +2,8 @@
 
 namespace zembrova::console {
 
-StatementStreams standard_streams(const output::Settings& settings) {
-  std::FILE* const lines = output::message_stream(settings.format);
+StatementStreams standard_streams(const format::Settings& settings) {
+  std::FILE* const lines = format::message_stream(settings.format);
   return {.rows = stdout,
           .lines = lines,
           .notices = stderr,

@@ -2,7 +2,7 @@
 // Where the console's output goes, decided in one place from the output settings.
 
 #include "client/execute.h"
-#include "output/format.h"
+#include "format/format.h"
 
 namespace zembrova::console {
 
@@ -10,6 +10,6 @@ namespace zembrova::console {
 // (the login's lines, echoes, totals, prompts, messages) on standard output too, or on standard
 // error in the data-only formats, so that standard output carries the rows alone. Server texts
 // show their control characters on the streams that settings.terminals names terminals.
-StatementStreams standard_streams(const output::Settings& settings);
+StatementStreams standard_streams(const format::Settings& settings);
 
 }  // namespace zembrova::console

@@ -9,7 +9,7 @@
 
 #include "client/session.h"
 #include "error/error_code.h"
-#include "output/format.h"
+#include "format/format.h"
 
 namespace zembrova::console {
 
@@ -23,7 +23,7 @@ namespace zembrova::console {
 // (console/cancellation.h): a cancelled statement, or a Ctrl+C that came during the run, stops it
 // before the next statement; the session is then logged out (Ctrl+C ending the logout as without
 // the extras) and the run fails with the cancellation (ErrorCode::is_cancelled).
-Status run_statements(Session& session, std::string_view text, const output::Settings& output,
+Status run_statements(Session& session, std::string_view text, const format::Settings& output,
                       bool cancellable = false);
 
 // The statements of a text as run_statements runs them: cut at every ";", each trimmed, the

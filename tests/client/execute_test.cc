@@ -81,7 +81,7 @@ TEST(ExecuteQueryTest, NoEchoLeavesOutOnlyTheEchoLine) {
     Status status;
     const std::string out = captured_stdout([&] {
       status = execute_query(*session->stub, session->graph_id, session->session_id, c.statement,
-                             session->batch_size, c.no_echo, output::Format::kTable,
+                             session->batch_size, c.no_echo, format::Format::kTable,
                              {.rows = stdout, .lines = stdout});
     });
     EXPECT_EQ(masked(out), c.out);
@@ -117,7 +117,7 @@ TEST(ExecuteQueryTest, OnlyUnwritableOutputFailsAsAWriteFailure) {
     ASSERT_NE(lines, nullptr);
     const Status status = execute_query(*session->stub, session->graph_id, session->session_id,
                                         c.statement, session->batch_size, true,
-                                        output::Format::kTable, {.rows = rows, .lines = lines});
+                                        format::Format::kTable, {.rows = rows, .lines = lines});
     std::fclose(rows);
     std::fclose(lines);
     ASSERT_FALSE(status);
