@@ -10,15 +10,6 @@ const common::ValueMsg& ProtocolBatch::cell(std::size_t row, std::size_t cell) c
   return cells_.read(data_.cell(row, cell), cell);
 }
 
-void ProtocolBatch::append_text(std::size_t row, std::size_t cell, std::string& out) const {
-  // A scalar, the usual cell, is written from its bytes rather than set on a message first.
-  if (protocol::ScalarValue scalar; protocol::read_scalar(data_.cell(row, cell), scalar)) {
-    append_value_text(out, scalar);
-  } else {
-    append_value_text(out, this->cell(row, cell));
-  }
-}
-
 void ProtocolBatch::append_json(std::size_t row, std::size_t cell, std::string& out) const {
   // A scalar, the usual cell, is written from its bytes rather than set on a message first.
   if (protocol::ScalarValue scalar; protocol::read_scalar(data_.cell(row, cell), scalar)) {

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <system_error>
 
+#include "output/cell_text.h"
 #include "output/value_walk.h"
 #include "protocol/result_view.h"
 #include "text/text_table.h"
@@ -48,7 +49,15 @@ class ProtocolBatch final : public Batch {
   }
   std::size_t row_count() const override { return data_.row_count(); }
   std::size_t cell_count(std::size_t row) const override { return data_.cell_count(row); }
-  void append_text(std::size_t row, std::size_t cell, std::string& out) const override;
+  // Inline too, for the table fill: a scalar, the usual cell, is written from its bytes rather
+  // than set on a message first.
+  void append_text(std::size_t row, std::size_t cell, std::string& out) const override {
+    if (protocol::ScalarValue scalar; protocol::read_scalar(data_.cell(row, cell), scalar)) {
+      append_value_text(out, scalar);
+    } else {
+      append_value_text(out, this->cell(row, cell));
+    }
+  }
   void append_json(std::size_t row, std::size_t cell, std::string& out) const override;
   CellValue value(std::size_t row, std::size_t cell) const override;
   std::error_code print_table(text::TextTable& table, std::FILE* stream) const override;
