@@ -27,10 +27,6 @@ std::error_code ProtocolBatch::print_table(text::TextTable& table, std::FILE* st
   return printstd(stream, data_, /*print_header=*/true, table);
 }
 
-void RecordBatch::append_text(std::size_t row, std::size_t cell, std::string& out) const {
-  append_with_label(out, data_.rows[row].data[cell], labels_);
-}
-
 void RecordBatch::append_json(std::size_t row, std::size_t cell, std::string& out) const {
   output::append_json(out, data_.rows[row].data[cell], labels_);
 }

@@ -75,13 +75,16 @@ class RecordBatch final : public Batch {
   RecordBatch(const value::DataSet& data, const value::LabelMap& labels)
       : data_(data), labels_(labels) {}
 
+  // Inline, as in ProtocolBatch.
   std::size_t column_count() const override { return data_.column_names.size(); }
   std::string_view column_name(std::size_t column) const override {
     return data_.column_names[column];
   }
   std::size_t row_count() const override { return data_.rows.size(); }
   std::size_t cell_count(std::size_t row) const override { return data_.rows[row].data.size(); }
-  void append_text(std::size_t row, std::size_t cell, std::string& out) const override;
+  void append_text(std::size_t row, std::size_t cell, std::string& out) const override {
+    append_with_label(out, data_.rows[row].data[cell], labels_);
+  }
   void append_json(std::size_t row, std::size_t cell, std::string& out) const override;
   CellValue value(std::size_t row, std::size_t cell) const override;
   std::error_code print_table(text::TextTable& table, std::FILE* stream) const override;
