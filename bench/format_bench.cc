@@ -9,13 +9,13 @@
 
 #include "memory_settings_main.h"
 #include "output/batch.h"
+#include "output/result_table.h"
 #include "output/result_writer.h"
-#include "protocol/dataset_printer.h"
 #include "value/data_set.h"
 
 namespace {
 
-using zembrova::output::Format;
+using zembrova::format::Format;
 using zembrova::value::Value;
 using zembrova::value::ValueKind;
 
@@ -75,9 +75,9 @@ void BM_Table(benchmark::State& state) {
   for (auto _ : state) {
     out.clear();
     if (protocol) {
-      zembrova::protocol::render_data_set(protocol_batch(), true, out);
+      zembrova::output::render_table(protocol_batch(), true, out);
     } else {
-      out = record_batch().render_table(true, labels);
+      zembrova::output::render_table(record_batch(), true, labels, out);
     }
     std::fwrite(out.data(), 1, out.size(), dev_null());
     std::fflush(dev_null());

@@ -16,7 +16,7 @@
 
 namespace {
 
-using zembrova::output::Format;
+using zembrova::format::Format;
 using zembrova::value::Value;
 using zembrova::value::ValueKind;
 

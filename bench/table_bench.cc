@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "memory_settings_main.h"
-#include "protocol/dataset_printer.h"
+#include "output/result_table.h"
 #include "text/text_table.h"
 
 namespace {
@@ -126,7 +126,7 @@ void BM_DataSetMsgPrinter(benchmark::State& state) {
   std::string out;
   for (auto _ : state) {
     out.clear();
-    zembrova::protocol::render_data_set(view, true, out);
+    zembrova::output::render_table(view, true, out);
     std::fwrite(out.data(), 1, out.size(), dev_null());
     std::fflush(dev_null());
   }

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "memory_settings_main.h"
+#include "output/result_table.h"
 #include "text/float_text.h"
 #include "value/data_set.h"
 
@@ -107,7 +108,8 @@ void BM_DecodeAndRenderBatch(benchmark::State& state) {
   for (auto _ : state) {
     auto decoded = DataSet::new_from_rmp_msg(bytes);
     if (!decoded) state.SkipWithError(decoded.error().carried().c_str());
-    std::string table = decoded->render_table(true, labels);
+    std::string table;
+    zembrova::output::render_table(*decoded, true, labels, table);
     benchmark::DoNotOptimize(table);
   }
   report(state);

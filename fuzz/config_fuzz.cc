@@ -52,7 +52,7 @@ std::string as_toml(const ClientConfig& config) {
   if (config.graph_name) out += "graph_name = " + toml_string(*config.graph_name) + "\n";
   if (config.magic_key) out += "magic_key = " + toml_string(*config.magic_key) + "\n";
   out += "output_format = " +
-         toml_string(std::string(zembrova::output::format_name(config.output.format))) + "\n";
+         toml_string(std::string(zembrova::format::format_name(config.output.format))) + "\n";
   out += "pager = " + toml_string(config.output.pager) + "\n";
   out += std::string("password_prompt = ") + (config.password_prompt ? "true" : "false") + "\n";
   out += std::string("tls = ") + (config.tls.enabled ? "true" : "false") + "\n";

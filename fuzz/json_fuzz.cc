@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "output/cell_text.h"
 #include "support/finding.h"
 #include "value/json_value.h"
-#include "value/value_text.h"
 
 namespace {
 
@@ -100,6 +100,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                "the exact text has numbers the input does not spell so");
 
   const auto cell = value::Value::make<value::ValueKind::Json>(std::move(*parsed));
-  fuzz::expect(value::fmt_with_label(cell, {}) == compact, "the cell shows other than the text");
+  fuzz::expect(output::fmt_with_label(cell, {}) == compact, "the cell shows other than the text");
   return 0;
 }

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "protocol/dataset_printer.h"
+#include "output/result_table.h"
 #include "protocol/decode_contract.h"
 #include "support/finding.h"
 #include "value/data_set.h"
@@ -20,9 +20,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     protocol::ResponseView view;
     view.read(bytes);
     std::string table;
-    protocol::render_data_set(view.result, /*print_header=*/true, table);
+    output::render_table(view.result, /*print_header=*/true, table);
   } else if (auto data_set = value::DataSet::new_from_rmp_msg(response.data())) {
-    (void)data_set->render_table(/*print_header=*/true, {});
+    std::string table;
+    output::render_table(*data_set, /*print_header=*/true, {}, table);
   }
   return 0;
 }

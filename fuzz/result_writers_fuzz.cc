@@ -103,7 +103,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   static const value::LabelMap labels = {{0, "person"}, {1, "kn\x1b[0mows"}, {3, "\xc2\x85"}};
   const bool plain_texts = !has_control_chars(output::RecordBatch(*decoded, labels));
 
-  using output::Format;
+  using format::Format;
   for (const auto& [each_format, name] : {std::pair{Format::kTable, "table"},
                                           {Format::kCsv, "csv"},
                                           {Format::kTsv, "tsv"},

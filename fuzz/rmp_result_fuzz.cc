@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 
+#include "output/result_table.h"
 #include "support/finding.h"
 #include "support/rmp_writer.h"
 #include "value/data_set.h"
@@ -18,8 +19,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   // Type ids 0 to 3 have labels, others show "None".
   static const value::LabelMap labels = {{0, "person"}, {1, "knows"}, {2, ""}, {3, "é"}};
-  (void)decoded->render_table(/*print_header=*/true, labels);
-  (void)decoded->render_table(/*print_header=*/false, {});
+  std::string table;
+  output::render_table(*decoded, /*print_header=*/true, labels, table);
+  output::render_table(*decoded, /*print_header=*/false, {}, table);
 
   const std::string written = fuzz::write_data_set(*decoded);
   auto again = value::DataSet::new_from_rmp_msg(written);

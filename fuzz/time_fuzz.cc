@@ -8,9 +8,9 @@
 #include <cstring>
 #include <string>
 
+#include "output/cell_text.h"
 #include "support/finding.h"
 #include "value/timestamp.h"
-#include "value/value_text.h"
 
 namespace {
 
@@ -56,7 +56,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                                t ? t->to_time_string() : "", t ? t->to_datetime_string() : ""};
   const std::string range_error = "invalid timestamp '" + std::to_string(millis) + "'";
   for (std::size_t i = 0; i < std::size(cells); ++i) {
-    const std::string cell = fmt_with_label(cells[i], {});
+    const std::string cell = zembrova::output::fmt_with_label(cells[i], {});
     expect(t ? cell == texts[i] : cell.starts_with(range_error), "a time cell shows " + cell);
   }
   return 0;

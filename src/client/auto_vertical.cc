@@ -25,8 +25,8 @@ class AutoVerticalWriter final : public output::ResultWriter {
  public:
   AutoVerticalWriter(std::size_t columns, std::FILE* stream, text::Controls controls)
       : columns_(columns),
-        table_(output::make_result_writer(output::Format::kTable, stream, controls)),
-        vertical_(output::make_result_writer(output::Format::kVertical, stream, controls)) {}
+        table_(output::make_result_writer(format::Format::kTable, stream, controls)),
+        vertical_(output::make_result_writer(format::Format::kVertical, stream, controls)) {}
 
   std::error_code write_batch(const output::Batch& batch) override {
     return (table_width(batch) > columns_ ? vertical_ : table_)->write_batch(batch);

@@ -93,7 +93,7 @@ StatementTarget target_of(const Session& session) {
 RunOutcome execute_query(const StatementRun& run) {
   const StatementStreams& streams = run.streams;
   const StatementExtras& extras = run.extras;
-  const output::Format format = run.format;
+  const format::Format format = run.format;
   std::FILE* const rows = streams.rows;
   std::FILE* const lines = streams.lines;
   if (is_set(extras.cancelled)) return report_cancelled(streams);
@@ -103,7 +103,7 @@ RunOutcome execute_query(const StatementRun& run) {
     }
   }
   const std::unique_ptr<output::ResultWriter> writer =
-      extras.vertical_beyond > 0 && format == output::Format::kTable
+      extras.vertical_beyond > 0 && format == format::Format::kTable
           ? make_auto_vertical_writer(extras.vertical_beyond, rows, streams.rows_controls)
           : output::make_result_writer(format, rows, streams.rows_controls,
                                        {.document = streams.document, .messages = lines});

@@ -11,7 +11,7 @@
 #include "client/run_outcome.h"
 #include "client/session.h"
 #include "output/batch.h"
-#include "output/format.h"
+#include "format/format.h"
 #include "output/graphml_document.h"
 #include "protocol/query_client.h"
 #include "text/control_chars.h"
@@ -78,7 +78,7 @@ struct StatementRun {
   std::string_view statement;
   // Whether the "start executing statement: " line is left out (a procedure's statements).
   bool no_echo = false;
-  output::Format format = output::Format::kTable;
+  format::Format format = format::Format::kTable;
   StatementStreams streams;
   StatementExtras extras = {};
 };

@@ -106,17 +106,17 @@ int report_unreadable_file(const Session& session, const std::string& reason) {
 }
 
 // Which standard streams are terminals, asked before anything (a pager) can take their place.
-output::Terminals standard_terminals() {
+format::Terminals standard_terminals() {
   return {.out = ::isatty(STDOUT_FILENO) == 1, .err = ::isatty(STDERR_FILENO) == 1};
 }
 
 // Logs in and runs the chosen run mode: the statement text (which wins over a file), the
 // statement file, or else the interactive loop. Returns the exit status.
-int run_session(const ClientArgs& args, output::Terminals terminals) {
+int run_session(const ClientArgs& args, format::Terminals terminals) {
   // The one read of the stored configuration: from here on the session carries it.
   Result<ClientConfig> config = ClientConfig::get();
   if (!config) return exit_status(RunOutcome::failed(std::move(config.error())));
-  output::Settings output = config->output;
+  format::Settings output = config->output;
   output.terminals = terminals;
   const bool extras = config->interactive_extras;
   Result<Session> session = login_with_config(*config, console::login_streams(output));
@@ -139,7 +139,7 @@ int run_console(int argc, char** argv) {
   // the settings take the password from. One given by -p is left to core dumps: the process list
   // shows it to every user of the machine already.
   if (std::getenv(key_rule(Setting::kPassword).variable) != nullptr) console::stop_core_dumps();
-  const output::Terminals terminals = standard_terminals();
+  const format::Terminals terminals = standard_terminals();
   keep_freed_memory();
   const std::vector<std::string_view> arguments(argv, argv + argc);
   tl::expected<ClientArgs, StartupEnding> args = ClientArgs::parse(arguments);

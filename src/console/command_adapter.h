@@ -29,7 +29,7 @@ class CommandAdapter final : public CommandContext {
         procedures_(procedures) {}
 
   Display& display() override { return output_.display(); }
-  void set_format(output::Format format, bool auto_vertical) override {
+  void set_format(format::Format format, bool auto_vertical) override {
     output_.set_format(format, auto_vertical);
   }
   void send_results_to(std::unique_ptr<OutputFile> file) override {

@@ -30,7 +30,7 @@ struct Call {
 
 void show_vertical(const Call& call) {
   const Display& display = call.context.display();
-  const std::string_view state = display.format == output::Format::kVertical ? "on"
+  const std::string_view state = display.format == format::Format::kVertical ? "on"
                                  : display.auto_vertical                     ? "auto"
                                                                              : "off";
   call.out << "vertical records are " << state << std::endl;
@@ -40,12 +40,12 @@ void vertical(const Call& call) {
   const Display& display = call.context.display();
   if (call.argument.empty()) {
     // Without an argument \x switches between vertical records and the table.
-    const bool on = display.format != output::Format::kVertical;
-    call.context.set_format(on ? output::Format::kVertical : output::Format::kTable, false);
+    const bool on = display.format != format::Format::kVertical;
+    call.context.set_format(on ? format::Format::kVertical : format::Format::kTable, false);
   } else if (text::equal_ignoring_ascii_case(call.argument, "auto")) {
-    call.context.set_format(output::Format::kTable, true);
+    call.context.set_format(format::Format::kTable, true);
   } else if (const std::optional<bool> on = text::switch_word(call.argument)) {
-    call.context.set_format(*on ? output::Format::kVertical : output::Format::kTable, false);
+    call.context.set_format(*on ? format::Format::kVertical : format::Format::kTable, false);
   } else {
     return complain(call.name, "expects on, off or auto, not " + text::debug_quote(call.argument));
   }
@@ -54,15 +54,15 @@ void vertical(const Call& call) {
 
 void format(const Call& call) {
   if (!call.argument.empty()) {
-    const std::optional<output::Format> chosen = output::format_named(call.argument);
+    const std::optional<format::Format> chosen = format::format_named(call.argument);
     if (!chosen) {
       return complain(call.name, "unknown format " + text::debug_quote(call.argument) +
-                                     " (accepted values: " + std::string(output::kFormatNames) +
+                                     " (accepted values: " + std::string(format::kFormatNames) +
                                      ")");
     }
     call.context.set_format(*chosen, false);
   }
-  call.out << "output format is " << output::format_name(call.context.display().format)
+  call.out << "output format is " << format::format_name(call.context.display().format)
            << std::endl;
 }
 
@@ -143,7 +143,7 @@ std::span<const Command> commands() {
        "vertical records on, off, or for results wider than the screen",
        {kVerticalWords},
        vertical},
-      {"\\format", "[NAME]", "show or set the output format", {output::format_names()}, format},
+      {"\\format", "[NAME]", "show or set the output format", {format::format_names()}, format},
       {"\\pager", "[COMMAND|off]", "show or set the pager", {kPagerWords}, pager},
       {"\\o", "[FILE]", "send results to FILE, or back to standard output", kFileArgument,
        output_file},

@@ -29,7 +29,7 @@
 
 #include "console/output_file.h"
 #include "error/error_code.h"
-#include "output/format.h"
+#include "format/format.h"
 
 namespace zembrova::console {
 
@@ -37,7 +37,7 @@ namespace zembrova::console {
 // The console's output (console/console_output.h) owns it, with its \o file.
 struct Display {
   // Set, with auto_vertical, through CommandContext::set_format.
-  output::Format format = output::Format::kTable;
+  format::Format format = format::Format::kTable;
   // \x auto: in the table format, a batch wider than the terminal is shown as vertical records.
   bool auto_vertical = false;
   std::string pager;  // empty: none
@@ -54,7 +54,7 @@ class CommandContext {
   // Sets the output format and whether "\x auto" is on. Prompts and messages follow the format
   // from now on, this command's own message too: on standard error in the data-only formats,
   // as when the format was chosen at start-up (console/output_routes.h).
-  virtual void set_format(output::Format format, bool auto_vertical) = 0;
+  virtual void set_format(format::Format format, bool auto_vertical) = 0;
   // Sends the results to `file` from the next statement on, or to standard output again
   // (nullptr), and says where they go ("results go to FILE"). The file they went to before is
   // closed (OutputFile::close); a failure to write it is reported as the write error it is.

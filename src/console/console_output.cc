@@ -7,14 +7,14 @@
 
 namespace zembrova::console {
 
-ConsoleOutput::ConsoleOutput(const output::Settings& settings, LineEditor& editor)
+ConsoleOutput::ConsoleOutput(const format::Settings& settings, LineEditor& editor)
     : terminals_(settings.terminals), editor_(editor) {
   display_.format = settings.format;
   display_.pager = settings.pager;
   route_messages();
 }
 
-output::Settings ConsoleOutput::settings() const {
+format::Settings ConsoleOutput::settings() const {
   return {.format = display_.format, .pager = display_.pager, .terminals = terminals_};
 }
 
@@ -22,7 +22,7 @@ text::Controls ConsoleOutput::message_controls() const {
   return terminals_.controls(standard_streams(settings()).lines);
 }
 
-void ConsoleOutput::set_format(output::Format format, bool auto_vertical) {
+void ConsoleOutput::set_format(format::Format format, bool auto_vertical) {
   display_.format = format;
   display_.auto_vertical = auto_vertical;
   route_messages();

@@ -23,7 +23,7 @@
 #include "console/output_file.h"
 #include "console/paged_output.h"
 #include "error/error_code.h"
-#include "output/format.h"
+#include "format/format.h"
 #include "output/graphml_document.h"
 #include "text/control_chars.h"
 #include "text/thread_annotations.h"
@@ -34,7 +34,7 @@ class ConsoleOutput {
  public:
   // Output as `settings` chose it at start-up; `editor` draws its prompts where the messages go
   // (it is run_interactive's and outlives this).
-  ConsoleOutput(const output::Settings& settings, LineEditor& editor);
+  ConsoleOutput(const format::Settings& settings, LineEditor& editor);
   ConsoleOutput(const ConsoleOutput&) = delete;
   ConsoleOutput& operator=(const ConsoleOutput&) = delete;
 
@@ -44,12 +44,12 @@ class ConsoleOutput {
   // How the statements show their results, as the commands set it (CommandContext::display).
   Display& display() { return display_; }
   // The output settings of the next statement, as the commands have left them.
-  output::Settings settings() const;
+  format::Settings settings() const;
   // How a server text is shown where the messages go.
   text::Controls message_controls() const;
 
   // CommandContext::set_format and CommandContext::send_results_to.
-  void set_format(output::Format format, bool auto_vertical);
+  void set_format(format::Format format, bool auto_vertical);
   void send_results_to(std::unique_ptr<OutputFile> file);
 
   // Where the next statement's output goes: what would go to standard output into the \o file
@@ -83,7 +83,7 @@ class ConsoleOutput {
   std::optional<std::string> close_output_file();
 
   // Set at start-up.
-  const output::Terminals terminals_;
+  const format::Terminals terminals_;
   LineEditor& editor_;
   // The calling thread's. The \o file (with its document) is display_.file.
   Display display_;

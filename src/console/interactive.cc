@@ -17,7 +17,7 @@
 
 namespace zembrova::console {
 
-RunOutcome run_interactive(Session session, const output::Settings& output, bool extras_on) {
+RunOutcome run_interactive(Session session, const format::Settings& output, bool extras_on) {
   // Prompts and messages go where the statements' other lines go.
   std::FILE* const lines = standard_streams(output).lines;
   ConsoleExtras extras;

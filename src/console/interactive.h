@@ -4,7 +4,7 @@
 
 #include "client/run_outcome.h"
 #include "client/session.h"
-#include "output/format.h"
+#include "format/format.h"
 
 namespace zembrova::console {
 
@@ -26,6 +26,6 @@ namespace zembrova::console {
 //
 // Its parts: the session (console/console_session.h), where the output goes
 // (console/console_output.h), and the commands' view of both (console/command_adapter.h).
-RunOutcome run_interactive(Session session, const output::Settings& output, bool extras_on = false);
+RunOutcome run_interactive(Session session, const format::Settings& output, bool extras_on = false);
 
 }  // namespace zembrova::console

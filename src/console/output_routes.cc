@@ -2,8 +2,8 @@
 
 namespace zembrova::console {
 
-StatementStreams standard_streams(const output::Settings& settings) {
-  std::FILE* const lines = output::message_stream(settings.format);
+StatementStreams standard_streams(const format::Settings& settings) {
+  std::FILE* const lines = format::message_stream(settings.format);
   return {.rows = stdout,
           .lines = lines,
           .notices = stderr,
@@ -11,8 +11,8 @@ StatementStreams standard_streams(const output::Settings& settings) {
           .lines_controls = settings.terminals.controls(lines)};
 }
 
-LoginStreams login_streams(const output::Settings& settings) {
-  return {.lines = output::message_stream(settings.format),
+LoginStreams login_streams(const format::Settings& settings) {
+  return {.lines = format::message_stream(settings.format),
           .failures = stderr,
           .failure_controls = settings.terminals.controls(stderr)};
 }

@@ -3,7 +3,7 @@
 
 #include "client/execute.h"
 #include "client/session.h"
-#include "output/format.h"
+#include "format/format.h"
 
 namespace zembrova::console {
 
@@ -11,10 +11,10 @@ namespace zembrova::console {
 // (the login's lines, echoes, totals, prompts, messages) on standard output too, or on standard
 // error in the data-only formats, so that standard output carries the rows alone. Server texts
 // show their control characters on the streams that settings.terminals names terminals.
-StatementStreams standard_streams(const output::Settings& settings);
+StatementStreams standard_streams(const format::Settings& settings);
 
 // Where a login of a run in `settings` writes: its lines where the statements' lines go, the
 // failed endpoints' lines on standard error.
-LoginStreams login_streams(const output::Settings& settings);
+LoginStreams login_streams(const format::Settings& settings);
 
 }  // namespace zembrova::console

@@ -38,7 +38,7 @@ std::vector<std::string_view> file_statements(std::string_view text) {
   return text::script_statements(text);
 }
 
-RunOutcome run_statements(Session& session, std::string_view text, const output::Settings& output,
+RunOutcome run_statements(Session& session, std::string_view text, const format::Settings& output,
                           bool cancellable) {
   // The graphml format writes the statements' graphs into one document, ended with the run.
   output::GraphmlDocument document;

@@ -9,7 +9,7 @@
 
 #include "client/run_outcome.h"
 #include "client/session.h"
-#include "output/format.h"
+#include "format/format.h"
 #include "text/file_text.h"
 
 namespace zembrova::console {
@@ -24,7 +24,7 @@ namespace zembrova::console {
 // (console/cancellation.h): a cancelled statement, or a Ctrl+C that came during the run, stops it
 // before the next statement; the session is then logged out (Ctrl+C ending the logout as without
 // the extras) and the run ends cancelled.
-RunOutcome run_statements(Session& session, std::string_view text, const output::Settings& output,
+RunOutcome run_statements(Session& session, std::string_view text, const format::Settings& output,
                           bool cancellable = false);
 
 // The statements of a text as run_statements runs them: cut at every ";" in plain text (not in a

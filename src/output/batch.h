@@ -8,19 +8,13 @@
 #include <string_view>
 #include <system_error>
 
+#include "output/cell_text.h"
+#include "output/value_walk.h"
 #include "protocol/result_view.h"
 #include "text/text_table.h"
 #include "value/data_set.h"
 
 namespace zembrova::output {
-
-// A cell's value as its result form carried it: a protocol message, or a MessagePack value with
-// the labels that name its type ids. Valid until the next cell of the same column is read.
-struct CellValue {
-  const common::ValueMsg* message = nullptr;
-  const value::Value* record = nullptr;
-  const value::LabelMap* labels = nullptr;
-};
 
 class Batch {
  public:
@@ -35,7 +29,8 @@ class Batch {
   virtual void append_text(std::size_t row, std::size_t cell, std::string& out) const = 0;
   // Appends the cell's value as JSON (output/value_json.h).
   virtual void append_json(std::size_t row, std::size_t cell, std::string& out) const = 0;
-  // The cell's value itself, for the writers that read graph elements out of it.
+  // The cell's value itself (output/value_walk.h), for the writers that read graph elements out
+  // of it. Valid until the next cell of the same column is read.
   virtual CellValue value(std::size_t row, std::size_t cell) const = 0;
   // Prints the batch as the console's text table, with its column names as title, to `stream`.
   // The table is emptied and filled with the batch, keeping its buffers for the next one.
@@ -47,11 +42,22 @@ class ProtocolBatch final : public Batch {
  public:
   explicit ProtocolBatch(const protocol::DataSetView& data) : data_(data) {}
 
-  std::size_t column_count() const override;
-  std::string_view column_name(std::size_t column) const override;
-  std::size_t row_count() const override;
-  std::size_t cell_count(std::size_t row) const override;
-  void append_text(std::size_t row, std::size_t cell, std::string& out) const override;
+  // Inline: the table fills (output/result_table.cc) call them per cell on the final class.
+  std::size_t column_count() const override { return data_.column_count(); }
+  std::string_view column_name(std::size_t column) const override {
+    return data_.column_name(column);
+  }
+  std::size_t row_count() const override { return data_.row_count(); }
+  std::size_t cell_count(std::size_t row) const override { return data_.cell_count(row); }
+  // Inline too, for the table fill: a scalar, the usual cell, is written from its bytes rather
+  // than set on a message first.
+  void append_text(std::size_t row, std::size_t cell, std::string& out) const override {
+    if (protocol::ScalarValue scalar; protocol::read_scalar(data_.cell(row, cell), scalar)) {
+      append_value_text(out, scalar);
+    } else {
+      append_value_text(out, this->cell(row, cell));
+    }
+  }
   void append_json(std::size_t row, std::size_t cell, std::string& out) const override;
   CellValue value(std::size_t row, std::size_t cell) const override;
   std::error_code print_table(text::TextTable& table, std::FILE* stream) const override;
@@ -69,11 +75,16 @@ class RecordBatch final : public Batch {
   RecordBatch(const value::DataSet& data, const value::LabelMap& labels)
       : data_(data), labels_(labels) {}
 
-  std::size_t column_count() const override;
-  std::string_view column_name(std::size_t column) const override;
-  std::size_t row_count() const override;
-  std::size_t cell_count(std::size_t row) const override;
-  void append_text(std::size_t row, std::size_t cell, std::string& out) const override;
+  // Inline, as in ProtocolBatch.
+  std::size_t column_count() const override { return data_.column_names.size(); }
+  std::string_view column_name(std::size_t column) const override {
+    return data_.column_names[column];
+  }
+  std::size_t row_count() const override { return data_.rows.size(); }
+  std::size_t cell_count(std::size_t row) const override { return data_.rows[row].data.size(); }
+  void append_text(std::size_t row, std::size_t cell, std::string& out) const override {
+    append_with_label(out, data_.rows[row].data[cell], labels_);
+  }
   void append_json(std::size_t row, std::size_t cell, std::string& out) const override;
   CellValue value(std::size_t row, std::size_t cell) const override;
   std::error_code print_table(text::TextTable& table, std::FILE* stream) const override;

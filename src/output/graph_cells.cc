@@ -1,41 +1,29 @@
 #include "output/graph_cells.h"
 
-#include "protocol/value_text.h"
-#include "value/value_text.h"
+#include "output/cell_text.h"
+#include "output/value_walk.h"
 
 namespace zembrova::output {
 namespace {
 
-using common::ValueMsg;
-using value::Value;
-using value::ValueKind;
-
-// Protocol keys. A vid without either id shows as "None" in its cell, and is keyed so.
-VertexId vertex_id(const common::VidMsg& vid) {
-  if (vid.has_id_str()) return {true, 0, vid.id_str(), vid.label()};
-  if (vid.has_id_int()) return {false, vid.id_int(), {}, vid.label()};
-  return {true, 0, "None", vid.label()};
+// A vertex key as the graph keys it: a protocol vid without either id shows as "None" in its
+// cell, and is keyed so; a type id the label row does not name is "None", as in the cells.
+VertexId vertex_id(const KeyView& key) {
+  const std::string_view label = key.named ? key.label : std::string_view("None");
+  switch (key.id) {
+    case KeyView::Id::kNumber:
+      return {false, key.number, {}, label};
+    case KeyView::Id::kText:
+      return {true, 0, key.text, label};
+    case KeyView::Id::kNone:
+      break;
+  }
+  return {true, 0, "None", label};
 }
 
-EdgeId edge_id(const common::EidMsg& eid) {
-  return {vertex_id(eid.src_vid()), vertex_id(eid.dst_vid()), eid.label(), eid.rank()};
-}
-
-// MessagePack keys: type ids named by the label row, "None" (as in the cells) when it does not.
-std::string_view label_of(std::uint32_t type_id, const value::LabelMap& labels) {
-  const auto found = labels.find(type_id);
-  return found == labels.end() ? std::string_view("None") : std::string_view(found->second);
-}
-
-VertexId vertex_id(const value::VertexKey& key, const value::LabelMap& labels) {
-  const std::string_view label = label_of(key.type_id, labels);
-  if (key.id.index() == 0) return {false, std::get<0>(key.id), {}, label};
-  return {true, 0, *std::get<1>(key.id), label};
-}
-
-EdgeId edge_id(const value::EdgeKey& key, const value::LabelMap& labels) {
-  return {vertex_id(key.src_vertex_key, labels), vertex_id(key.dst_vertex_key, labels),
-          label_of(key.type_id, labels), key.rank};
+EdgeId edge_id(const EdgeKeyView& key) {
+  return {vertex_id(key.src), vertex_id(key.dst), key.named ? key.label : std::string_view("None"),
+          key.rank};
 }
 
 template <typename Properties>
@@ -44,6 +32,83 @@ std::vector<std::string> property_names(const Properties& properties) {
   for (const common::PropertyMsg& property : properties) names.push_back(property.property_name());
   return names;
 }
+
+// The visitor that adds the graph elements of a value; it passes over scalars.
+class Gatherer {
+ public:
+  Gatherer(Graph& graph, std::vector<std::string>& texts) : graph_(graph), texts_(texts) {}
+
+  void none() {}
+  void boolean(bool) {}
+  template <typename Int>
+  void integer(Int) {}
+  template <typename Float>
+  void floating(Float) {}
+  void text(std::string_view) {}
+  void uuid(const value::UuidValue&) {}
+  void blob(const value::BlobValue&) {}
+  void time(value::ValueKind, std::uint64_t) {}
+  void json(const value::JsonValue&) {}
+  void decimal(const value::BigDecimalValue&) {}
+  template <typename T>
+  void number_array(const std::vector<T>&) {}
+  void string_array(const std::vector<std::string>&) {}
+
+  template <typename List>
+  void list(const List& values) {
+    for (std::size_t i = 0; i < values.size(); ++i) walk(values.item(i), *this);
+  }
+  void vertex_key(const KeyView& key) { graph_.add_vertex(vertex_id(key), Seen::kKey); }
+  void edge_key(const EdgeKeyView& key) { graph_.add_edge(edge_id(key)); }
+  // The properties' texts are made only when the graph takes them (Graph::add_vertex).
+  template <typename List>
+  void vertex(const KeyView* key, const List& properties) {
+    if (key == nullptr) return;
+    graph_.add_vertex(vertex_id(*key), Seen::kWithProperties,
+                      [&]() -> const auto& { return texts(properties); });
+  }
+  template <typename List>
+  void edge(const EdgeKeyView* key, const List& properties) {
+    if (key == nullptr) return;
+    graph_.add_edge(edge_id(*key), [&]() -> const auto& { return texts(properties); });
+  }
+  template <typename Path>
+  void path(const Path& path) {
+    KeyView vertex;
+    EdgeKeyView edge;
+    if (path.start(vertex)) vertex_key(vertex);
+    for (std::size_t i = 0; i < path.step_count(); ++i) {
+      if (path.step_vertex(i, vertex)) vertex_key(vertex);
+      if (path.step_edge(i, edge)) edge_key(edge);
+    }
+  }
+  template <typename Path, typename List>
+  void path_with_properties(const Path* path, const List&) {
+    if (path != nullptr) this->path(*path);
+  }
+  void schema(const common::VertexSchemaMsg& schema) {
+    graph_.name_vertex_properties(schema.vertex_type_name(), property_names(schema.properties()));
+  }
+  void schema(const common::EdgeSchemaMsg& schema) {
+    graph_.name_edge_properties(schema.edge_type_name(), property_names(schema.properties()));
+  }
+  template <typename Message>
+  void schema(const Message&) {}
+
+ private:
+  // The properties' texts as they show nested in an element.
+  template <typename List>
+  const std::vector<std::string>& texts(const List& properties) {
+    texts_.clear();
+    for (std::size_t i = 0; i < properties.size(); ++i) {
+      append_nested_text(texts_.emplace_back(), properties.item(i));
+    }
+    return texts_;
+  }
+
+  Graph& graph_;
+  std::vector<std::string>& texts_;
+};
 
 }  // namespace
 
@@ -54,122 +119,8 @@ void GraphCells::add_batch(const Batch& batch) {
 }
 
 void GraphCells::add(const CellValue& value) {
-  if (value.message != nullptr) add_message(*value.message);
-  if (value.record != nullptr) add_record(*value.record, *value.labels);
-}
-
-void GraphCells::add_message(const ValueMsg& value) {
-  const auto properties = [this](const auto& values) -> const std::vector<std::string>& {
-    texts_.clear();
-    for (const ValueMsg& property : values) {
-      protocol::append_value_text(texts_.emplace_back(), property);
-    }
-    return texts_;
-  };
-  const auto path = [this](const common::PathMsg& path) {
-    if (path.has_src_vid()) graph_.add_vertex(vertex_id(path.src_vid()), Seen::kKey);
-    for (const common::SubPathMsg& step : path.sub_paths()) {
-      if (step.has_dst_vid()) graph_.add_vertex(vertex_id(step.dst_vid()), Seen::kKey);
-      if (step.has_eid()) graph_.add_edge(edge_id(step.eid()));
-    }
-  };
-  switch (value.object_case()) {
-    case ValueMsg::kValueArray:
-      for (const ValueMsg& element : value.valuearray().value()) add_message(element);
-      return;
-    case ValueMsg::kValueVid:
-      graph_.add_vertex(vertex_id(value.valuevid()), Seen::kKey);
-      return;
-    case ValueMsg::kValueVertex: {
-      const common::VertexMsg& vertex = value.valuevertex();
-      if (!vertex.has_vid()) return;
-      graph_.add_vertex(
-          vertex_id(vertex.vid()),
-          Seen::kWithProperties, [&]() -> const auto& { return properties(vertex.properties()); });
-      return;
-    }
-    case ValueMsg::kValueEid:
-      graph_.add_edge(edge_id(value.valueeid()));
-      return;
-    case ValueMsg::kValueEdge: {
-      const common::EdgeMsg& edge = value.valueedge();
-      if (!edge.has_eid()) return;
-      graph_.add_edge(
-          edge_id(edge.eid()), [&]() -> const auto& { return properties(edge.properties()); });
-      return;
-    }
-    case ValueMsg::kValuePath:
-      return path(value.valuepath());
-    case ValueMsg::kValuePathWithProperty:
-      return path(value.valuepathwithproperty().path());
-    case ValueMsg::kValueVertexSchema:
-      graph_.name_vertex_properties(value.valuevertexschema().vertex_type_name(),
-                                    property_names(value.valuevertexschema().properties()));
-      return;
-    case ValueMsg::kValueEdgeSchema:
-      graph_.name_edge_properties(value.valueedgeschema().edge_type_name(),
-                                  property_names(value.valueedgeschema().properties()));
-      return;
-    default:
-      return;
-  }
-}
-
-void GraphCells::add_record(const Value& value, const value::LabelMap& labels) {
-  const auto properties =
-      [this](const std::vector<Value>& values) -> const std::vector<std::string>& {
-    texts_.clear();
-    for (const Value& property : values) value::append_text(texts_.emplace_back(), property);
-    return texts_;
-  };
-  const auto path = [&](const value::Path& path) {
-    graph_.add_vertex(vertex_id(path.source_vertex_id, labels), Seen::kKey);
-    for (const value::SubPath& step : path.sub_paths) {
-      graph_.add_vertex(vertex_id(step.dst_vid, labels), Seen::kKey);
-      graph_.add_edge(edge_id(step.eid, labels));
-    }
-  };
-  switch (value.kind()) {
-    case ValueKind::Vector:
-      for (const Value& element : value.get<ValueKind::Vector>()) add_record(element, labels);
-      return;
-    case ValueKind::VertexKey:
-      graph_.add_vertex(vertex_id(value.get<ValueKind::VertexKey>(), labels), Seen::kKey);
-      return;
-    case ValueKind::Vertex: {
-      const value::Vertex& vertex = value.get<ValueKind::Vertex>();
-      graph_.add_vertex(
-          vertex_id(vertex.vid, labels),
-          Seen::kWithProperties, [&]() -> const auto& { return properties(vertex.properties); });
-      return;
-    }
-    case ValueKind::EdgeKey:
-      graph_.add_edge(edge_id(value.get<ValueKind::EdgeKey>(), labels));
-      return;
-    case ValueKind::Edge: {
-      const value::Edge& edge = value.get<ValueKind::Edge>();
-      graph_.add_edge(
-          edge_id(edge.edge_id, labels), [&]() -> const auto& {
-            return properties(edge.properties);
-          });
-      return;
-    }
-    case ValueKind::Path:
-      return path(value.get<ValueKind::Path>());
-    case ValueKind::PathWithProperty:
-      return path(value.get<ValueKind::PathWithProperty>().path);
-    case ValueKind::VertexSchema:
-      graph_.name_vertex_properties(
-          value.get<ValueKind::VertexSchema>().vertex_type_name(),
-          property_names(value.get<ValueKind::VertexSchema>().properties()));
-      return;
-    case ValueKind::EdgeSchema:
-      graph_.name_edge_properties(value.get<ValueKind::EdgeSchema>().edge_type_name(),
-                                  property_names(value.get<ValueKind::EdgeSchema>().properties()));
-      return;
-    default:
-      return;
-  }
+  Gatherer gatherer(graph_, texts_);
+  walk(value, gatherer);
 }
 
 }  // namespace zembrova::output

@@ -24,9 +24,6 @@ class GraphCells {
   void add(const CellValue& value);
 
  private:
-  void add_message(const common::ValueMsg& value);
-  void add_record(const value::Value& value, const value::LabelMap& labels);
-
   Graph& graph_;
   std::vector<std::string> texts_;  // property texts, reused from element to element
 };

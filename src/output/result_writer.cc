@@ -10,6 +10,8 @@
 namespace zembrova::output {
 namespace {
 
+using format::Format;
+
 class TableWriter final : public ResultWriter {
  public:
   TableWriter(std::FILE* stream, text::Controls controls) : stream_(stream), table_(controls) {}

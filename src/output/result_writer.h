@@ -42,8 +42,8 @@
 #include <memory>
 #include <system_error>
 
+#include "format/format.h"
 #include "output/batch.h"
-#include "output/format.h"
 #include "output/graph.h"
 #include "output/graphml_document.h"
 #include "text/control_chars.h"
@@ -75,7 +75,7 @@ struct GraphSettings {
 // A writer of `format` for one statement, writing to `stream`, showing control characters as
 // `controls` says.
 std::unique_ptr<ResultWriter> make_result_writer(
-    Format format, std::FILE* stream, text::Controls controls = text::Controls::kAsTheyAre,
+    format::Format format, std::FILE* stream, text::Controls controls = text::Controls::kAsTheyAre,
     const GraphSettings& graph = {});
 
 }  // namespace zembrova::output

@@ -3,16 +3,16 @@
 #include <google/protobuf/util/json_util.h>
 
 #include <array>
-#include <charconv>
 #include <cmath>
 
+#include "output/cell_text.h"
+#include "output/value_walk.h"
 #include "protocol/structured_text.h"
 #include "text/byte_words.h"
 #include "text/float_text.h"
 #include "text/unicode.h"
 #include "value/decimal.h"
 #include "value/json_value.h"
-#include "value/value_text.h"
 
 namespace zembrova::output {
 namespace {
@@ -20,13 +20,6 @@ namespace {
 using common::ValueMsg;
 using value::Value;
 using value::ValueKind;
-
-template <typename Int>
-void append_int(std::string& out, Int value) {
-  char buffer[24];
-  const auto end = std::to_chars(buffer, buffer + sizeof buffer, value).ptr;
-  out.append(buffer, end);
-}
 
 // The float text of structured values is a valid JSON number for every finite value; JSON has
 // no spelling for the others.
@@ -105,233 +98,169 @@ void append_message(std::string& out, const google::protobuf::Message& message) 
   }
 }
 
-// Protocol values.
-
-void append_proto(std::string& out, const ValueMsg& value);
-
-void append_proto_list(std::string& out,
-                       const google::protobuf::RepeatedPtrField<ValueMsg>& values) {
-  out += '[';
-  for (int i = 0; i < values.size(); ++i) {
-    if (i > 0) out += ',';
-    append_proto(out, values.Get(i));
-  }
-  out += ']';
-}
-
-void append_vid(std::string& out, bool present, const common::VidMsg& vid) {
-  if (!present) {
-    out += "null";
-    return;
-  }
-  out += "{\"id\":";
-  if (vid.has_id_str()) {
-    append_json_string(out, vid.id_str());
-  } else if (vid.has_id_int()) {
-    append_int(out, vid.id_int());
-  } else {
-    out += "null";
-  }
-  out += ",\"label\":";
-  append_json_string(out, vid.label());
-  out += '}';
-}
-
-void append_eid(std::string& out, bool present, const common::EidMsg& eid) {
-  if (!present) {
-    out += "null";
-    return;
-  }
-  out += "{\"src\":";
-  append_vid(out, eid.has_src_vid(), eid.src_vid());
-  out += ",\"dst\":";
-  append_vid(out, eid.has_dst_vid(), eid.dst_vid());
-  out += ",\"label\":";
-  append_json_string(out, eid.label());
-  out += ",\"rank\":";
-  append_int(out, eid.rank());
-  out += '}';
-}
-
-void append_path(std::string& out, bool present, const common::PathMsg& path) {
-  if (!present) {
-    out += "null";
-    return;
-  }
-  out += "{\"start\":";
-  append_vid(out, path.has_src_vid(), path.src_vid());
-  out += ",\"steps\":[";
-  for (int i = 0; i < path.sub_paths_size(); ++i) {
-    const common::SubPathMsg& step = path.sub_paths(i);
-    if (i > 0) out += ',';
-    out += "{\"edge\":";
-    append_eid(out, step.has_eid(), step.eid());
-    out += ",\"vertex\":";
-    append_vid(out, step.has_dst_vid(), step.dst_vid());
-    out += '}';
-  }
-  out += "]}";
-}
-
-void append_proto(std::string& out, const ValueMsg& value) {
-  switch (value.object_case()) {
-    case ValueMsg::OBJECT_NOT_SET:
-      out += "null";
-      return;
-    case ValueMsg::kValueBool:
-      out += value.valuebool() ? "true" : "false";
-      return;
-    case ValueMsg::kValueStr:
-      return append_json_string(out, value.valuestr());
-    case ValueMsg::kValueFloat:
-      return append_float(out, value.valuefloat());
-    case ValueMsg::kValueDouble:
-      return append_float(out, value.valuedouble());
-    case ValueMsg::kValueI32:
-      return append_int(out, value.valuei32());
-    case ValueMsg::kValueI64:
-      return append_int(out, value.valuei64());
-    case ValueMsg::kValueU64:
-      return append_int(out, value.valueu64());
-    case ValueMsg::kValueU32:
-      return append_int(out, value.valueu32());
-    case ValueMsg::kValueArray:
-      return append_proto_list(out, value.valuearray().value());
-    case ValueMsg::kValueVid:
-      return append_vid(out, true, value.valuevid());
-    case ValueMsg::kValueVertex:
-      out += "{\"vid\":";
-      append_vid(out, value.valuevertex().has_vid(), value.valuevertex().vid());
-      out += ",\"properties\":";
-      append_proto_list(out, value.valuevertex().properties());
-      out += '}';
-      return;
-    case ValueMsg::kValueEdge:
-      out += "{\"eid\":";
-      append_eid(out, value.valueedge().has_eid(), value.valueedge().eid());
-      out += ",\"properties\":";
-      append_proto_list(out, value.valueedge().properties());
-      out += '}';
-      return;
-    case ValueMsg::kValueEid:
-      return append_eid(out, true, value.valueeid());
-    case ValueMsg::kValuePath:
-      return append_path(out, true, value.valuepath());
-    case ValueMsg::kValuePathWithProperty: {
-      const common::PathWithProMsg& with_properties = value.valuepathwithproperty();
-      out += "{\"path\":";
-      append_path(out, with_properties.has_path(), with_properties.path());
-      out += ",\"properties\":";
-      append_proto_list(out, with_properties.properties());
-      out += '}';
-      return;
-    }
-    case ValueMsg::kValueGraphSchema:
-      return append_message(out, value.valuegraphschema());
-    case ValueMsg::kValueVertexSchema:
-      return append_message(out, value.valuevertexschema());
-    case ValueMsg::kValueEdgeSchema:
-      return append_message(out, value.valueedgeschema());
-    case ValueMsg::kValueIndexSchema:
-      return append_message(out, value.valueindexschema());
-    case ValueMsg::kValueVertexTypePair:
-      return append_message(out, value.valuevertextypepair());
-  }
-}
-
-// MessagePack result values.
-
-class RecordJson {
+// The visitor that writes JSON, the same for both forms.
+class JsonWriter {
  public:
-  RecordJson(std::string& out, const value::LabelMap& labels) : out_(out), labels_(labels) {}
+  explicit JsonWriter(std::string& out) : out_(out) {}
 
-  void value(const Value& v);
+  void none() { out_ += "null"; }
+  void boolean(bool value) { out_ += value ? "true" : "false"; }
+  template <typename Int>
+  void integer(Int value) {
+    append_int(out_, value);
+  }
+  template <typename Float>
+  void floating(Float value) {
+    append_float(out_, value);
+  }
+  void text(std::string_view bytes) { append_json_string(out_, bytes); }
 
- private:
-  void list(const std::vector<Value>& values) {
+  template <typename List>
+  void list(const List& values) {
     out_ += '[';
     for (std::size_t i = 0; i < values.size(); ++i) {
       if (i > 0) out_ += ',';
-      value(values[i]);
+      walk(values.item(i), *this);
     }
     out_ += ']';
   }
+  void vertex_key(const KeyView& key) {
+    out_ += "{\"id\":";
+    switch (key.id) {
+      case KeyView::Id::kNone:
+        out_ += "null";
+        break;
+      case KeyView::Id::kNumber:
+        append_int(out_, key.number);
+        break;
+      case KeyView::Id::kText:
+        append_json_string(out_, key.text);
+        break;
+    }
+    out_ += ",\"label\":";
+    label(key.named, key.label);
+    out_ += '}';
+  }
+  void edge_key(const EdgeKeyView& key) {
+    out_ += "{\"src\":";
+    vertex_key_or_null(key.has_src ? &key.src : nullptr);
+    out_ += ",\"dst\":";
+    vertex_key_or_null(key.has_dst ? &key.dst : nullptr);
+    out_ += ",\"label\":";
+    label(key.named, key.label);
+    out_ += ",\"rank\":";
+    append_int(out_, key.rank);
+    out_ += '}';
+  }
+  template <typename List>
+  void vertex(const KeyView* key, const List& properties) {
+    out_ += "{\"vid\":";
+    vertex_key_or_null(key);
+    with_properties(properties);
+  }
+  template <typename List>
+  void edge(const EdgeKeyView* key, const List& properties) {
+    out_ += "{\"eid\":";
+    edge_key_or_null(key);
+    with_properties(properties);
+  }
+  template <typename Path>
+  void path(const Path& path) {
+    out_ += "{\"start\":";
+    KeyView vertex;
+    EdgeKeyView edge;
+    vertex_key_or_null(path.start(vertex) ? &vertex : nullptr);
+    out_ += ",\"steps\":[";
+    for (std::size_t i = 0; i < path.step_count(); ++i) {
+      if (i > 0) out_ += ',';
+      out_ += "{\"edge\":";
+      edge_key_or_null(path.step_edge(i, edge) ? &edge : nullptr);
+      out_ += ",\"vertex\":";
+      vertex_key_or_null(path.step_vertex(i, vertex) ? &vertex : nullptr);
+      out_ += '}';
+    }
+    out_ += "]}";
+  }
+  template <typename Path, typename List>
+  void path_with_properties(const Path* path, const List& properties) {
+    out_ += "{\"path\":";
+    if (path != nullptr) {
+      this->path(*path);
+    } else {
+      out_ += "null";
+    }
+    with_properties(properties);
+  }
+  template <typename Message>
+  void schema(const Message& message) {
+    append_message(out_, message);
+  }
+
+  // The kinds of the MessagePack form only: most are strings holding their cell texts.
+  void uuid(const value::UuidValue& uuid) {
+    cell_text([&] { out_ += value::uuid_text(uuid); });
+  }
+  void blob(const value::BlobValue& blob) {
+    cell_text([&] { append_blob_text(out_, blob, /*labelled=*/true); });
+  }
+  void time(ValueKind kind, std::uint64_t millis) {
+    cell_text([&] { append_time_text(out_, kind, millis); });
+  }
+  void decimal(const value::BigDecimalValue& decimal) {
+    cell_text([&] { out_ += decimal.plain_text(); });
+  }
+  void json(const value::JsonValue& json) { json.append_exact_text(out_); }
   template <typename T>
-  void array(const std::vector<T>& values) {
+  void number_array(const std::vector<T>& values) {
     out_ += '[';
     for (std::size_t i = 0; i < values.size(); ++i) {
       if (i > 0) out_ += ',';
       if constexpr (std::is_floating_point_v<T>) {
         append_float(out_, values[i]);
-      } else if constexpr (std::is_integral_v<T>) {
-        append_int(out_, values[i]);
       } else {
-        append_json_string(out_, values[i]);
+        append_int(out_, values[i]);
       }
     }
     out_ += ']';
   }
-  void label(std::uint32_t type_id) {
-    const auto found = labels_.find(type_id);
-    if (found == labels_.end()) {
-      out_ += "null";
-    } else {
-      append_json_string(out_, found->second);
-    }
-  }
-  void key(const value::VertexKey& key) {
-    out_ += "{\"id\":";
-    if (key.id.index() == 0) {
-      append_int(out_, std::get<0>(key.id));
-    } else {
-      append_json_string(out_, *std::get<1>(key.id));
-    }
-    out_ += ",\"label\":";
-    label(key.type_id);
-    out_ += '}';
-  }
-  void key(const value::EdgeKey& key) {
-    out_ += "{\"src\":";
-    this->key(key.src_vertex_key);
-    out_ += ",\"dst\":";
-    this->key(key.dst_vertex_key);
-    out_ += ",\"label\":";
-    label(key.type_id);
-    out_ += ",\"rank\":";
-    append_int(out_, key.rank);
-    out_ += '}';
-  }
-  void path(const value::Path& path) {
-    out_ += "{\"start\":";
-    key(path.source_vertex_id);
-    out_ += ",\"steps\":[";
-    for (std::size_t i = 0; i < path.sub_paths.size(); ++i) {
+  void string_array(const std::vector<std::string>& values) {
+    out_ += '[';
+    for (std::size_t i = 0; i < values.size(); ++i) {
       if (i > 0) out_ += ',';
-      out_ += "{\"edge\":";
-      key(path.sub_paths[i].eid);
-      out_ += ",\"vertex\":";
-      key(path.sub_paths[i].dst_vid);
-      out_ += '}';
+      append_json_string(out_, values[i]);
     }
-    out_ += "]}";
+    out_ += ']';
   }
-  template <typename Element>
-  void with_properties(std::string_view name, const Element& element,
-                       const std::vector<Value>& properties) {
-    out_ += "{\"";
-    out_ += name;
-    out_ += "\":";
-    element();
-    out_ += ",\"properties\":";
-    list(properties);
-    out_ += '}';
+
+ private:
+  void label(bool named, std::string_view label) {
+    if (named) {
+      append_json_string(out_, label);
+    } else {
+      out_ += "null";
+    }
   }
-  // The value's table cell text as a string. Written in its place and quoted there; only a
-  // text that needs escaping is taken out and written again.
-  void cell_text(const Value& v) {
+  void vertex_key_or_null(const KeyView* key) {
+    if (key != nullptr) {
+      vertex_key(*key);
+    } else {
+      out_ += "null";
+    }
+  }
+  void edge_key_or_null(const EdgeKeyView* key) {
+    if (key != nullptr) {
+      edge_key(*key);
+    } else {
+      out_ += "null";
+    }
+  }
+  // A cell text as a string. Written in its place and quoted there; only a text that needs
+  // escaping is taken out and written again.
+  template <typename Append>
+  void cell_text(const Append& append) {
     out_ += '"';
     const std::size_t start = out_.size();
-    value::append_with_label(out_, v, labels_);
+    append();
     const std::string_view written = std::string_view(out_).substr(start);
     if (!needs_json_escape(written)) {
       out_ += '"';
@@ -341,121 +270,31 @@ class RecordJson {
     out_.resize(start - 1);
     append_json_string(out_, text);
   }
+  template <typename List>
+  void with_properties(const List& properties) {
+    out_ += ",\"properties\":";
+    list(properties);
+    out_ += '}';
+  }
 
   std::string& out_;
-  const value::LabelMap& labels_;
 };
-
-void RecordJson::value(const Value& v) {
-  switch (v.kind()) {
-    case ValueKind::None:
-      out_ += "null";
-      return;
-    case ValueKind::Byte:
-      return append_int(out_, v.get<ValueKind::Byte>());
-    case ValueKind::Boolean:
-      out_ += v.get<ValueKind::Boolean>() ? "true" : "false";
-      return;
-    case ValueKind::Int64:
-      return append_int(out_, v.get<ValueKind::Int64>());
-    case ValueKind::Int32:
-      return append_int(out_, v.get<ValueKind::Int32>());
-    case ValueKind::UInt64:
-      return append_int(out_, v.get<ValueKind::UInt64>());
-    case ValueKind::UInt32:
-      return append_int(out_, v.get<ValueKind::UInt32>());
-    case ValueKind::Float:
-      return append_float(out_, v.get<ValueKind::Float>());
-    case ValueKind::Double:
-      return append_float(out_, v.get<ValueKind::Double>());
-    case ValueKind::String:
-      return append_json_string(out_, v.get<ValueKind::String>());
-    case ValueKind::Text:
-      return append_json_string(out_, v.get<ValueKind::Text>());
-    case ValueKind::Vector:
-      return list(v.get<ValueKind::Vector>());
-    case ValueKind::VertexKey:
-      return key(v.get<ValueKind::VertexKey>());
-    case ValueKind::Vertex: {
-      const value::Vertex& vertex = v.get<ValueKind::Vertex>();
-      return with_properties(
-          "vid", [&] { key(vertex.vid); }, vertex.properties);
-    }
-    case ValueKind::EdgeKey:
-      return key(v.get<ValueKind::EdgeKey>());
-    case ValueKind::Edge: {
-      const value::Edge& edge = v.get<ValueKind::Edge>();
-      return with_properties(
-          "eid", [&] { key(edge.edge_id); }, edge.properties);
-    }
-    case ValueKind::Path:
-      return path(v.get<ValueKind::Path>());
-    case ValueKind::PathWithProperty: {
-      const value::PathWithProperty& with = v.get<ValueKind::PathWithProperty>();
-      return with_properties(
-          "path", [&] { path(with.path); }, with.properties);
-    }
-    case ValueKind::Uuid:
-    case ValueKind::Blob:
-    case ValueKind::Timestamp:
-    case ValueKind::Date:
-    case ValueKind::Time:
-    case ValueKind::DateTime:
-    case ValueKind::BigDecimal:
-      return cell_text(v);
-    case ValueKind::Json:
-      return v.get<ValueKind::Json>().append_exact_text(out_);
-    case ValueKind::ArrayF32:
-      return array(v.get<ValueKind::ArrayF32>().vals);
-    case ValueKind::ArrayInt32:
-      return array(v.get<ValueKind::ArrayInt32>().vals);
-    case ValueKind::ArrayInt64:
-      return array(v.get<ValueKind::ArrayInt64>().vals);
-    case ValueKind::ArrayString:
-      return array(v.get<ValueKind::ArrayString>().values);
-    case ValueKind::GraphSchema:
-      return append_message(out_, v.get<ValueKind::GraphSchema>());
-    case ValueKind::VertexSchema:
-      return append_message(out_, v.get<ValueKind::VertexSchema>());
-    case ValueKind::EdgeSchema:
-      return append_message(out_, v.get<ValueKind::EdgeSchema>());
-    case ValueKind::IndexSchema:
-      return append_message(out_, v.get<ValueKind::IndexSchema>());
-    case ValueKind::VertexTypePair:
-      return append_message(out_, v.get<ValueKind::VertexTypePair>());
-  }
-}
 
 }  // namespace
 
-void append_json(std::string& out, const ValueMsg& value) { append_proto(out, value); }
+void append_json(std::string& out, const ValueMsg& value) {
+  JsonWriter writer(out);
+  walk(value, writer);
+}
 
-void append_scalar_json(std::string& out, const protocol::ScalarValue& value) {
-  switch (value.variant) {
-    case ValueMsg::kValueBool:
-      out += value.boolean() ? "true" : "false";
-      return;
-    case ValueMsg::kValueStr:
-      return append_json_string(out, value.bytes);
-    case ValueMsg::kValueFloat:
-      return append_float(out, value.float32());
-    case ValueMsg::kValueDouble:
-      return append_float(out, value.float64());
-    case ValueMsg::kValueI32:
-      return append_int(out, value.int32());
-    case ValueMsg::kValueI64:
-      return append_int(out, value.int64());
-    case ValueMsg::kValueU64:
-      return append_int(out, value.number);
-    case ValueMsg::kValueU32:
-      return append_int(out, value.uint32());
-    default:
-      return;
-  }
+void append_json(std::string& out, const protocol::ScalarValue& value) {
+  JsonWriter writer(out);
+  walk(value, writer);
 }
 
 void append_json(std::string& out, const Value& value, const value::LabelMap& labels) {
-  RecordJson(out, labels).value(value);
+  JsonWriter writer(out);
+  walk(RecordCell{value, labels}, writer);
 }
 
 void append_json_string(std::string& out, std::string_view bytes) {

@@ -35,7 +35,7 @@ namespace zembrova::output {
 // Appends the JSON form of a protocol value.
 void append_json(std::string& out, const common::ValueMsg& value);
 // append_json of the same scalar as a message, written straight from what was read of its bytes.
-void append_scalar_json(std::string& out, const protocol::ScalarValue& value);
+void append_json(std::string& out, const protocol::ScalarValue& value);
 // Appends the JSON form of a MessagePack result value; type ids are named by `labels`.
 void append_json(std::string& out, const value::Value& value, const value::LabelMap& labels);
 

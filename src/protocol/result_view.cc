@@ -2,7 +2,6 @@
 
 #include <cstring>
 
-#include "protocol/value_text.h"
 #include "protocol/wire_reader.h"
 #include "query.pb.h"
 
@@ -133,14 +132,6 @@ const ValueMsg& CellReader::read(std::string_view value_bytes, std::size_t colum
   // Checked bytes, which the parser accepts.
   (void)value.ParsePartialFromArray(value_bytes.data(), static_cast<int>(value_bytes.size()));
   return value;
-}
-
-void CellReader::append_text(std::string& out, std::string_view value_bytes, std::size_t column) {
-  if (ScalarValue scalar; read_scalar(value_bytes, scalar)) {
-    append_scalar_text(out, scalar);
-  } else {
-    append_value_text(out, read(value_bytes, column));
-  }
 }
 
 void ResponseView::read(std::string_view response_bytes) {

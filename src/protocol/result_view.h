@@ -62,15 +62,12 @@ struct ScalarValue {
 // other value: a message variant, several fields, an unknown field, none.
 bool read_scalar(std::string_view value_bytes, ScalarValue& value);
 
-// The texts and messages of encoded values. A scalar's text is written straight from its bytes;
-// any other value is parsed into a message kept per column, and a scalar asked for as a message
-// is set on it, so that a column's values reuse one message.
+// The messages of encoded values: a value is parsed into a message kept per column, and a scalar
+// (read_scalar) is set on it, so that a column's values reuse one message.
 class CellReader {
  public:
   // The value of the cell in the given column; valid until the next read of that column.
   const common::ValueMsg& read(std::string_view value_bytes, std::size_t column);
-  // Appends the cell's text: append_value_text of its message.
-  void append_text(std::string& out, std::string_view value_bytes, std::size_t column);
 
  private:
   std::vector<common::ValueMsg> by_column_;

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "error/error_code.h"
-#include "output/format.h"
+#include "format/format.h"
 #include "settings/tls_settings.h"
 
 namespace zembrova {
@@ -79,7 +79,7 @@ struct ClientConfig {
   TlsSettings tls;
   // How results are shown: the format and the pager command line (output/format.h). The
   // terminals are not settings: the console fills them in at start-up.
-  output::Settings output;
+  format::Settings output;
   // Where each member came from, indexed by Setting.
   std::array<Origin, kSettingCount> origins{};
 

@@ -50,10 +50,10 @@ tl::expected<void, std::string> store_connect_timeout(ClientConfig& config,
 tl::expected<void, std::string> store_output_format(ClientConfig& config, const SettingValue& value,
                                                     const Origin& origin) {
   const std::string& name = std::get<std::string>(value);
-  const std::optional<output::Format> format = output::format_named(name);
+  const std::optional<format::Format> format = format::format_named(name);
   if (!format) {
     return tl::unexpected(fmt::format("invalid {} {} (accepted values: {})", origin.name,
-                                      text::debug_quote(name), output::kFormatNames));
+                                      text::debug_quote(name), format::kFormatNames));
   }
   config.output.format = *format;
   return {};

@@ -50,7 +50,7 @@ class Resolver {
     if (!in_.file && !login_given()) {
       // In the data-only formats standard output is kept for result rows.
       return tl::unexpected(StartupEnding{std::string(kConfigMessage) + "\n",
-                                          output::data_only(above_file.output.format)
+                                          format::data_only(above_file.output.format)
                                               ? StartupEnding::Stream::kStderr
                                               : StartupEnding::Stream::kStdout,
                                           0});

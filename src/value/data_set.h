@@ -1,17 +1,14 @@
 #pragma once
 // DataSet: one batch of a statement's result in the MessagePack form: named columns and rows of
-// values. Decoded by new_from_rmp_msg, printed by printstd.
+// values. Decoded by new_from_rmp_msg, printed by output::printstd (output/result_table.h).
 
 #include <cstdint>
-#include <cstdio>
 #include <string>
 #include <string_view>
-#include <system_error>
 #include <unordered_map>
 #include <vector>
 
 #include "error/error_code.h"
-#include "text/text_table.h"
 #include "value/value.h"
 
 namespace zembrova::value {
@@ -44,15 +41,6 @@ struct DataSet {
   static Result<DataSet> new_from_rmp_msg(std::string_view bytes, SpareRows& spare_rows);
   // Empties the data set, moving its rows' value lists to spare_rows.
   void recycle_rows(SpareRows& spare_rows);
-
-  // Prints the batch as a text table to `stream`: the column names as the title row
-  // when print_header is true, then one row per Row with the labelled text of each value. The
-  // table is emptied and filled with the batch, keeping its buffers for the next one. Returns an
-  // empty code, or the error of the write that failed.
-  std::error_code printstd(std::FILE* stream, bool print_header, const LabelMap& labels,
-                           text::TextTable& table) const;
-  // The table printstd would print.
-  std::string render_table(bool print_header, const LabelMap& labels) const;
 
   friend bool operator==(const DataSet&, const DataSet&) = default;
 };

@@ -10,7 +10,6 @@
 #include "text/unicode.h"
 #include "value/decimal.h"
 #include "value/json_value.h"
-#include "value/value_text.h"
 
 namespace zembrova::value {
 namespace {
@@ -260,6 +259,18 @@ Result<const std::vector<Value>*> Value::vector() const {
 std::string debug_string(const Value& value) {
   std::string out;
   DebugWriter(out).value(value);
+  return out;
+}
+
+std::string uuid_text(const UuidValue& uuid) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::string out;
+  out.reserve(36);
+  for (std::size_t i = 0; i < uuid.bytes.size(); ++i) {
+    if (i == 4 || i == 6 || i == 8 || i == 10) out += '-';
+    out += kHex[uuid.bytes[i] >> 4];
+    out += kHex[uuid.bytes[i] & 0xf];
+  }
   return out;
 }
 

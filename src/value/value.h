@@ -195,6 +195,9 @@ class Value {
 //   VertexKey(VertexKey { id: IntId(1), id_length: 8, partition_id: 0, type_id: 3 })
 std::string debug_string(const Value& value);
 
+// The 36-character lower-case form, e.g. "67e55044-10b1-426f-9247-bb680e5fe0c8".
+std::string uuid_text(const UuidValue& uuid);
+
 // Box<T>: an owning pointer that copies its pointee; keeps a variant holding it two words wide.
 template <typename T>
 class Box {

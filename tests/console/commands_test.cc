@@ -14,7 +14,7 @@ namespace {
 class UnusedContext final : public CommandContext {
  public:
   Display& display() override { return unused<Display&>(display_); }
-  void set_format(output::Format, bool) override { unused(); }
+  void set_format(format::Format, bool) override { unused(); }
   void send_results_to(std::unique_ptr<OutputFile>) override { unused(); }
   bool interruptible(const std::function<void()>&, const std::function<void()>&) override {
     return unused<bool>(false);
@@ -75,7 +75,7 @@ TEST(CommandTableTest, CompletionKnowsEachCommandsArgument) {
     std::vector<std::string_view> words;
     bool file;
   };
-  const std::span<const std::string_view> formats = output::format_names();
+  const std::span<const std::string_view> formats = format::format_names();
   const Case cases[] = {
       {"\\x", {"on", "off", "auto"}, false},
       {"\\format", {formats.begin(), formats.end()}, false},

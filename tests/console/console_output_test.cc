@@ -60,7 +60,7 @@ StatementStreams begin(ConsoleOutput& output) {
 TEST(ConsoleOutputTest, MessagesAndPromptsFollowTheFormat) {
   const CapturedStreams captured;
   DrawingEditor editor;
-  ConsoleOutput output(output::Settings{}, editor);  // the table format
+  ConsoleOutput output(format::Settings{}, editor);  // the table format
   EXPECT_EQ(editor.drawn_on, stdout);
   output.messages() << "in the table format" << std::endl;
   StatementStreams streams = begin(output);
@@ -70,7 +70,7 @@ TEST(ConsoleOutputTest, MessagesAndPromptsFollowTheFormat) {
   EXPECT_FALSE(output.end_statement());
 
   // The data-only formats keep standard output for the rows.
-  output.set_format(output::Format::kCsv, false);
+  output.set_format(format::Format::kCsv, false);
   EXPECT_EQ(editor.drawn_on, stderr);
   output.messages() << "in csv" << std::endl;
   streams = begin(output);
@@ -87,7 +87,7 @@ TEST(ConsoleOutputTest, AnOutputFileTakesWhatWouldGoToStandardOutputButTheErrors
   const std::string path = (dir.path() / "out.txt").string();
   const CapturedStreams captured;
   DrawingEditor editor;
-  ConsoleOutput output(output::Settings{}, editor);  // the table format
+  ConsoleOutput output(format::Settings{}, editor);  // the table format
   output.send_results_to(opened(path));
   ASSERT_NE(output.display().file, nullptr);
   std::FILE* const file = output.display().file->stream();
@@ -98,7 +98,7 @@ TEST(ConsoleOutputTest, AnOutputFileTakesWhatWouldGoToStandardOutputButTheErrors
   EXPECT_EQ(streams.document, &output.display().file->document());
   EXPECT_FALSE(output.end_statement());
   // In a data-only format the other lines stay on standard error.
-  output.set_format(output::Format::kCsv, false);
+  output.set_format(format::Format::kCsv, false);
   streams = begin(output);
   EXPECT_EQ(streams.rows, file);
   EXPECT_EQ(streams.lines, stderr);
@@ -116,7 +116,7 @@ TEST(ConsoleOutputTest, AnOutputFileTakesWhatWouldGoToStandardOutputButTheErrors
 TEST(ConsoleOutputTest, AFileAWriteFailedIsDroppedAndFailsTheEnd) {
   const CapturedStreams captured;
   DrawingEditor editor;
-  ConsoleOutput output(output::Settings{}, editor);  // the table format
+  ConsoleOutput output(format::Settings{}, editor);  // the table format
   output.send_results_to(opened("/dev/full"));
   const StatementStreams streams = begin(output);
   std::fputs("row\n", streams.rows);

@@ -15,6 +15,7 @@
 namespace zembrova::output {
 namespace {
 
+using format::Format;
 using value::Value;
 using value::ValueKind;
 

@@ -8,9 +8,9 @@
 #include <cmath>
 #include <nlohmann/json.hpp>
 
+#include "output/cell_text.h"
 #include "value/decimal.h"
 #include "value/json_value.h"
-#include "value/value_text.h"
 
 namespace zembrova::output {
 namespace {
@@ -165,7 +165,7 @@ TEST(ValueJsonTest, ProtocolValueKinds) {
     if (protocol::ScalarValue scalar; protocol::read_scalar(bytes, scalar)) {
       ++scalars;
       std::string from_bytes;
-      append_scalar_json(from_bytes, scalar);
+      append_json(from_bytes, scalar);
       EXPECT_EQ(from_bytes, expected);
     }
   }
@@ -235,7 +235,7 @@ TEST(ValueJsonTest, JsonCellsKeepTheirNumbersTexts) {
     SCOPED_TRACE(value::debug_string(value));
     EXPECT_EQ(json_of(value), expected);
   }
-  EXPECT_EQ(value::fmt_with_label(cell(text), kLabels),
+  EXPECT_EQ(fmt_with_label(cell(text), kLabels),
             R"({"big":1.2345678901234568e+22,"n":[1.5,0,100.0,-5]})");
 }
 

@@ -5,9 +5,10 @@
 #include <string>
 #include <string_view>
 
+#include "output/batch.h"
+#include "output/cell_text.h"
 #include "protocol/decode.h"
 #include "protocol/result_view.h"
-#include "protocol/value_text.h"
 #include "query.pb.h"
 
 namespace zembrova::protocol::testing {
@@ -32,6 +33,7 @@ inline std::string in_place_disagreement(std::string_view bytes,
   if (rows.row_count() != static_cast<std::size_t>(result.row_size()))
     return "read in place: another number of rows";
   CellReader cells;
+  const output::ProtocolBatch batch(rows);  // the texts the result writers show
   for (int r = 0; r < result.row_size(); ++r) {
     const auto row = static_cast<std::size_t>(r);
     const common::ArrayMsg& values = result.row(r);
@@ -43,8 +45,9 @@ inline std::string in_place_disagreement(std::string_view bytes,
           values.value(c).SerializeAsString())
         return "read in place: another value in a cell";
       std::string text;
-      cells.append_text(text, rows.cell(row, cell), cell);
-      if (text != value_text(values.value(c))) return "read in place: another text of a cell";
+      batch.append_text(row, cell, text);
+      if (text != output::value_text(values.value(c)))
+        return "read in place: another text of a cell";
     }
   }
   return "";

@@ -8,7 +8,7 @@
 #include <cstring>
 #include <string>
 
-#include "protocol/dataset_printer.h"
+#include "output/result_table.h"
 #include "protocol/decode_contract.h"
 #include "protocol/wire_bytes.h"
 #include "query.pb.h"
@@ -92,7 +92,7 @@ TEST(ResultView, PrintsTheValuesTexts) {
   view.read(bytes);
   ASSERT_TRUE(view.has_result);
   std::string table;
-  render_data_set(view.result, /*print_header=*/false, table);
+  output::render_table(view.result, /*print_header=*/false, table);
   EXPECT_EQ(table,
             "+----+------+-----+------+------+\n"
             "| 12 | café | 0.1 | true | None |\n"

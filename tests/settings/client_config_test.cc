@@ -55,7 +55,7 @@ TEST_F(InitConfigTest, ReadsTheKeysItKnows) {
   ClientConfig unicode = required_only();
   unicode.user = "Zoë 用户";
   ClientConfig output = required_only();
-  output.output.format = output::Format::kJsonl;
+  output.output.format = format::Format::kJsonl;
   output.output.pager = "less -S";
   ClientConfig extras = required_only();
   extras.interactive_extras = true;

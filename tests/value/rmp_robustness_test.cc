@@ -5,9 +5,9 @@
 
 #include <random>
 
+#include "output/result_table.h"
 #include "value/data_set.h"
 #include "value/rmp_bytes.h"
-#include "value/value_text.h"
 
 namespace zembrova::value {
 namespace {
@@ -81,7 +81,8 @@ TEST(RmpRobustnessTest, MutatedAndRandomPayloadsNeverCrash) {
     if (decoded) {
       ++accepted;
       // Whatever was accepted must also print.
-      decoded->render_table(true, {});
+      std::string table;
+      output::render_table(*decoded, true, {}, table);
     } else {
       expect_decode_error(decoded, "mutation round " + std::to_string(round));
     }

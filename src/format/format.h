@@ -1,5 +1,6 @@
 #pragma once
-// The output settings of a run: the format in which results are printed, and the pager.
+// The output settings of a run: the format in which results are printed, and the pager. Below
+// both the settings, which read them, and the result writers, which are made for a format.
 
 #include <cstdio>
 #include <optional>
@@ -9,7 +10,7 @@
 
 #include "text/control_chars.h"
 
-namespace zembrova::output {
+namespace zembrova::format {
 
 enum class Format {
   kTable,     // the text tables, everything on standard output (the default)
@@ -62,4 +63,4 @@ struct Settings {
   Terminals terminals;
 };
 
-}  // namespace zembrova::output
+}  // namespace zembrova::format

@@ -1,18 +1,21 @@
 // Plain and labelled texts of every variant, and result tables.
 
-#include "value/value_text.h"
+#include "output/cell_text.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 
 #include "common.pb.h"
+#include "output/result_table.h"
 #include "value/data_set.h"
 #include "value/decimal.h"
 #include "value/json_value.h"
 
-namespace zembrova::value {
+namespace zembrova::output {
 namespace {
+
+using namespace value;  // the value model, throughout
 
 const LabelMap kLabels = {{3, "person"}, {4, "knows"}};
 
@@ -141,9 +144,9 @@ TEST(ValueTextTest, ValueListsJoinPlainOrBracketLabelled) {
                                      Value::make<ValueKind::Vector>({int32(1)}), Value()};
   EXPECT_EQ(fmt_value_vec(values), "id: 7, partition_id: 0, type_id: 3, 1, null");
   EXPECT_EQ(fmt_value_vec_with_label(values, kLabels), "[id: 7, label: person, [1], null]");
-  EXPECT_EQ(fmt_value_vec({}), "");
+  EXPECT_EQ(fmt_value_vec(std::vector<Value>{}), "");
   EXPECT_EQ(fmt_value_vec_with_label({}, kLabels), "[]");
-  EXPECT_EQ(fmt_with_label(key(7, 3), {}), "id: 7, label: None");
+  EXPECT_EQ(fmt_with_label(Value::make<ValueKind::VertexKey>(key(7, 3)), {}), "id: 7, label: None");
 }
 
 TEST(DataSetPrintTest, TablesUseLabelledCells) {
@@ -197,9 +200,11 @@ TEST(DataSetPrintTest, TablesUseLabelledCells) {
        "----+---+\n"},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(c.data.render_table(c.print_header, kLabels), c.table) << c.name;
+    std::string table;
+    render_table(c.data, c.print_header, kLabels, table);
+    EXPECT_EQ(table, c.table) << c.name;
   }
 }
 
 }  // namespace
-}  // namespace zembrova::value
+}  // namespace zembrova::output

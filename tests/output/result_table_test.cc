@@ -1,11 +1,13 @@
-#include "protocol/dataset_printer.h"
+#include "output/result_table.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-namespace zembrova::protocol {
+namespace zembrova::output {
 namespace {
+
+using protocol::DataSetView;
 
 common::DataSetMsg id_name_table() {
   common::DataSetMsg data;
@@ -25,7 +27,7 @@ std::string render(const common::DataSetMsg& data, bool print_header) {
   DataSetView view;
   view.add(bytes);
   std::string out;
-  render_data_set(view, print_header, out);
+  render_table(view, print_header, out);
   return out;
 }
 
@@ -79,4 +81,4 @@ TEST(DataSetPrinter, RowsWiderThanHeaderAndMultiLineCells) {
 }
 
 }  // namespace
-}  // namespace zembrova::protocol
+}  // namespace zembrova::output

@@ -1,11 +1,11 @@
-#include "output/format.h"
+#include "format/format.h"
 
 #include <array>
 #include <utility>
 
 #include "text/unicode.h"
 
-namespace zembrova::output {
+namespace zembrova::format {
 
 namespace {
 
@@ -38,4 +38,4 @@ text::Controls Terminals::controls(std::FILE* stream) const {
   return terminal ? text::Controls::kVisible : text::Controls::kAsTheyAre;
 }
 
-}  // namespace zembrova::output
+}  // namespace zembrova::format

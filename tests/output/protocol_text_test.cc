@@ -1,4 +1,4 @@
-#include "protocol/value_text.h"
+#include "output/cell_text.h"
 
 #include <gtest/gtest.h>
 
@@ -9,9 +9,10 @@
 
 #include "protocol/structured_text.h"
 
-namespace zembrova::protocol {
+namespace zembrova::output {
 namespace {
 
+using protocol::structured_text;
 using common::ValueMsg;
 
 ValueMsg i32(int v) {
@@ -102,7 +103,6 @@ TEST(ValueText, VertexIdentifiers) {
       {empty_str, "id: , label: x"},
   };
   for (const auto& [v, expected] : cases) {
-    EXPECT_EQ(vid_text(v), expected) << v.ShortDebugString();
     ValueMsg value;
     *value.mutable_valuevid() = v;
     EXPECT_EQ(value_text(value), expected);
@@ -179,7 +179,6 @@ TEST(ValueText, Paths) {
   for (const auto& [value, expected] : cases) {
     EXPECT_EQ(value_text(value), expected);
   }
-  EXPECT_EQ(path_text(start_only.valuepath()), "    Vertex id: 1, label: a");
 }
 
 TEST(ValueText, SchemaVariantsUseTheStructuredForm) {
@@ -203,4 +202,4 @@ TEST(ValueText, SchemaVariantsUseTheStructuredForm) {
 }
 
 }  // namespace
-}  // namespace zembrova::protocol
+}  // namespace zembrova::output
