@@ -43,7 +43,8 @@ ConsoleSession::Current ConsoleSession::current() const {
   return {.stub = *session_.stub,
           .session_id = session_.session_id,
           .graph_id = session_.graph_id,
-          .batch_size = session_.batch_size};
+          .batch_size = session_.batch_size,
+          .params = &session_.config.params};
 }
 
 void ConsoleSession::stop_calls() {
@@ -75,7 +76,8 @@ RunOutcome ConsoleSession::execute(std::string_view statement, bool no_echo) {
   RunOutcome executed = execute_query({.target = {.stub = session.stub,
                                                   .graph_id = session.graph_id,
                                                   .session_id = session.session_id,
-                                                  .batch_size = session.batch_size},
+                                                  .batch_size = session.batch_size,
+                                                  .params = session.params},
                                        .statement = statement,
                                        .no_echo = no_echo,
                                        .format = display.format,

@@ -62,6 +62,9 @@ class ConsoleSession final : public Connection {
     std::string session_id;
     std::uint32_t graph_id;
     std::int64_t batch_size;
+    // The session's configuration's: only the calling thread changes them (\set), between
+    // statements.
+    const ParamMap* params;
   };
   Current current() const EXCLUDES(mutex_);
   // Stops the calls of the session's stub (QueryServiceClient::stop_calls). For any thread.
