@@ -139,6 +139,11 @@ void ConsoleSession::cancellable(const std::function<void()>& work) {
   resume_calls();
 }
 
+ParamMap& ConsoleSession::params() {
+  const MutexLock lock(mutex_);
+  return session_.config.params;
+}
+
 std::string ConsoleSession::connection_info() const {
   std::string info;
   std::string session_id;

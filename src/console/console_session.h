@@ -51,6 +51,10 @@ class ConsoleSession final : public Connection {
   // the pager of the statement that runs.
   void cancellable(const std::function<void()>& work) override EXCLUDES(mutex_);
 
+  // The statement parameters of the session's configuration (CommandContext::params), which a
+  // new login keeps. Only the calling thread uses them, between statements.
+  ParamMap& params() EXCLUDES(mutex_);
+
   // The lines \conninfo prints (CommandContext::connection_info).
   std::string connection_info() const EXCLUDES(mutex_);
 
