@@ -110,6 +110,16 @@ bool set_params(std::string_view line, const Call& call) {
 
 void params(const Call& call) { (void)set_params(call.line, call); }
 
+void gset(const Call& call) {
+  if (call.argument.find_first_of(" \t") != std::string_view::npos) {
+    return complain(call.name, "expects one prefix, not " + text::debug_quote(call.argument));
+  }
+  if (auto stored = call.context.last_result().store(call.argument, call.context.params());
+      !stored) {
+    std::cerr << stored.error() << std::endl;
+  }
+}
+
 void include(const Call& call) {
   if (call.argument.empty()) return complain(call.name, "expects a file name");
   // Regular files only: a FIFO would hold the console up until something writes to it.
@@ -173,6 +183,7 @@ std::span<const Command> commands() {
       {"\\e", "", "edit the last statement, then run it", kNoArgument, edit},
       {"\\set", "[NAME [VALUE]]", "set a statement parameter, or list them", kNoArgument, params},
       {"\\unset", "NAME", "remove a statement parameter", kNoArgument, params},
+      {"\\gset", "[PREFIX]", "store the last result's one row as parameters", kNoArgument, gset},
       {"\\conninfo", "", "show the connection", kNoArgument, connection_info},
   });
   return table;

@@ -19,6 +19,8 @@
 //                       (console/edit_command.h)
 //   \set [NAME [VALUE]] sets a statement parameter, or lists them (console/param_lines.h)
 //   \unset NAME         removes a statement parameter
+//   \gset [PREFIX]      stores the last result's one row as statement parameters; after the
+//                       text of a statement, runs it first (console/statement_loop.h)
 //   \conninfo           shows the user, the endpoint, TLS, the graph and the session id
 
 #include <functional>
@@ -29,6 +31,7 @@
 #include <string_view>
 #include <vector>
 
+#include "console/last_result.h"
 #include "console/output_file.h"
 #include "error/error_code.h"
 #include "output/format.h"
@@ -69,6 +72,8 @@ class CommandContext {
   // The session's statement parameters, which every statement sends; \set and \unset change
   // them for the rest of the session, over a new login too.
   virtual ParamMap& params() = 0;
+  // What the statement that ran last gave, for \gset.
+  virtual const LastResult& last_result() const = 0;
   // The lines \conninfo prints.
   virtual std::string connection_info() const = 0;
   // Runs one statement of a \i file as -f runs it (with its echo line); whether it finished: one

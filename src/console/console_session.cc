@@ -67,11 +67,11 @@ RunOutcome ConsoleSession::execute(std::string_view statement, bool no_echo) {
     extras.report_failed_state = true;
     if (display.auto_vertical) extras.vertical_beyond = terminal_columns();
   }
-  if (extras_.completer) {
-    extras.seen = [this](const output::Batch& batch, const value::LabelMap& labels) {
-      extras_.completer->learn(batch, labels);
-    };
-  }
+  last_result_.begin();
+  extras.seen = [this](const output::Batch& batch, const value::LabelMap& labels) {
+    if (extras_.completer) extras_.completer->learn(batch, labels);
+    last_result_.see(batch);
+  };
   const Current session = current();
   RunOutcome executed = execute_query({.target = {.stub = session.stub,
                                                   .graph_id = session.graph_id,
@@ -83,6 +83,7 @@ RunOutcome ConsoleSession::execute(std::string_view statement, bool no_echo) {
                                        .format = display.format,
                                        .streams = streams,
                                        .extras = extras});
+  last_result_.end(executed.is_finished());
   // A pager quit before the end only ends what the statement shows: its call in flight was
   // cancelled, or its output could no longer be written.
   if (output_.end_statement()) {

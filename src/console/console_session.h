@@ -16,6 +16,7 @@
 #include "console/cancellation.h"
 #include "console/completion.h"
 #include "console/console_output.h"
+#include "console/last_result.h"
 #include "console/statement_loop.h"
 #include "error/error_code.h"
 #include "protocol/query_client.h"
@@ -55,6 +56,9 @@ class ConsoleSession final : public Connection {
   // new login keeps. Only the calling thread uses them, between statements.
   ParamMap& params() EXCLUDES(mutex_);
 
+  // The result of the statement that ran last (CommandContext::last_result).
+  const LastResult& last_result() const { return last_result_; }
+
   // The lines \conninfo prints (CommandContext::connection_info).
   std::string connection_info() const EXCLUDES(mutex_);
 
@@ -81,6 +85,8 @@ class ConsoleSession final : public Connection {
   // The calling thread's: the watch of the entry that runs, while it runs. Entries do not nest
   // (commands run outside them), so there is at most one.
   std::optional<StatementWatch> watch_;
+  // The calling thread's: what the statement that ran last gave.
+  LastResult last_result_;
 
   // The session, replaced as a whole by a reconnection on the calling thread while the watcher's
   // thread (Ctrl+C) or the pager's relay thread may stop its stub's calls.
