@@ -148,6 +148,7 @@ ParamMap& ConsoleSession::params() {
 std::string ConsoleSession::connection_info() const {
   std::string info;
   std::string session_id;
+  std::size_t parameters = 0;
   {
     const MutexLock lock(mutex_);
     const ClientConfig& config = session_.config;
@@ -157,11 +158,13 @@ std::string ConsoleSession::connection_info() const {
     info += "graph: " + std::to_string(session_.graph_id);
     if (config.graph_name) info += " (" + *config.graph_name + ")";
     session_id = session_.session_id;
+    parameters = config.params.size();
   }
   // The session id is the server's text, shown as on the stream the messages go to.
   info += "\nsession: ";
   text::append_shown(info, session_id, output_.message_controls());
-  info += "\n";
+  // How many, not which: \set lists them.
+  info += "\nparameters: " + std::to_string(parameters) + "\n";
   return info;
 }
 

@@ -52,6 +52,7 @@ TEST_F(ParamsConsoleTest, SetOverTheFileAndTheEnvironmentForTheWholeSession) {
                                          "\\set b typed  value\n"
                                          "\\set a over\n"
                                          "RETURN 1;\n"
+                                         "\\conninfo\n"
                                          "\\set\n"
                                          "\\unset a\n"
                                          "\\unset c\n"
@@ -77,6 +78,7 @@ TEST_F(ParamsConsoleTest, SetOverTheFileAndTheEnvironmentForTheWholeSession) {
   EXPECT_NE(out.find("a = \"env\"  (ZEMBROVA_PARAM_a)\nc = \"file\"  (params.c in " + file + ")\n"),
             std::string::npos)
       << out;
+  EXPECT_NE(out.find("session: standin-session\nparameters: 3\n"), std::string::npos) << out;
   EXPECT_NE(out.find("a = \"over\"  (\\set)\nb = \"typed  value\"  (\\set)\n"
                      "c = \"file\"  (params.c in " +
                      file + ")\n"),
