@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 
+#include "console/param_lines.h"
 #include "console/procedures.h"
 #include "console/statement_rules.h"
 #include "text/unicode.h"
@@ -57,7 +58,12 @@ ReadStatement read_statement(LineEditor& editor, const Prompts& prompts, bool co
     ReadOutcome read = editor.read_line(buffer.empty() ? prompts.first : prompts.next);
     if (read.kind != ReadOutcome::Kind::kLine) return {std::nullopt, std::move(read)};
     if (commands && buffer.empty() && is_command_line(read.text)) {
-      return {std::string(text::trim(read.text)), {}, true};
+      // A parameter's value is the rest of its line as typed, its trailing blanks too.
+      const std::string_view line =
+          is_param_line(read.text)
+              ? std::string_view(read.text).substr(read.text.find_first_not_of(" \t"))
+              : text::trim(read.text);
+      return {std::string(line), {}, true};
     }
     // "\gset" after a statement's text ends the statement, as ";" would, and takes its result.
     if (const auto gset = commands ? split_gset(read.text) : std::nullopt) {

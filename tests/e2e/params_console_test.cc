@@ -49,7 +49,7 @@ TEST_F(ParamsConsoleTest, SetOverTheFileAndTheEnvironmentForTheWholeSession) {
   env_["ZEMBROVA_PARAM_a"] = "env";
   const ProcessResult result = run_piped(server,
                                          "\\set\n"
-                                         "\\set b typed  value\n"
+                                         "\\set b typed  value  \n"
                                          "\\set a over\n"
                                          "RETURN 1;\n"
                                          "\\conninfo\n"
@@ -64,8 +64,8 @@ TEST_F(ParamsConsoleTest, SetOverTheFileAndTheEnvironmentForTheWholeSession) {
                                          "LOST;\n"
                                          "quit\n");
   EXPECT_EQ(result.exit_code, 0) << result.describe();
-  const nlohmann::json all = {{"a", "over"}, {"b", "typed  value"}, {"c", "file"}};
-  const nlohmann::json typed = {{"b", "typed  value"}};
+  const nlohmann::json all = {{"a", "over"}, {"b", "typed  value  "}, {"c", "file"}};
+  const nlohmann::json typed = {{"b", "typed  value  "}};
   EXPECT_EQ(sent(server), (std::vector<std::pair<std::string, nlohmann::json>>{{"RETURN 1;", all},
                                                                                {"RETURN 2;", typed},
                                                                                {"RETURN 3", typed},
@@ -79,7 +79,7 @@ TEST_F(ParamsConsoleTest, SetOverTheFileAndTheEnvironmentForTheWholeSession) {
             std::string::npos)
       << out;
   EXPECT_NE(out.find("session: standin-session\nparameters: 3\n"), std::string::npos) << out;
-  EXPECT_NE(out.find("a = \"over\"  (\\set)\nb = \"typed  value\"  (\\set)\n"
+  EXPECT_NE(out.find("a = \"over\"  (\\set)\nb = \"typed  value  \"  (\\set)\n"
                      "c = \"file\"  (params.c in " +
                      file + ")\n"),
             std::string::npos)
