@@ -1,7 +1,8 @@
 // The configuration file: its bytes as read from ./config/client_config.toml. A file is either
 // read, or refused with the one configuration error; a configuration that was read, written
-// back as TOML, reads the same. The scan of the nesting depth reads every text that the TOML
-// reader takes to its end: a key nesting too deeply, put after such a text, is found.
+// back as TOML (its statement parameters as texts), reads the same. The scan of the nesting depth
+// reads every text that the TOML reader takes to its end: a key nesting too deeply, put after such
+// a text, is found.
 #include <toml++/toml.h>
 
 #include <cstdint>
@@ -64,6 +65,11 @@ std::string as_toml(const ClientConfig& config) {
   };
   for (const auto& [key, text] : tls_texts) {
     if (*text) out += std::string(key) + " = " + toml_string(**text) + "\n";
+  }
+  // Last: a table's header ends the top-level keys. Names are bare keys (settings/params.h).
+  if (!config.params.empty()) out += "[params]\n";
+  for (const auto& [name, param] : config.params) {
+    out += name + " = " + toml_string(param.value) + "\n";
   }
   return out;
 }

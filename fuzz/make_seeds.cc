@@ -326,6 +326,12 @@ void text_seeds() {
   write("config", "endpoints",
         "user=\"u\"\nbatch_size=1\nendpoints=[\"a:1\", \"b:2\"]\npassword_prompt=true\n"
         "[profile.p]\nendpoint=\"c:3\"\n");
+  write("config", "params",
+        "user=\"u\"\npassword=\"p\"\nendpoint=\"e\"\nbatch_size=1\n[params]\nname=\"it's\\n"
+        "\\u00fc\"\nlimit=10\nratio=1.5e3\nflag=false\nempty=''\n[profile.p.params]\nx=-0.0\n");
+  write("config", "bad_params",
+        "user=\"u\"\npassword=\"p\"\nendpoint=\"e\"\nbatch_size=1\n[params]\n9lives=1\n"
+        "list=[1]\nwhen=1979-05-27\n[params.inner]\nx=1\n");
   write("config", "wrong_type", "user=\"u\"\npassword=\"p\"\nendpoint=\"e\"\nbatch_size=true\n");
 
   write("history", "escaped", "#V2\nmatch (n) return n;\nline\\none\\\\two;\n\nquit\n");

@@ -87,7 +87,8 @@ StatementTarget target_of(const Session& session) {
   return {.stub = *session.stub,
           .graph_id = session.graph_id,
           .session_id = session.session_id,
-          .batch_size = session.batch_size};
+          .batch_size = session.batch_size,
+          .params = &session.config.params};
 }
 
 RunOutcome execute_query(const StatementRun& run) {
@@ -116,6 +117,11 @@ RunOutcome execute_query(const StatementRun& run) {
   request.set_aux_value(0);
   // The field is unsigned; a negative setting goes out as its two's complement.
   request.set_batch_size(static_cast<std::uint64_t>(run.target.batch_size));
+  if (run.target.params != nullptr) {
+    for (const auto& [name, param] : *run.target.params) {
+      (*request.mutable_params())[name] = param.value;
+    }
+  }
 
   BatchFetcher fetcher(run.target.stub, std::move(request));
   std::uint32_t batch_number = 0;

@@ -59,12 +59,16 @@ struct StatementExtras {
   std::function<void(const output::Batch&, const value::LabelMap&)> seen;
 };
 
-// Where a statement runs: a view of a session's stub, ids and batch size, which outlive the run.
+// Where a statement runs: a view of a session's stub, ids, batch size and statement parameters,
+// which outlive the run.
 struct StatementTarget {
   protocol::QueryServiceClient& stub;
   std::uint32_t graph_id;
   std::string_view session_id;
   std::int64_t batch_size;
+  // Sent, names and values, in the `params` of every request of the statement; nullptr or empty:
+  // the map stays empty.
+  const ParamMap* params = nullptr;
 };
 
 // The target of `session`.
@@ -92,7 +96,8 @@ struct StatementRun {
 //     followed by "batch@<n> rows:<rows> spends: <ms>ms" while more batches follow;
 //   - after the last batch "total rows <rows> spends: <ms>ms", the wall-clock line
 //     "SystemTime { tv_sec: <s>, tv_nsec: <ns> }" and an empty line; the run has finished.
-// Every batch is fetched with the same request (one random request id per call). The next batch
+// Every batch is fetched with the same request (one random request id per call), which carries
+// the target's parameters. The next batch
 // is asked for as soon as the current one has been received and accepted, unless it ends the
 // statement, so that the server answers while the current batch prints; after a large batch the
 // next one is also received and checked on a thread of its own meanwhile (client/batch_fetcher.h).

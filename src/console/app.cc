@@ -128,7 +128,7 @@ int run_session(const ClientArgs& args, format::Terminals terminals) {
   // Read after the login: an unreadable file is reported below the welcome lines.
   const tl::expected<std::string, std::string> text = console::read_statement_file(*args.file);
   if (!text) return report_unreadable_file(*session, text.error());
-  return exit_status(console::run_statements(*session, *text, output, extras));
+  return exit_status(console::run_statements(*session, *text, output, extras, extras));
 }
 
 }  // namespace

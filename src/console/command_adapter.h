@@ -37,6 +37,8 @@ class CommandAdapter final : public CommandContext {
   }
   bool interruptible(const std::function<void()>& work,
                      const std::function<void()>& interrupt) override;
+  ParamMap& params() override { return session_.params(); }
+  const LastResult& last_result() const override { return session_.last_result(); }
   std::string connection_info() const override { return session_.connection_info(); }
   bool run_file_statement(std::string_view statement) override;
   void run_entry(const std::string& entry) override;

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "console/edit_command.h"
+#include "console/param_lines.h"
 #include "console/run_modes.h"
 #include "text/switch_word.h"
 #include "text/unicode.h"
@@ -24,6 +25,7 @@ void complain(std::string_view command, std::string_view what) {
 struct Call {
   std::string_view name;      // with its backslash
   std::string_view argument;  // the rest of the line, trimmed
+  std::string_view line;      // the whole line, as given
   CommandContext& context;
   std::ostream& out;
 };
@@ -95,14 +97,44 @@ void output_file(const Call& call) {
   call.context.send_results_to(std::move(opened));
 }
 
+// \set and \unset on the session's parameters; whether the line was done.
+bool set_params(std::string_view line, const Call& call) {
+  const tl::expected<std::string, std::string> done = apply_param_line(line, call.context.params());
+  if (!done) {
+    std::cerr << done.error() << std::endl;
+    return false;
+  }
+  call.out << *done << std::flush;
+  return true;
+}
+
+void params(const Call& call) { (void)set_params(call.line, call); }
+
+void gset(const Call& call) {
+  if (call.argument.find_first_of(" \t") != std::string_view::npos) {
+    return complain(call.name, "expects one prefix, not " + text::debug_quote(call.argument));
+  }
+  if (auto stored = call.context.last_result().store(call.argument, call.context.params());
+      !stored) {
+    std::cerr << stored.error() << std::endl;
+  }
+}
+
 void include(const Call& call) {
   if (call.argument.empty()) return complain(call.name, "expects a file name");
   // Regular files only: a FIFO would hold the console up until something writes to it.
   const tl::expected<std::string, std::string> text = read_statement_file(
       std::string(call.argument), kMaxStatementFileBytes, text::FileKinds::kRegular);
   if (!text) return complain(call.name, "could not read file: " + text.error());
-  for (std::string_view statement : file_statements(*text)) {
-    if (!call.context.run_file_statement(statement)) return;
+  for (const FilePiece& piece : file_pieces(*text)) {
+    if (piece.param_line) {
+      // A refused line stops the file as a failed statement does.
+      if (!set_params(piece.text, call)) return;
+      continue;
+    }
+    for (std::string_view statement : file_statements(piece.text)) {
+      if (!call.context.run_file_statement(statement)) return;
+    }
   }
 }
 
@@ -149,6 +181,9 @@ std::span<const Command> commands() {
        output_file},
       {"\\i", "FILE", "run the statements of FILE", kFileArgument, include},
       {"\\e", "", "edit the last statement, then run it", kNoArgument, edit},
+      {"\\set", "[NAME [VALUE]]", "set a statement parameter, or list them", kNoArgument, params},
+      {"\\unset", "NAME", "remove a statement parameter", kNoArgument, params},
+      {"\\gset", "[PREFIX]", "store the last result's one row as parameters", kNoArgument, gset},
       {"\\conninfo", "", "show the connection", kNoArgument, connection_info},
   });
   return table;
@@ -193,7 +228,7 @@ bool run_command(std::string_view line, CommandContext& context, std::ostream& o
     return false;
   }
   if (command->run == nullptr) return true;
-  command->run(Call{name, argument, context, out});
+  command->run(Call{name, argument, line, context, out});
   return false;
 }
 

@@ -17,6 +17,10 @@
 //                       the first failure
 //   \e                  edits the last entry in $VISUAL or $EDITOR (else vi), then runs it
 //                       (console/edit_command.h)
+//   \set [NAME [VALUE]] sets a statement parameter, or lists them (console/param_lines.h)
+//   \unset NAME         removes a statement parameter
+//   \gset [PREFIX]      stores the last result's one row as statement parameters; after the
+//                       text of a statement, runs it first (console/statement_loop.h)
 //   \conninfo           shows the user, the endpoint, TLS, the graph and the session id
 
 #include <functional>
@@ -27,9 +31,11 @@
 #include <string_view>
 #include <vector>
 
+#include "console/last_result.h"
 #include "console/output_file.h"
 #include "error/error_code.h"
 #include "format/format.h"
+#include "settings/client_config.h"
 
 namespace zembrova::console {
 
@@ -63,6 +69,11 @@ class CommandContext {
   // return; whether Ctrl+C came (OutputFile::Interruptible).
   virtual bool interruptible(const std::function<void()>& work,
                              const std::function<void()>& interrupt) = 0;
+  // The session's statement parameters, which every statement sends; \set and \unset change
+  // them for the rest of the session, over a new login too.
+  virtual ParamMap& params() = 0;
+  // What the statement that ran last gave, for \gset.
+  virtual const LastResult& last_result() const = 0;
   // The lines \conninfo prints.
   virtual std::string connection_info() const = 0;
   // Runs one statement of a \i file as -f runs it (with its echo line); whether it finished: one

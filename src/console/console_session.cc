@@ -43,7 +43,8 @@ ConsoleSession::Current ConsoleSession::current() const {
   return {.stub = *session_.stub,
           .session_id = session_.session_id,
           .graph_id = session_.graph_id,
-          .batch_size = session_.batch_size};
+          .batch_size = session_.batch_size,
+          .params = &session_.config.params};
 }
 
 void ConsoleSession::stop_calls() {
@@ -66,21 +67,23 @@ RunOutcome ConsoleSession::execute(std::string_view statement, bool no_echo) {
     extras.report_failed_state = true;
     if (display.auto_vertical) extras.vertical_beyond = terminal_columns();
   }
-  if (extras_.completer) {
-    extras.seen = [this](const output::Batch& batch, const value::LabelMap& labels) {
-      extras_.completer->learn(batch, labels);
-    };
-  }
+  last_result_.begin();
+  extras.seen = [this](const output::Batch& batch, const value::LabelMap& labels) {
+    if (extras_.completer) extras_.completer->learn(batch, labels);
+    last_result_.see(batch);
+  };
   const Current session = current();
   RunOutcome executed = execute_query({.target = {.stub = session.stub,
                                                   .graph_id = session.graph_id,
                                                   .session_id = session.session_id,
-                                                  .batch_size = session.batch_size},
+                                                  .batch_size = session.batch_size,
+                                                  .params = session.params},
                                        .statement = statement,
                                        .no_echo = no_echo,
                                        .format = display.format,
                                        .streams = streams,
                                        .extras = extras});
+  last_result_.end(executed.is_finished());
   // A pager quit before the end only ends what the statement shows: its call in flight was
   // cancelled, or its output could no longer be written.
   if (output_.end_statement()) {
@@ -137,9 +140,15 @@ void ConsoleSession::cancellable(const std::function<void()>& work) {
   resume_calls();
 }
 
+ParamMap& ConsoleSession::params() {
+  const MutexLock lock(mutex_);
+  return session_.config.params;
+}
+
 std::string ConsoleSession::connection_info() const {
   std::string info;
   std::string session_id;
+  std::size_t parameters = 0;
   {
     const MutexLock lock(mutex_);
     const ClientConfig& config = session_.config;
@@ -149,11 +158,13 @@ std::string ConsoleSession::connection_info() const {
     info += "graph: " + std::to_string(session_.graph_id);
     if (config.graph_name) info += " (" + *config.graph_name + ")";
     session_id = session_.session_id;
+    parameters = config.params.size();
   }
   // The session id is the server's text, shown as on the stream the messages go to.
   info += "\nsession: ";
   text::append_shown(info, session_id, output_.message_controls());
-  info += "\n";
+  // How many, not which: \set lists them.
+  info += "\nparameters: " + std::to_string(parameters) + "\n";
   return info;
 }
 

@@ -16,6 +16,7 @@
 #include "console/cancellation.h"
 #include "console/completion.h"
 #include "console/console_output.h"
+#include "console/last_result.h"
 #include "console/statement_loop.h"
 #include "error/error_code.h"
 #include "protocol/query_client.h"
@@ -51,6 +52,13 @@ class ConsoleSession final : public Connection {
   // the pager of the statement that runs.
   void cancellable(const std::function<void()>& work) override EXCLUDES(mutex_);
 
+  // The statement parameters of the session's configuration (CommandContext::params), which a
+  // new login keeps. Only the calling thread uses them, between statements.
+  ParamMap& params() EXCLUDES(mutex_);
+
+  // The result of the statement that ran last (CommandContext::last_result).
+  const LastResult& last_result() const { return last_result_; }
+
   // The lines \conninfo prints (CommandContext::connection_info).
   std::string connection_info() const EXCLUDES(mutex_);
 
@@ -62,6 +70,9 @@ class ConsoleSession final : public Connection {
     std::string session_id;
     std::uint32_t graph_id;
     std::int64_t batch_size;
+    // The session's configuration's: only the calling thread changes them (\set), between
+    // statements.
+    const ParamMap* params;
   };
   Current current() const EXCLUDES(mutex_);
   // Stops the calls of the session's stub (QueryServiceClient::stop_calls). For any thread.
@@ -74,6 +85,8 @@ class ConsoleSession final : public Connection {
   // The calling thread's: the watch of the entry that runs, while it runs. Entries do not nest
   // (commands run outside them), so there is at most one.
   std::optional<StatementWatch> watch_;
+  // The calling thread's: what the statement that ran last gave.
+  LastResult last_result_;
 
   // The session, replaced as a whole by a reconnection on the calling thread while the watcher's
   // thread (Ctrl+C) or the pager's relay thread may stop its stub's calls.

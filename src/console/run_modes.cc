@@ -7,8 +7,10 @@
 #include "client/execute.h"
 #include "console/cancellation.h"
 #include "console/output_routes.h"
+#include "console/param_lines.h"
 #include "text/byte_count.h"
 #include "text/file_text.h"
+#include "text/output.h"
 #include "text/statement_scanner.h"
 #include "text/unicode.h"
 
@@ -39,7 +41,7 @@ std::vector<std::string_view> file_statements(std::string_view text) {
 }
 
 RunOutcome run_statements(Session& session, std::string_view text, const format::Settings& output,
-                          bool cancellable) {
+                          bool cancellable, bool param_lines) {
   // The graphml format writes the statements' graphs into one document, ended with the run.
   output::GraphmlDocument document;
   StatementStreams streams = standard_streams(output);
@@ -47,7 +49,8 @@ RunOutcome run_statements(Session& session, std::string_view text, const format:
   std::optional<InterruptChannel> interrupts;
   if (cancellable) interrupts.emplace();
   protocol::QueryServiceClient& stub = *session.stub;
-  for (std::string_view statement : file_statements(text)) {
+  // Runs one statement; the outcome that ends the run, if it does.
+  const auto run_one = [&](std::string_view statement) -> std::optional<RunOutcome> {
     std::optional<StatementWatch> watch;
     StatementExtras extras;
     if (interrupts) {
@@ -73,6 +76,26 @@ RunOutcome run_statements(Session& session, std::string_view text, const format:
     if (!executed.is_finished()) {
       (void)document.finish(streams.rows);
       return executed;
+    }
+    return std::nullopt;
+  };
+  const std::vector<FilePiece> pieces =
+      param_lines ? file_pieces(text) : std::vector<FilePiece>{{.text = text}};
+  for (const FilePiece& piece : pieces) {
+    if (piece.param_line) {
+      const tl::expected<std::string, std::string> done =
+          apply_param_line(piece.text, session.config.params);
+      if (!done) {
+        (void)document.finish(streams.rows);
+        return RunOutcome::failed(ErrorCode(ErrorKind::BadKey, done.error()));
+      }
+      if (std::error_code failed = text::write_to(streams.lines, *done)) {
+        return RunOutcome::output_failed(failed.message());
+      }
+      continue;
+    }
+    for (std::string_view statement : file_statements(piece.text)) {
+      if (std::optional<RunOutcome> ended = run_one(statement)) return std::move(*ended);
     }
   }
   if (std::error_code failed = document.finish(streams.rows)) {

@@ -24,8 +24,13 @@ namespace zembrova::console {
 // (console/cancellation.h): a cancelled statement, or a Ctrl+C that came during the run, stops it
 // before the next statement; the session is then logged out (Ctrl+C ending the logout as without
 // the extras) and the run ends cancelled.
+//
+// With `param_lines` (a -f file with the interactive extras on), the lines of the text that change
+// the statement parameters (console/param_lines.h) are done in their place between the
+// statements, on the session's parameters, a listing written where the other lines go; one that
+// is refused ends the run as a failed statement does, with BadKey and its line.
 RunOutcome run_statements(Session& session, std::string_view text, const format::Settings& output,
-                          bool cancellable = false);
+                          bool cancellable = false, bool param_lines = false);
 
 // The statements of a text as run_statements runs them: cut at every ";" in plain text (not in a
 // string, name or comment), each trimmed, the empty ones left out (text::script_statements).

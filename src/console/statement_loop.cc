@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 
+#include "console/param_lines.h"
 #include "console/procedures.h"
 #include "console/statement_rules.h"
 #include "text/unicode.h"
@@ -21,7 +22,23 @@ struct ReadStatement {
   std::optional<std::string> statement;
   ReadOutcome ending;    // meaningful when there is no statement
   bool command = false;  // the statement is a console command line
+  // The \gset command line that ended the statement, to run after it.
+  std::optional<std::string> then_command{};
 };
+
+// A line that ends with "\gset [PREFIX]" (at its start or after a blank): the text before it and
+// the command.
+std::optional<std::pair<std::string_view, std::string_view>> split_gset(std::string_view line) {
+  constexpr std::string_view kGset = "\\gset";
+  const auto blank = [](char c) { return c == ' ' || c == '\t'; };
+  line = text::trim(line);
+  const std::size_t at = line.rfind(kGset);
+  if (at == std::string_view::npos || (at > 0 && !blank(line[at - 1]))) return std::nullopt;
+  const std::string_view after = line.substr(at + kGset.size());
+  if (!after.empty() && !blank(after.front())) return std::nullopt;  // "\gsetting"
+  if (text::trim(after).find_first_of(" \t") != std::string_view::npos) return std::nullopt;
+  return std::pair(line.substr(0, at), line.substr(at));
+}
 
 // The prompts of a statement's first line and of the lines after it.
 struct Prompts {
@@ -41,7 +58,18 @@ ReadStatement read_statement(LineEditor& editor, const Prompts& prompts, bool co
     ReadOutcome read = editor.read_line(buffer.empty() ? prompts.first : prompts.next);
     if (read.kind != ReadOutcome::Kind::kLine) return {std::nullopt, std::move(read)};
     if (commands && buffer.empty() && is_command_line(read.text)) {
-      return {std::string(text::trim(read.text)), {}, true};
+      // A parameter's value is the rest of its line as typed, its trailing blanks too.
+      const std::string_view line =
+          is_param_line(read.text)
+              ? std::string_view(read.text).substr(read.text.find_first_not_of(" \t"))
+              : text::trim(read.text);
+      return {std::string(line), {}, true};
+    }
+    // "\gset" after a statement's text ends the statement, as ";" would, and takes its result.
+    if (const auto gset = commands ? split_gset(read.text) : std::nullopt) {
+      const std::string statement(text::trim(std::string(buffer.text()) + "\n" + std::string(gset->first)));
+      if (statement.empty()) return {std::string(gset->second), {}, true};
+      return {statement, {}, false, std::string(gset->second)};
     }
     if (std::optional<std::string_view> statement = buffer.add_line(read.text)) {
       return {std::string(*statement), {}};
@@ -168,6 +196,10 @@ Status run_statement_loop(LineEditor& editor, EntryRecorder& entries, Connection
     Status status;
     connection.cancellable([&] { status = run_entry(statement, connection, procedures, out); });
     if (!status) return status;
+    if (read.then_command) {
+      if (Status recorded = entries.record(*read.then_command); !recorded) return recorded;
+      (void)extras.run_command(*read.then_command);
+    }
   }
 }
 

@@ -23,6 +23,8 @@ class StatementBuffer {
 
   // Whether no line has been added.
   bool empty() const { return text_.empty(); }
+  // Every line added so far, each after a line feed.
+  std::string_view text() const { return text_; }
 
  private:
   std::string text_;

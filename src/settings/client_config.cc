@@ -1,5 +1,6 @@
 #include "settings/client_config.h"
 
+#include <algorithm>
 #include <mutex>
 #include <utility>
 
@@ -53,6 +54,7 @@ std::string Origin::describe() const {
                              : name + " of profile " + profile + " in " + file;
     case Source::kEnvironment:
     case Source::kOption:
+    case Source::kCommand:
       break;
   }
   return name;
@@ -64,7 +66,10 @@ bool operator==(const ClientConfig& a, const ClientConfig& b) {
          a.interactive_extras == b.interactive_extras && a.graph_id == b.graph_id &&
          a.graph_name == b.graph_name && a.batch_size == b.batch_size &&
          a.connect_timeout == b.connect_timeout && a.magic_key == b.magic_key && a.tls == b.tls &&
-         a.output.format == b.output.format && a.output.pager == b.output.pager;
+         a.output.format == b.output.format && a.output.pager == b.output.pager &&
+         std::ranges::equal(a.params, b.params, [](const auto& one, const auto& other) {
+           return one.first == other.first && one.second.value == other.second.value;
+         });
 }
 
 }  // namespace zembrova

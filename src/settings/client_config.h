@@ -6,6 +6,8 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -35,15 +37,17 @@ enum class Setting {
   kEndpoints,
   kPasswordPrompt,
   kInteractiveExtras,
+  kParams,
   kTls,
 };
 inline constexpr std::size_t kSettingCount = static_cast<std::size_t>(Setting::kTls) + 1;
 
 // Where a setting's value came from, in rising precedence: the file's key ("output_format") with
-// the file and the profile it was read from, the variable ("ZEMBROVA_OUTPUT_FORMAT") or the option
-// ("--endpoint"); nothing for a built-in default.
+// the file and the profile it was read from, the variable ("ZEMBROVA_OUTPUT_FORMAT"), the option
+// ("--endpoint") or, for a statement parameter, the console command ("\set"); nothing for a
+// built-in default.
 struct Origin {
-  enum class Source { kDefault, kFile, kEnvironment, kOption };
+  enum class Source { kDefault, kFile, kEnvironment, kOption, kCommand };
   // Members have initializers so that designated initializers may leave any of them out.
   Source source = Source::kDefault;
   std::string name{};     // the key, the variable or the option
@@ -56,6 +60,14 @@ struct Origin {
 
   friend bool operator==(const Origin&, const Origin&) = default;
 };
+
+// A statement parameter's value and where it came from (settings/params.h).
+struct Param {
+  std::string value;
+  Origin origin;
+};
+// The statement parameters by name.
+using ParamMap = std::map<std::string, Param, std::less<>>;
 
 struct ClientConfig {
   // A default-constructed configuration holds the built-in defaults used when no file could be
@@ -77,6 +89,9 @@ struct ClientConfig {
   // Whether the interactive extras are on (console/interactive.h).
   bool interactive_extras = false;
   TlsSettings tls;
+  // The statement parameters every request carries (settings/params.h); the console's \set
+  // changes the session's copy.
+  ParamMap params;
   // How results are shown: the format and the pager command line (output/format.h). The
   // terminals are not settings: the console fills them in at start-up.
   format::Settings output;

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 
+#include "settings/params.h"
 #include "text/switch_word.h"
 #include "text/unicode.h"
 
@@ -122,6 +123,20 @@ tl::expected<void, std::string> store_switch(ClientConfig& config, const Setting
   return {};
 }
 
+// The statement parameters of one source, over those already stored. Each is named by its own
+// origin: the variable ZEMBROVA_PARAM_NAME, or the key params.NAME in the file.
+tl::expected<void, std::string> store_params(ClientConfig& config, const SettingValue& value,
+                                             const Origin& origin) {
+  for (const auto& [name, text] : std::get<NamedTexts>(value)) {
+    Origin each = origin;
+    each.name += origin.source == Origin::Source::kFile ? "." + name : name;
+    if (auto set = set_param(config.params, name, text, each); !set) {
+      return tl::unexpected(each.describe() + ": " + set.error());
+    }
+  }
+  return {};
+}
+
 using F = FileType;
 constexpr BadValue kByOrigin = BadValue::kNamedByOrigin;
 
@@ -204,6 +219,14 @@ constexpr std::array kKeyRules = {
             .variable = "ZEMBROVA_INTERACTIVE_EXTRAS",
             .file_type = F::kAsWritten,
             .store = &store_switch<&ClientConfig::interactive_extras>},
+    KeyRule{.setting = Setting::kParams,
+            .file_key = "params",
+            .variable = "ZEMBROVA_PARAM_",
+            .empty_variable_counts = true,
+            .file_type = F::kTextTable,
+            .bad_value = kByOrigin,
+            .named_values = true,
+            .store = &store_params},
     KeyRule{.setting = Setting::kTls,
             .file_key = "tls",
             .file_type = F::kBoolean,
@@ -258,6 +281,8 @@ std::string_view type_reason(FileType type) {
       return "must be true or false";
     case FileType::kTextList:
       return "must be a non-empty list of non-empty strings";
+    case FileType::kTextTable:
+      return "must be a table of strings, integers, floats and booleans";
     case FileType::kAsWritten:
       break;
   }

@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 #include <tl/expected.hpp>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -18,8 +19,13 @@
 
 namespace zembrova {
 
-// A value as a source gave it, before it is checked and stored. Variables always give text.
-using SettingValue = std::variant<std::string, std::int64_t, bool, std::vector<std::string>>;
+// Named texts, in the order of their names: the statement parameters a source gives.
+using NamedTexts = std::vector<std::pair<std::string, std::string>>;
+
+// A value as a source gave it, before it is checked and stored. Variables always give text, but
+// those of a variable prefix (KeyRule::named_values), which give named texts.
+using SettingValue =
+    std::variant<std::string, std::int64_t, bool, std::vector<std::string>, NamedTexts>;
 
 // How a value is read from the file; a value of another TOML type is not one of the key's.
 enum class FileType {
@@ -30,6 +36,7 @@ enum class FileType {
   kBoolean,       // true or false
   kTextList,      // a non-empty array of non-empty strings
   kAsWritten,     // anything: a string's text, any other value in TOML's notation
+  kTextTable,     // a table of strings, integers, floats and booleans, each as kAsWritten
 };
 
 // How a value of the wrong type in the file is named in the configuration error that ends the
@@ -62,6 +69,10 @@ struct KeyRule {
   bool for_login = false;
   // A path that, when relative, is taken from the folder of the file that names it.
   bool relative_to_file = false;
+  // The setting is a set of named values (the statement parameters): `variable` is a prefix,
+  // each variable <prefix><NAME> giving NAME (an empty value too), and every source is stored
+  // in rising precedence, each over those below it name by name, instead of the highest alone.
+  bool named_values = false;
   // Checks the value and stores it; fails with the message, which names the value by its origin.
   tl::expected<void, std::string> (*store)(ClientConfig& config, const SettingValue& value,
                                            const Origin& origin) = nullptr;

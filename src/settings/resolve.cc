@@ -62,6 +62,12 @@ class Resolver {
     ClientConfig config;
     for (const KeyRule& rule : key_rules()) {
       if (is_tls(rule)) continue;
+      if (rule.named_values) {
+        if (auto stored = store_each_source(config, rule); !stored) {
+          return tl::unexpected(stop(stored.error()));
+        }
+        continue;
+      }
       std::optional<Candidate> chosen = above_file_value(rule);
       if (!chosen) chosen = file_value(rule);
       if (!chosen || outranked(rule, *chosen)) continue;
@@ -119,10 +125,24 @@ class Resolver {
 
   std::optional<Candidate> variable_value(const KeyRule& rule) const {
     if (rule.variable == nullptr) return std::nullopt;
+    if (rule.named_values) return prefixed_variables(rule);
     const auto found = in_.environment.find(rule.variable);
     if (found == in_.environment.end()) return std::nullopt;
     if (found->second.empty() && !rule.empty_variable_counts) return std::nullopt;
     return Candidate{found->second, {Origin::Source::kEnvironment, rule.variable, "", ""}};
+  }
+
+  // The named texts of the variables that start with the rule's prefix, named by what follows it;
+  // the origin names the prefix (the rule's store names each variable).
+  std::optional<Candidate> prefixed_variables(const KeyRule& rule) const {
+    const std::string_view prefix = rule.variable;
+    NamedTexts texts;
+    for (auto found = in_.environment.lower_bound(prefix);
+         found != in_.environment.end() && found->first.starts_with(prefix); ++found) {
+      texts.emplace_back(found->first.substr(prefix.size()), found->second);
+    }
+    if (texts.empty()) return std::nullopt;
+    return Candidate{std::move(texts), {Origin::Source::kEnvironment, rule.variable, "", ""}};
   }
 
   std::optional<Candidate> above_file_value(const KeyRule& rule) const {
@@ -145,6 +165,18 @@ class Resolver {
     const std::optional<SettingsFile::Entry>& entry = in_.file->entry(index_of(rule));
     if (!entry || !entry->value) return std::nullopt;
     return Candidate{*entry->value, file_origin(rule)};
+  }
+
+  // A set of named values from every source that gives it, the file first, the others over it;
+  // the setting's origin is the highest of them.
+  tl::expected<void, std::string> store_each_source(ClientConfig& config,
+                                                    const KeyRule& rule) const {
+    for (std::optional<Candidate> given : {file_value(rule), above_file_value(rule)}) {
+      if (!given) continue;
+      if (auto stored = rule.store(config, given->value, given->origin); !stored) return stored;
+      config.origins[static_cast<std::size_t>(rule.setting)] = std::move(given->origin);
+    }
+    return {};
   }
 
   // One endpoint or a list of them: the one from the higher source counts, the single endpoint

@@ -38,7 +38,12 @@ namespace zembrova {
 //     options and variables choose the format).
 //  5. A value that the file gives and its rule refuses ends with the rule's message (stderr,
 //     status 1).
-// The configuration records where each member came from (ClientConfig::origins).
+// The statement parameters (settings/params.h) are the one setting taken from every source: the
+// file's table [params] (a profile's [profile.NAME.params] in its place), then each variable
+// ZEMBROVA_PARAM_<NAME> over the file's NAME; one that cannot be sent ends the run with the
+// parameter named by its origin (stderr, status 1): a variable's as in 2, the file's as in 5.
+// The configuration records where each member came from (ClientConfig::origins), and each
+// parameter its own origin.
 tl::expected<ClientConfig, StartupEnding> resolve_settings(const SettingsInputs& inputs);
 
 // Whether the password is to be asked for: the prompt is on and no source gave one.

@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 #include <sys/stat.h>
 #include <toml++/toml.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -72,6 +73,19 @@ std::optional<SettingValue> read_as(const toml::node& node, FileType type) {
     }
     case FileType::kAsWritten:
       return as_written(node);
+    case FileType::kTextTable: {
+      const toml::table* table = node.as_table();
+      if (table == nullptr) return std::nullopt;
+      NamedTexts texts;
+      for (const auto& [name, element] : *table) {
+        if (!element.is_string() && !element.is_integer() && !element.is_floating_point() &&
+            !element.is_boolean()) {
+          return std::nullopt;
+        }
+        texts.emplace_back(name.str(), as_written(element));
+      }
+      return texts;
+    }
   }
   return std::nullopt;
 }
@@ -124,7 +138,19 @@ SettingsEnvironment read_settings_environment() {
     if (const char* value = std::getenv(name)) environment.emplace(name, value);
   };
   for (const KeyRule& rule : key_rules()) {
-    if (rule.variable != nullptr) take(rule.variable);
+    if (rule.variable != nullptr && !rule.named_values) take(rule.variable);
+  }
+  // A prefix's variables are whichever the process has.
+  for (char** entry = environ; *entry != nullptr; ++entry) {
+    const std::string_view variable = *entry;
+    const std::size_t equals = variable.find('=');
+    if (equals == std::string_view::npos) continue;
+    const std::string_view name = variable.substr(0, equals);
+    for (const KeyRule& rule : key_rules()) {
+      if (rule.named_values && name.starts_with(rule.variable)) {
+        environment.emplace(name, variable.substr(equals + 1));
+      }
+    }
   }
   for (const char* name : {kConfigVariable, kProfileVariable, "XDG_CONFIG_HOME", "HOME"}) {
     take(name);

@@ -18,8 +18,9 @@ namespace zembrova {
 inline constexpr const char* kConfigVariable = "ZEMBROVA_CONFIG";
 inline constexpr const char* kProfileVariable = "ZEMBROVA_PROFILE";
 
-// The variables of the key table and those that choose the file (above, and XDG_CONFIG_HOME and
-// HOME for the user's own file) that are set, empty ones too, by name.
+// The variables of the key table (for a variable prefix, every variable that starts with it) and
+// those that choose the file (above, and XDG_CONFIG_HOME and HOME for the user's own file) that
+// are set, empty ones too, by name.
 using SettingsEnvironment = std::map<std::string, std::string, std::less<>>;
 
 // What a configuration file that is TOML gives: for each rule of key_rules(), in its order, the

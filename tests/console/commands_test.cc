@@ -19,6 +19,8 @@ class UnusedContext final : public CommandContext {
   bool interruptible(const std::function<void()>&, const std::function<void()>&) override {
     return unused<bool>(false);
   }
+  ParamMap& params() override { return unused<ParamMap&>(params_); }
+  const LastResult& last_result() const override { return unused<const LastResult&>(last_); }
   std::string connection_info() const override { return unused<std::string>({}); }
   bool run_file_statement(std::string_view) override { return unused<bool>(false); }
   void run_entry(const std::string&) override { unused(); }
@@ -36,6 +38,8 @@ class UnusedContext final : public CommandContext {
   static void unused() { ADD_FAILURE() << "the command used its context"; }
 
   Display display_;
+  ParamMap params_;
+  LastResult last_;
 };
 
 TEST(CommandTableTest, HelpListsEveryCommandWithItsUsageInOneColumn) {
@@ -52,6 +56,9 @@ TEST(CommandTableTest, HelpListsEveryCommandWithItsUsageInOneColumn) {
             "\\o [FILE]             send results to FILE, or back to standard output\n"
             "\\i FILE               run the statements of FILE\n"
             "\\e                    edit the last statement, then run it\n"
+            "\\set [NAME [VALUE]]   set a statement parameter, or list them\n"
+            "\\unset NAME           remove a statement parameter\n"
+            "\\gset [PREFIX]        store the last result's one row as parameters\n"
             "\\conninfo             show the connection\n");
 }
 
@@ -69,7 +76,7 @@ TEST(CommandTableTest, OnlyQuitEndsTheConsole) {
 TEST(CommandTableTest, CompletionKnowsEachCommandsArgument) {
   EXPECT_EQ(command_names(),
             (std::vector<std::string_view>{"\\?", "\\q", "\\x", "\\format", "\\pager", "\\o", "\\i",
-                                           "\\e", "\\conninfo"}));
+                                           "\\e", "\\set", "\\unset", "\\gset", "\\conninfo"}));
   struct Case {
     std::string_view command;
     std::vector<std::string_view> words;

@@ -180,7 +180,7 @@ TEST_F(CommandsTest, CommandsReportBadUseAndShowTheirSettings) {
             "output format is csv\n" +
                 prompt + "output format is csv\n" + prompt + "pager is less -S\n" + prompt +
                 "pager is off\n" + prompt + "user: root\nendpoint: " + server.endpoint() +
-                "\nTLS: off\ngraph: 1\nsession: standin-session\n" + prompt +
+                "\nTLS: off\ngraph: 1\nsession: standin-session\nparameters: 0\n" + prompt +
                 "start executing statement: RETURN 1;\n"
                 "total rows 1 spends: Tms\nSystemTime { tv_sec: S, tv_nsec: N }\n\n" +
                 prompt + "bye, \"root\"!\n");
