@@ -10,6 +10,7 @@
 
 #include "client/run_outcome.h"
 #include "client/session.h"
+#include "client/statement_progress.h"
 #include "output/batch.h"
 #include "output/format.h"
 #include "output/graphml_document.h"
@@ -57,6 +58,9 @@ struct StatementExtras {
   // Shown each batch, with the label map, before it is written (the console learns the names for
   // its completion from it); may be empty.
   std::function<void(const output::Batch&, const value::LabelMap&)> seen;
+  // Started when the first request goes out and counting each batch as it arrives (for \timing
+  // and the progress line); may be null.
+  StatementProgress* progress = nullptr;
 };
 
 // Where a statement runs: a view of a session's stub, ids and batch size, which outlive the run.

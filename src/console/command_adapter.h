@@ -38,6 +38,8 @@ class CommandAdapter final : public CommandContext {
   bool interruptible(const std::function<void()>& work,
                      const std::function<void()>& interrupt) override;
   std::string connection_info() const override { return session_.connection_info(); }
+  bool timing() const override { return session_.timing(); }
+  void set_timing(bool on) override { session_.set_timing(on); }
   bool run_file_statement(std::string_view statement) override;
   void run_entry(const std::string& entry) override;
   std::optional<std::string> last_entry() const override;

@@ -108,6 +108,17 @@ void include(const Call& call) {
 
 void connection_info(const Call& call) { call.out << call.context.connection_info(); }
 
+void timing(const Call& call) {
+  if (call.argument.empty()) {
+    call.context.set_timing(!call.context.timing());
+  } else if (const std::optional<bool> on = text::switch_word(call.argument)) {
+    call.context.set_timing(*on);
+  } else {
+    return complain(call.name, "expects on or off, not " + text::debug_quote(call.argument));
+  }
+  call.out << "timing is " << (call.context.timing() ? "on" : "off") << std::endl;
+}
+
 void edit(const Call& call) {
   if (auto edited = edit_last_entry(call.context); !edited) complain(call.name, edited.error());
 }
@@ -123,6 +134,7 @@ constexpr ArgumentCompletion kNoArgument{};
 constexpr ArgumentCompletion kFileArgument{.words = {}, .file = true};
 constexpr std::string_view kVerticalWords[] = {"on", "off", "auto"};
 constexpr std::string_view kPagerWords[] = {"off"};
+constexpr std::string_view kSwitchWords[] = {"on", "off"};
 
 // One console command: adding a command is adding its row.
 struct Command {
@@ -150,6 +162,7 @@ std::span<const Command> commands() {
       {"\\i", "FILE", "run the statements of FILE", kFileArgument, include},
       {"\\e", "", "edit the last statement, then run it", kNoArgument, edit},
       {"\\conninfo", "", "show the connection", kNoArgument, connection_info},
+      {"\\timing", "[on|off]", "show each statement's time, or not", {kSwitchWords}, timing},
   });
   return table;
 }

@@ -18,6 +18,8 @@
 //   \e                  edits the last entry in $VISUAL or $EDITOR (else vi), then runs it
 //                       (console/edit_command.h)
 //   \conninfo           shows the user, the endpoint, TLS, the graph and the session id
+//   \timing [on|off]    each statement followed by its time on standard error, or not; without
+//                       an argument, switches
 
 #include <functional>
 #include <memory>
@@ -65,6 +67,9 @@ class CommandContext {
                              const std::function<void()>& interrupt) = 0;
   // The lines \conninfo prints.
   virtual std::string connection_info() const = 0;
+  // \timing: whether each statement is followed by its timing line.
+  virtual bool timing() const = 0;
+  virtual void set_timing(bool on) = 0;
   // Runs one statement of a \i file as -f runs it (with its echo line); whether it finished: one
   // that did not (it failed, was cancelled or its output failed) stops the file.
   virtual bool run_file_statement(std::string_view statement) = 0;

@@ -4,9 +4,11 @@
 #include <unistd.h>
 
 #include "client/execute.h"
+#include "console/figures_text.h"
 #include "console/output_routes.h"
 #include "settings/client_config.h"
 #include "text/control_chars.h"
+#include "text/output.h"
 
 namespace zembrova::console {
 namespace {
@@ -25,7 +27,10 @@ std::size_t terminal_columns() {
 }  // namespace
 
 ConsoleSession::ConsoleSession(Session session, ConsoleOutput& output, ConsoleExtras& extras)
-    : output_(output), extras_(extras), session_(std::move(session)) {}
+    : output_(output),
+      extras_(extras),
+      timing_(extras.interrupts.has_value() && session.config.timing),
+      session_(std::move(session)) {}
 
 std::string_view ConsoleSession::user() const {
   // A reconnection keeps the user: the view stays good.
@@ -71,6 +76,7 @@ RunOutcome ConsoleSession::execute(std::string_view statement, bool no_echo) {
       extras_.completer->learn(batch, labels);
     };
   }
+  if (timing_) extras.progress = &progress_;
   const Current session = current();
   RunOutcome executed = execute_query({.target = {.stub = session.stub,
                                                   .graph_id = session.graph_id,
@@ -85,8 +91,12 @@ RunOutcome ConsoleSession::execute(std::string_view statement, bool no_echo) {
   // cancelled, or its output could no longer be written.
   if (output_.end_statement()) {
     resume_calls();
-    if (extras.cancelled != nullptr && *extras.cancelled) return executed;
-    return RunOutcome::finished();
+    if (extras.cancelled == nullptr || !*extras.cancelled) executed = RunOutcome::finished();
+  }
+  // After the pager, which had the terminal.
+  if (timing_ && !executed.is_cancelled()) {
+    (void)text::write_to(stderr, timing_line(progress_));
+    (void)text::flush(stderr);
   }
   return executed;
 }

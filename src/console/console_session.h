@@ -13,6 +13,7 @@
 #include <string_view>
 
 #include "client/session.h"
+#include "client/statement_progress.h"
 #include "console/cancellation.h"
 #include "console/completion.h"
 #include "console/console_output.h"
@@ -51,6 +52,11 @@ class ConsoleSession final : public Connection {
   // the pager of the statement that runs.
   void cancellable(const std::function<void()>& work) override EXCLUDES(mutex_);
 
+  // \timing: whether each statement is followed by its timing line on standard error
+  // (console/figures_text.h); the timing setting's value at first.
+  bool timing() const { return timing_; }
+  void set_timing(bool on) { timing_ = on; }
+
   // The lines \conninfo prints (CommandContext::connection_info).
   std::string connection_info() const EXCLUDES(mutex_);
 
@@ -74,6 +80,9 @@ class ConsoleSession final : public Connection {
   // The calling thread's: the watch of the entry that runs, while it runs. Entries do not nest
   // (commands run outside them), so there is at most one.
   std::optional<StatementWatch> watch_;
+  bool timing_;
+  // The calling thread's statement's progress, counted while it runs.
+  StatementProgress progress_;
 
   // The session, replaced as a whole by a reconnection on the calling thread while the watcher's
   // thread (Ctrl+C) or the pager's relay thread may stop its stub's calls.

@@ -35,6 +35,7 @@ enum class Setting {
   kEndpoints,
   kPasswordPrompt,
   kInteractiveExtras,
+  kTiming,
   kTls,
 };
 inline constexpr std::size_t kSettingCount = static_cast<std::size_t>(Setting::kTls) + 1;
@@ -76,6 +77,8 @@ struct ClientConfig {
   bool password_prompt = false;
   // Whether the interactive extras are on (console/interactive.h).
   bool interactive_extras = false;
+  // With the extras: whether the console starts with \timing on.
+  bool timing = false;
   TlsSettings tls;
   // How results are shown: the format and the pager command line (output/format.h). The
   // terminals are not settings: the console fills them in at start-up.

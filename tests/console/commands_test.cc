@@ -20,6 +20,8 @@ class UnusedContext final : public CommandContext {
     return unused<bool>(false);
   }
   std::string connection_info() const override { return unused<std::string>({}); }
+  bool timing() const override { return unused<bool>(false); }
+  void set_timing(bool) override { unused(); }
   bool run_file_statement(std::string_view) override { return unused<bool>(false); }
   void run_entry(const std::string&) override { unused(); }
   std::optional<std::string> last_entry() const override {
@@ -52,7 +54,8 @@ TEST(CommandTableTest, HelpListsEveryCommandWithItsUsageInOneColumn) {
             "\\o [FILE]             send results to FILE, or back to standard output\n"
             "\\i FILE               run the statements of FILE\n"
             "\\e                    edit the last statement, then run it\n"
-            "\\conninfo             show the connection\n");
+            "\\conninfo             show the connection\n"
+            "\\timing [on|off]      show each statement's time, or not\n");
 }
 
 TEST(CommandTableTest, OnlyQuitEndsTheConsole) {
@@ -69,7 +72,7 @@ TEST(CommandTableTest, OnlyQuitEndsTheConsole) {
 TEST(CommandTableTest, CompletionKnowsEachCommandsArgument) {
   EXPECT_EQ(command_names(),
             (std::vector<std::string_view>{"\\?", "\\q", "\\x", "\\format", "\\pager", "\\o", "\\i",
-                                           "\\e", "\\conninfo"}));
+                                           "\\e", "\\conninfo", "\\timing"}));
   struct Case {
     std::string_view command;
     std::vector<std::string_view> words;
@@ -85,6 +88,7 @@ TEST(CommandTableTest, CompletionKnowsEachCommandsArgument) {
       {"\\e", {}, false},
       {"\\?", {}, false},
       {"\\conninfo", {}, false},
+      {"\\timing", {"on", "off"}, false},
       {"\\nothing", {}, false},
       {"\\X", {}, false},
   };
