@@ -44,6 +44,8 @@ class CommandAdapter final : public CommandContext {
   void run_entry(const std::string& entry) override;
   std::optional<std::string> last_entry() const override;
   void drop_interrupts() override;
+  void cancellable(const std::function<void()>& work) override { session_.cancellable(work); }
+  Measured run_measured(std::string_view statement, bool shown) override;
 
  private:
   ConsoleSession& session_;

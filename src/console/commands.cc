@@ -9,6 +9,7 @@
 #include <string>
 
 #include "console/edit_command.h"
+#include "console/feedback_commands.h"
 #include "console/run_modes.h"
 #include "text/switch_word.h"
 #include "text/unicode.h"
@@ -119,6 +120,12 @@ void timing(const Call& call) {
   call.out << "timing is " << (call.context.timing() ? "on" : "off") << std::endl;
 }
 
+void repeat(const Call& call) {
+  if (auto repeated = repeat_statement(call.context, call.argument, call.out); !repeated) {
+    complain(call.name, repeated.error());
+  }
+}
+
 void edit(const Call& call) {
   if (auto edited = edit_last_entry(call.context); !edited) complain(call.name, edited.error());
 }
@@ -163,6 +170,8 @@ std::span<const Command> commands() {
       {"\\e", "", "edit the last statement, then run it", kNoArgument, edit},
       {"\\conninfo", "", "show the connection", kNoArgument, connection_info},
       {"\\timing", "[on|off]", "show each statement's time, or not", {kSwitchWords}, timing},
+      {"\\repeat", "N [STATEMENT]", "run a statement (else the last) N times, show its times",
+       kNoArgument, repeat},
   });
   return table;
 }

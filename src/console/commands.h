@@ -20,6 +20,8 @@
 //   \conninfo           shows the user, the endpoint, TLS, the graph and the session id
 //   \timing [on|off]    each statement followed by its time on standard error, or not; without
 //                       an argument, switches
+//   \repeat N [STATEMENT] runs the statement (else the last one) N times, shows the first
+//                       run's result and the figures of all (console/feedback_commands.h)
 
 #include <functional>
 #include <memory>
@@ -29,6 +31,8 @@
 #include <string_view>
 #include <vector>
 
+#include "client/run_outcome.h"
+#include "console/figures_text.h"
 #include "console/output_file.h"
 #include "error/error_code.h"
 #include "output/format.h"
@@ -78,6 +82,16 @@ class CommandContext {
   virtual void run_entry(const std::string& entry) = 0;
   // The newest history entry other than a command line, if any.
   virtual std::optional<std::string> last_entry() const = 0;
+  // Runs `work`, which runs statements through run_measured, so that Ctrl+C cancels the statement
+  // that runs and ends a pause (pause).
+  virtual void cancellable(const std::function<void()>& work) = 0;
+  // One run of `statement`, sent as it is (no procedure, no second login): its result shown as a
+  // typed statement's, or else discarded but for its error lines; how it ended and what it took.
+  struct Measured {
+    RunOutcome outcome;
+    RunFigures figures;
+  };
+  virtual Measured run_measured(std::string_view statement, bool shown) = 0;
   // Drops the Ctrl+C that came while a program of the console's own had the terminal (\e's
   // editor): they were that program's, not the next statement's or read's.
   virtual void drop_interrupts() = 0;

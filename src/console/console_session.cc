@@ -62,8 +62,20 @@ void ConsoleSession::resume_calls() {
 }
 
 RunOutcome ConsoleSession::execute(std::string_view statement, bool no_echo) {
+  return run(statement, no_echo, Shown::kShown, timing_);
+}
+
+RunOutcome ConsoleSession::execute_measured(std::string_view statement, bool shown) {
+  return run(statement, false, shown ? Shown::kShown : Shown::kDiscarded, true);
+}
+
+RunOutcome ConsoleSession::run(std::string_view statement, bool no_echo, Shown shown,
+                               bool counted) {
   const bool interrupts = extras_.interrupts.has_value();
-  const StatementStreams streams = output_.begin_statement([this] { stop_calls(); }, interrupts);
+  const bool discarded = shown == Shown::kDiscarded;
+  const StatementStreams streams =
+      discarded ? output_.discarding_statement()
+                : output_.begin_statement([this] { stop_calls(); }, interrupts);
   const Display& display = output_.display();
   StatementExtras extras;
   if (interrupts) {
@@ -76,7 +88,7 @@ RunOutcome ConsoleSession::execute(std::string_view statement, bool no_echo) {
       extras_.completer->learn(batch, labels);
     };
   }
-  if (timing_) extras.progress = &progress_;
+  if (counted) extras.progress = &progress_;
   const Current session = current();
   RunOutcome executed = execute_query({.target = {.stub = session.stub,
                                                   .graph_id = session.graph_id,
@@ -87,6 +99,7 @@ RunOutcome ConsoleSession::execute(std::string_view statement, bool no_echo) {
                                        .format = display.format,
                                        .streams = streams,
                                        .extras = extras});
+  if (discarded) return executed;
   // A pager quit before the end only ends what the statement shows: its call in flight was
   // cancelled, or its output could no longer be written.
   if (output_.end_statement()) {

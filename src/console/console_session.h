@@ -46,6 +46,13 @@ class ConsoleSession final : public Connection {
   // With a pager set and standard output on a terminal, an output taller than the terminal goes
   // through its own pager process (ConsoleOutput::begin_statement).
   RunOutcome execute(std::string_view statement, bool no_echo) override EXCLUDES(mutex_);
+  // One run of `statement` for \repeat and \watch, counted in progress(): its output shown as
+  // execute() shows it, or else discarded but for its error lines (ConsoleOutput::
+  // discarding_statement) and without its timing line.
+  RunOutcome execute_measured(std::string_view statement, bool shown) EXCLUDES(mutex_);
+  // What the last statement's run counted; meaningful after execute_measured, and after
+  // execute() with timing on.
+  const StatementProgress& progress() const { return progress_; }
   Status reconnect() override EXCLUDES(mutex_);
   void logout() override EXCLUDES(mutex_);
   // With the extras, `work` runs under a watch of Ctrl+C that stops the session's calls and ends
@@ -70,6 +77,10 @@ class ConsoleSession final : public Connection {
     std::int64_t batch_size;
   };
   Current current() const EXCLUDES(mutex_);
+  // execute() and execute_measured(): `counted` hands the run progress_.
+  enum class Shown { kShown, kDiscarded };
+  RunOutcome run(std::string_view statement, bool no_echo, Shown shown, bool counted)
+      EXCLUDES(mutex_);
   // Stops the calls of the session's stub (QueryServiceClient::stop_calls). For any thread.
   void stop_calls() EXCLUDES(mutex_);
   void resume_calls() EXCLUDES(mutex_);

@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <vector>
 
 namespace zembrova::console {
 
@@ -28,6 +29,34 @@ std::string timing_line(const StatementProgress& progress) {
   if (first >= 0) line += " (first batch " + millis_text(first) + ")";
   line += ", " + grouped(progress.rows.load(std::memory_order_relaxed)) + " rows\n";
   return line;
+}
+
+RunFigures run_figures(const StatementProgress& progress) {
+  const std::int64_t last = progress.last_batch_micros.load(std::memory_order_relaxed);
+  return {.micros = last >= 0 ? last : progress.elapsed_micros(),
+          .rows = progress.rows.load(std::memory_order_relaxed)};
+}
+
+std::string repeat_summary(std::span<const RunFigures> runs) {
+  if (runs.empty()) return "no run finished\n";
+  std::vector<std::int64_t> times;
+  std::uint64_t fewest = runs.front().rows;
+  std::uint64_t most = fewest;
+  for (const RunFigures& run : runs) {
+    times.push_back(run.micros);
+    fewest = std::min(fewest, run.rows);
+    most = std::max(most, run.rows);
+  }
+  std::sort(times.begin(), times.end());
+  const std::size_t n = times.size();
+  const std::int64_t median = n % 2 == 1 ? times[n / 2] : (times[n / 2 - 1] + times[n / 2]) / 2;
+  // The nearest rank: the smallest time that at least 95 % of the runs do not exceed.
+  const std::int64_t p95 = times[(95 * n + 99) / 100 - 1];
+  const std::string rows =
+      fewest == most ? grouped(most) : grouped(fewest) + " to " + grouped(most);
+  return fmt::format("{} {}: min {}, median {}, p95 {}, max {}; {} rows per run\n", grouped(n),
+                     n == 1 ? "run" : "runs", millis_text(times.front()), millis_text(median),
+                     millis_text(p95), millis_text(times.back()), rows);
 }
 
 }  // namespace zembrova::console

@@ -3,6 +3,7 @@
 // ("1,234,000") and times in milliseconds with one decimal ("1,203.4 ms").
 
 #include <cstdint>
+#include <span>
 #include <string>
 
 #include "client/statement_progress.h"
@@ -20,5 +21,22 @@ std::string millis_text(std::int64_t micros);
 // The time runs from the first request to the last batch, or to now when the run ended without
 // its last batch; a run that got no batch has no first batch's time.
 std::string timing_line(const StatementProgress& progress);
+
+// What one measured run of a statement took: microseconds from its request to its last batch,
+// and its rows.
+struct RunFigures {
+  std::int64_t micros = 0;
+  std::uint64_t rows = 0;
+};
+
+// The figures of a run that `progress` counted to its end.
+RunFigures run_figures(const StatementProgress& progress);
+
+// The \repeat line of the runs that finished, with its line break:
+//   "5 runs: min 1.2 ms, median 1.5 ms, p95 2.0 ms, max 2.1 ms; 4 rows per run"
+// The rows are given as "3 to 5 rows per run" when the runs differ; the median of an even
+// number of runs is the mean of the two in the middle, the 95th percentile the nearest rank.
+// No run: "no run finished".
+std::string repeat_summary(std::span<const RunFigures> runs);
 
 }  // namespace zembrova::console

@@ -28,6 +28,10 @@ class UnusedContext final : public CommandContext {
     return unused<std::optional<std::string>>({});
   }
   void drop_interrupts() override { unused(); }
+  void cancellable(const std::function<void()>&) override { unused(); }
+  Measured run_measured(std::string_view, bool) override {
+    return unused<Measured>({.outcome = RunOutcome::finished(), .figures = {}});
+  }
 
  private:
   template <typename T = void>
@@ -44,18 +48,19 @@ TEST(CommandTableTest, HelpListsEveryCommandWithItsUsageInOneColumn) {
   UnusedContext context;
   std::ostringstream out;
   EXPECT_FALSE(run_command("\\?", context, out));
-  EXPECT_EQ(out.str(),
-            "\\?                    list the console commands\n"
-            "\\q                    quit\n"
-            "\\x [on|off|auto]      vertical records on, off, or for results wider than the "
-            "screen\n"
-            "\\format [NAME]        show or set the output format\n"
-            "\\pager [COMMAND|off]  show or set the pager\n"
-            "\\o [FILE]             send results to FILE, or back to standard output\n"
-            "\\i FILE               run the statements of FILE\n"
-            "\\e                    edit the last statement, then run it\n"
-            "\\conninfo             show the connection\n"
-            "\\timing [on|off]      show each statement's time, or not\n");
+  EXPECT_EQ(
+      out.str(),
+      "\\?                     list the console commands\n"
+      "\\q                     quit\n"
+      "\\x [on|off|auto]       vertical records on, off, or for results wider than the screen\n"
+      "\\format [NAME]         show or set the output format\n"
+      "\\pager [COMMAND|off]   show or set the pager\n"
+      "\\o [FILE]              send results to FILE, or back to standard output\n"
+      "\\i FILE                run the statements of FILE\n"
+      "\\e                     edit the last statement, then run it\n"
+      "\\conninfo              show the connection\n"
+      "\\timing [on|off]       show each statement's time, or not\n"
+      "\\repeat N [STATEMENT]  run a statement (else the last) N times, show its times\n");
 }
 
 TEST(CommandTableTest, OnlyQuitEndsTheConsole) {
@@ -72,7 +77,7 @@ TEST(CommandTableTest, OnlyQuitEndsTheConsole) {
 TEST(CommandTableTest, CompletionKnowsEachCommandsArgument) {
   EXPECT_EQ(command_names(),
             (std::vector<std::string_view>{"\\?", "\\q", "\\x", "\\format", "\\pager", "\\o", "\\i",
-                                           "\\e", "\\conninfo", "\\timing"}));
+                                           "\\e", "\\conninfo", "\\timing", "\\repeat"}));
   struct Case {
     std::string_view command;
     std::vector<std::string_view> words;
@@ -89,6 +94,7 @@ TEST(CommandTableTest, CompletionKnowsEachCommandsArgument) {
       {"\\?", {}, false},
       {"\\conninfo", {}, false},
       {"\\timing", {"on", "off"}, false},
+      {"\\repeat", {}, false},
       {"\\nothing", {}, false},
       {"\\X", {}, false},
   };

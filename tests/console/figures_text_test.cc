@@ -58,5 +58,27 @@ TEST(FiguresTextTest, CountingBatchesKeepsTheFirstAndTheLastArrival) {
   EXPECT_EQ(progress.bytes, 150u);
 }
 
+TEST(FiguresTextTest, TheRepeatLineGivesTheSpreadOfTheTimesAndTheRows) {
+  const std::vector<RunFigures> five = {{.micros = 2'100, .rows = 4},
+                                        {.micros = 1'200, .rows = 4},
+                                        {.micros = 1'500, .rows = 4},
+                                        {.micros = 1'400, .rows = 4},
+                                        {.micros = 2'000, .rows = 4}};
+  EXPECT_EQ(repeat_summary(five),
+            "5 runs: min 1.2 ms, median 1.5 ms, p95 2.1 ms, max 2.1 ms; 4 rows per run\n");
+  // An even count's median is the mean of the middle two; the 95th percentile of 20 runs is the
+  // 19th time; runs whose rows differ give their range.
+  std::vector<RunFigures> twenty;
+  for (std::int64_t i = 1; i <= 20; ++i) {
+    twenty.push_back({.micros = i * 1'000, .rows = static_cast<std::uint64_t>(i % 3 + 999)});
+  }
+  EXPECT_EQ(repeat_summary(twenty),
+            "20 runs: min 1.0 ms, median 10.5 ms, p95 19.0 ms, max 20.0 ms; 999 to 1,001 rows "
+            "per run\n");
+  EXPECT_EQ(repeat_summary(std::vector<RunFigures>{{.micros = 300, .rows = 0}}),
+            "1 run: min 0.3 ms, median 0.3 ms, p95 0.3 ms, max 0.3 ms; 0 rows per run\n");
+  EXPECT_EQ(repeat_summary({}), "no run finished\n");
+}
+
 }  // namespace
 }  // namespace zembrova::console

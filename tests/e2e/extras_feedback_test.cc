@@ -17,7 +17,8 @@ using testing::queries_seen;
 using testing::StandinServer;
 
 // "paced;" answers 4 rows in three batches, the first after 300 ms, the others after 200 ms each;
-// "nope;" fails; every other statement answers one row at once.
+// "nope;" fails; "stall;" answers one row at once twice, then takes 30 s; every other statement
+// answers one row at once.
 constexpr std::string_view kFeedbackScenario = R"({"statements": [
   {"pattern": "paced;?", "batches": [
     {"state": 1, "delay_ms": 300, "result": {"header": ["n"], "row": [
@@ -25,6 +26,10 @@ constexpr std::string_view kFeedbackScenario = R"({"statements": [
     {"state": 1, "delay_ms": 200, "result": {"header": ["n"], "row": [{"value": [{"ValueI32": 3}]}]}},
     {"state": 3, "delay_ms": 200, "result": {"header": ["n"], "row": [{"value": [{"ValueI32": 4}]}]}}]},
   {"pattern": "nope;?", "batches": [{"error": {"code": 3, "message": "no such thing"}}]},
+  {"pattern": "stall;?", "executions": [
+    [{"state": 3, "result": {"header": ["s"], "row": [{"value": [{"ValueI32": 1}]}]}}],
+    [{"state": 3, "result": {"header": ["s"], "row": [{"value": [{"ValueI32": 2}]}]}}],
+    [{"state": 3, "delay_ms": 30000, "result": {"header": ["s"], "row": []}}]]},
   {"pattern": "[\\s\\S]*", "batches": [
     {"state": 3, "result": {"header": ["x"], "row": [{"value": [{"ValueI32": 1}]}]}}]}]})";
 
@@ -92,6 +97,86 @@ TEST_F(FeedbackTest, TimingNeedsTheExtras) {
   const ProcessResult result = run_piped(server, "RETURN 1;\n");
   EXPECT_EQ(result.exit_code, 0) << result.describe();
   EXPECT_EQ(result.err, "");
+}
+
+// The "N runs: ..." lines of `out`.
+std::vector<std::string> repeat_lines(const std::string& out) {
+  static const std::regex line(
+      R"((?:[0-9,]+ runs?: min [0-9,.]+ ms, median [0-9,.]+ ms, p95 [0-9,.]+ ms, max [0-9,.]+ ms; )"
+      R"(([0-9,]+(?: to [0-9,]+)?) rows per run|no run finished)\n)");
+  std::vector<std::string> lines;
+  for (std::sregex_iterator it(out.begin(), out.end(), line), end; it != end; ++it) {
+    lines.push_back(it->str());
+  }
+  return lines;
+}
+
+// \repeat runs the statement, or else the last one, N times, shows the first run's result once
+// and one line of figures; a failing run ends the runs, and bad use runs nothing.
+TEST_F(FeedbackTest, RepeatShowsTheFirstResultAndTheFiguresOfAllRuns) {
+  StandinServer server(kFeedbackScenario);
+  ASSERT_TRUE(server.ok()) << server.failure();
+  const ProcessResult result =
+      run_piped(server,
+                "\\repeat 2\n\\repeat 5 RETURN 1;\nRETURN 2;\n\\repeat 3\n\\repeat 3 nope;\n"
+                "\\repeat 0 RETURN 3;\n\\repeat x\n");
+
+  EXPECT_EQ(result.exit_code, 0) << result.describe();
+  EXPECT_EQ(
+      queries_seen(server),
+      (std::vector<std::string>{"RETURN 1;", "RETURN 1;", "RETURN 1;", "RETURN 1;", "RETURN 1;",
+                                "RETURN 2;", "RETURN 2;", "RETURN 2;", "RETURN 2;", "nope;"}));
+  const std::string out = testing::screen_of(result.out);
+  // Only the first run of each \\repeat shows its result: RETURN 2 is shown by its own run and
+  // by the first run of the \\repeat after it.
+  const auto shown = [&out](std::string_view statement) {
+    const std::string echo = "start executing statement: " + std::string(statement) + "\n";
+    std::size_t count = 0;
+    for (std::size_t at = out.find(echo); at != std::string::npos; at = out.find(echo, at + 1)) {
+      ++count;
+    }
+    return count;
+  };
+  EXPECT_EQ(shown("RETURN 1;"), 1u) << out;
+  EXPECT_EQ(shown("RETURN 2;"), 2u) << out;
+  EXPECT_EQ(shown("nope;"), 1u) << out;
+  ASSERT_EQ(repeat_lines(out).size(), 3u) << out;
+  EXPECT_TRUE(repeat_lines(out)[0].starts_with("5 runs: ")) << out;
+  EXPECT_TRUE(repeat_lines(out)[0].ends_with("; 1 rows per run\n")) << out;
+  EXPECT_TRUE(repeat_lines(out)[1].starts_with("3 runs: ")) << out;
+  EXPECT_EQ(repeat_lines(out)[2], "no run finished\n") << out;
+  EXPECT_NE(out.find("error: no such thing\n"), std::string::npos) << out;
+  EXPECT_EQ(result.err,
+            "\\repeat: no statement has been run yet\n"
+            "\\repeat: expects a number of runs from 1 to 1000000, not \"0\"\n"
+            "\\repeat: expects a number of runs from 1 to 1000000, not \"x\"\n");
+}
+
+// Ctrl+C during \repeat cancels the run in flight and shows the figures of the runs before it;
+// the session goes on.
+TEST_F(FeedbackTest, CtrlCEndsARepeatWithTheFiguresSoFar) {
+  StandinServer server(kFeedbackScenario);
+  ASSERT_TRUE(server.ok()) << server.failure();
+  auto console = start_console(server);
+  ASSERT_TRUE(console);
+  ASSERT_TRUE(console->wait_for(testing::kStatusPrompt, testing::kExtrasWait)) << console->output();
+  console->type("\\repeat 5 stall;\r");
+  ASSERT_TRUE(testing::wait_for_requests(server, "Query", 3)) << console->output();
+  console->type("\x03");
+  ASSERT_TRUE(console->wait_for("statement cancelled", testing::kExtrasWait)) << console->output();
+  ASSERT_TRUE(console->wait_for("rows per run", testing::kExtrasWait)) << console->output();
+  ASSERT_TRUE(console->wait_for(testing::kStatusPrompt, testing::kExtrasWait)) << console->output();
+  console->type("RETURN 1;\r");
+  ASSERT_TRUE(console->wait_for("total rows 1", testing::kExtrasWait)) << console->output();
+  ASSERT_TRUE(console->wait_for(testing::kStatusPrompt, testing::kExtrasWait)) << console->output();
+  console->type("quit\r");
+  const ProcessResult result = console->wait_exit(testing::kExtrasWait);
+
+  EXPECT_EQ(result.exit_code, 0) << result.out;
+  const std::vector<std::string> lines = repeat_lines(testing::screen_of(result.out));
+  ASSERT_EQ(lines.size(), 1u) << result.out;
+  EXPECT_TRUE(lines[0].starts_with("2 runs: ")) << result.out;
+  EXPECT_EQ(server.requests("Login").size(), 1u);
 }
 
 }  // namespace
