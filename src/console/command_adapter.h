@@ -46,6 +46,7 @@ class CommandAdapter final : public CommandContext {
   void drop_interrupts() override;
   void cancellable(const std::function<void()>& work) override { session_.cancellable(work); }
   Measured run_measured(std::string_view statement, bool shown) override;
+  bool pause(std::chrono::milliseconds time) override { return session_.pause(time); }
 
  private:
   ConsoleSession& session_;

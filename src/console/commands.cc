@@ -126,6 +126,12 @@ void repeat(const Call& call) {
   }
 }
 
+void watch(const Call& call) {
+  if (auto watched = watch_statement(call.context, call.argument, call.out); !watched) {
+    complain(call.name, watched.error());
+  }
+}
+
 void edit(const Call& call) {
   if (auto edited = edit_last_entry(call.context); !edited) complain(call.name, edited.error());
 }
@@ -172,6 +178,8 @@ std::span<const Command> commands() {
       {"\\timing", "[on|off]", "show each statement's time, or not", {kSwitchWords}, timing},
       {"\\repeat", "N [STATEMENT]", "run a statement (else the last) N times, show its times",
        kNoArgument, repeat},
+      {"\\watch", "[SECONDS] [count=N]", "run the last statement every SECONDS (2) until Ctrl+C",
+       kNoArgument, watch},
   });
   return table;
 }

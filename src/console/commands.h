@@ -22,7 +22,9 @@
 //                       an argument, switches
 //   \repeat N [STATEMENT] runs the statement (else the last one) N times, shows the first
 //                       run's result and the figures of all (console/feedback_commands.h)
+//   \watch [SECONDS] [count=N] runs the last statement every SECONDS until Ctrl+C or N runs
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -92,6 +94,8 @@ class CommandContext {
     RunFigures figures;
   };
   virtual Measured run_measured(std::string_view statement, bool shown) = 0;
+  // Within cancellable: waits `time` unless Ctrl+C comes first; whether the whole time passed.
+  virtual bool pause(std::chrono::milliseconds time) = 0;
   // Drops the Ctrl+C that came while a program of the console's own had the terminal (\e's
   // editor): they were that program's, not the next statement's or read's.
   virtual void drop_interrupts() = 0;

@@ -3,6 +3,8 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+#include <thread>
+
 #include "client/execute.h"
 #include "console/figures_text.h"
 #include "console/output_routes.h"
@@ -153,11 +155,25 @@ void ConsoleSession::cancellable(const std::function<void()>& work) {
     // On the watcher's thread, while a reconnection may replace the stub.
     stop_calls();
     output_.end_pager();
+    // Under the lock, so that a pause() that has just found the flag unset is already waiting.
+    const MutexLock lock(pause_mutex_);
+    pause_wake_.notify_all();
   });
   work();
   watch_->stop();
   watch_.reset();
   resume_calls();
+}
+
+bool ConsoleSession::pause(std::chrono::milliseconds time) {
+  if (!watch_) {
+    std::this_thread::sleep_for(time);
+    return true;
+  }
+  const std::atomic<bool>& cancelled = watch_->cancelled();
+  const MutexLock lock(pause_mutex_);
+  // The wait unlocks and locks the mutex itself, which the lock above holds around it.
+  return !pause_wake_.wait_for(pause_mutex_, time, [&cancelled] { return cancelled.load(); });
 }
 
 std::string ConsoleSession::connection_info() const {

@@ -6,6 +6,8 @@
 // Threads: the session is replaced (reconnect) and used by the calling thread; the Ctrl+C
 // watcher's thread and the pager's relay thread only stop its calls (stop_calls).
 
+#include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -50,6 +52,9 @@ class ConsoleSession final : public Connection {
   // execute() shows it, or else discarded but for its error lines (ConsoleOutput::
   // discarding_statement) and without its timing line.
   RunOutcome execute_measured(std::string_view statement, bool shown) EXCLUDES(mutex_);
+  // Within cancellable(): waits `time` unless Ctrl+C comes first (or came during the statement
+  // before); whether the whole time passed. Outside it, simply waits.
+  bool pause(std::chrono::milliseconds time) EXCLUDES(pause_mutex_);
   // What the last statement's run counted; meaningful after execute_measured, and after
   // execute() with timing on.
   const StatementProgress& progress() const { return progress_; }
@@ -94,6 +99,10 @@ class ConsoleSession final : public Connection {
   bool timing_;
   // The calling thread's statement's progress, counted while it runs.
   StatementProgress progress_;
+
+  // Wakes a pause() when the watcher's thread cancels.
+  Mutex pause_mutex_;
+  std::condition_variable_any pause_wake_;
 
   // The session, replaced as a whole by a reconnection on the calling thread while the watcher's
   // thread (Ctrl+C) or the pager's relay thread may stop its stub's calls.

@@ -29,6 +29,7 @@ class UnusedContext final : public CommandContext {
   }
   void drop_interrupts() override { unused(); }
   void cancellable(const std::function<void()>&) override { unused(); }
+  bool pause(std::chrono::milliseconds) override { return unused<bool>(false); }
   Measured run_measured(std::string_view, bool) override {
     return unused<Measured>({.outcome = RunOutcome::finished(), .figures = {}});
   }
@@ -48,19 +49,20 @@ TEST(CommandTableTest, HelpListsEveryCommandWithItsUsageInOneColumn) {
   UnusedContext context;
   std::ostringstream out;
   EXPECT_FALSE(run_command("\\?", context, out));
-  EXPECT_EQ(
-      out.str(),
-      "\\?                     list the console commands\n"
-      "\\q                     quit\n"
-      "\\x [on|off|auto]       vertical records on, off, or for results wider than the screen\n"
-      "\\format [NAME]         show or set the output format\n"
-      "\\pager [COMMAND|off]   show or set the pager\n"
-      "\\o [FILE]              send results to FILE, or back to standard output\n"
-      "\\i FILE                run the statements of FILE\n"
-      "\\e                     edit the last statement, then run it\n"
-      "\\conninfo              show the connection\n"
-      "\\timing [on|off]       show each statement's time, or not\n"
-      "\\repeat N [STATEMENT]  run a statement (else the last) N times, show its times\n");
+  EXPECT_EQ(out.str(),
+            "\\?                          list the console commands\n"
+            "\\q                          quit\n"
+            "\\x [on|off|auto]            vertical records on, off, or for results wider than the "
+            "screen\n"
+            "\\format [NAME]              show or set the output format\n"
+            "\\pager [COMMAND|off]        show or set the pager\n"
+            "\\o [FILE]                   send results to FILE, or back to standard output\n"
+            "\\i FILE                     run the statements of FILE\n"
+            "\\e                          edit the last statement, then run it\n"
+            "\\conninfo                   show the connection\n"
+            "\\timing [on|off]            show each statement's time, or not\n"
+            "\\repeat N [STATEMENT]       run a statement (else the last) N times, show its times\n"
+            "\\watch [SECONDS] [count=N]  run the last statement every SECONDS (2) until Ctrl+C\n");
 }
 
 TEST(CommandTableTest, OnlyQuitEndsTheConsole) {
@@ -75,9 +77,9 @@ TEST(CommandTableTest, OnlyQuitEndsTheConsole) {
 }
 
 TEST(CommandTableTest, CompletionKnowsEachCommandsArgument) {
-  EXPECT_EQ(command_names(),
-            (std::vector<std::string_view>{"\\?", "\\q", "\\x", "\\format", "\\pager", "\\o", "\\i",
-                                           "\\e", "\\conninfo", "\\timing", "\\repeat"}));
+  EXPECT_EQ(command_names(), (std::vector<std::string_view>{
+                                 "\\?", "\\q", "\\x", "\\format", "\\pager", "\\o", "\\i", "\\e",
+                                 "\\conninfo", "\\timing", "\\repeat", "\\watch"}));
   struct Case {
     std::string_view command;
     std::vector<std::string_view> words;
@@ -95,6 +97,7 @@ TEST(CommandTableTest, CompletionKnowsEachCommandsArgument) {
       {"\\conninfo", {}, false},
       {"\\timing", {"on", "off"}, false},
       {"\\repeat", {}, false},
+      {"\\watch", {}, false},
       {"\\nothing", {}, false},
       {"\\X", {}, false},
   };

@@ -179,5 +179,83 @@ TEST_F(FeedbackTest, CtrlCEndsARepeatWithTheFiguresSoFar) {
   EXPECT_EQ(server.requests("Login").size(), 1u);
 }
 
+// The \\watch header lines of `out`, each with its statement.
+std::vector<std::string> watch_headers(const std::string& out) {
+  static const std::regex header(
+      R"([0-9]{4}-[0-9]{2}-[0-9]{2} [0-9]{2}:[0-9]{2}:[0-9]{2} \(every ([0-9.]+) s\): (.*)\n)");
+  std::vector<std::string> lines;
+  for (std::sregex_iterator it(out.begin(), out.end(), header), end; it != end; ++it) {
+    lines.push_back((*it)[1].str() + " " + (*it)[2].str());
+  }
+  return lines;
+}
+
+// \watch runs the last statement again and again, each run after its header, until its count; a
+// failing run ends it; bad use runs nothing.
+TEST_F(FeedbackTest, WatchRunsTheLastStatementUntilItsCount) {
+  StandinServer server(kFeedbackScenario);
+  ASSERT_TRUE(server.ok()) << server.failure();
+  const ProcessResult result = run_piped(
+      server,
+      "\\watch\nRETURN 1;\n\\watch 0.2 count=3\n\\watch 0.05\n\\watch count=0\n\\watch 1 2\n"
+      "nope;\n\\watch 0.1 count=5\n");
+
+  EXPECT_EQ(result.exit_code, 0) << result.describe();
+  EXPECT_EQ(queries_seen(server), (std::vector<std::string>{"RETURN 1;", "RETURN 1;", "RETURN 1;",
+                                                            "RETURN 1;", "nope;", "nope;"}));
+  const std::string out = testing::screen_of(result.out);
+  EXPECT_EQ(watch_headers(out), (std::vector<std::string>{"0.2 RETURN 1;", "0.2 RETURN 1;",
+                                                          "0.2 RETURN 1;", "0.1 nope;"}))
+      << out;
+  // Each header is followed by its run.
+  EXPECT_NE(out.find("): RETURN 1;\nstart executing statement: RETURN 1;\n"), std::string::npos)
+      << out;
+  const std::string wrong =
+      "\\watch: expects [SECONDS] [count=N], SECONDS from 0.1 to 86400, N "
+      "from 1 to 1000000; not ";
+  EXPECT_EQ(result.err, "\\watch: no statement has been run yet\n" + wrong + "\"0.05\"\n" + wrong +
+                            "\"count=0\"\n" + wrong + "\"2\"\n");
+}
+
+// Ctrl+C during a \\watch stops the watching, whether a run is in flight or the console waits
+// between runs; the session goes on.
+TEST_F(FeedbackTest, CtrlCStopsAWatchAndKeepsTheSession) {
+  StandinServer server(kFeedbackScenario);
+  ASSERT_TRUE(server.ok()) << server.failure();
+  auto console = start_console(server);
+  ASSERT_TRUE(console);
+  const auto prompt = [&console] {
+    return console->wait_for(testing::kStatusPrompt, testing::kExtrasWait);
+  };
+  ASSERT_TRUE(prompt()) << console->output();
+  // The third run of "stall;" is the one in flight.
+  console->type("stall;\r");
+  ASSERT_TRUE(prompt()) << console->output();
+  console->type("\\watch 0.1\r");
+  ASSERT_TRUE(testing::wait_for_requests(server, "Query", 3)) << console->output();
+  console->type("\x03");
+  ASSERT_TRUE(console->wait_for("statement cancelled", testing::kExtrasWait)) << console->output();
+  ASSERT_TRUE(prompt()) << console->output();
+  // Between runs: 1000 s would outlast the test.
+  console->type("RETURN 1;\r");
+  ASSERT_TRUE(prompt()) << console->output();
+  console->type("\\watch 1000\r");
+  ASSERT_TRUE(console->wait_for("total rows 1", testing::kExtrasWait)) << console->output();
+  // Whether the Ctrl+C comes as the run ends or during the wait, the watching stops.
+  console->type("\x03");
+  ASSERT_TRUE(prompt()) << console->output();
+  console->type("RETURN 2;\r");
+  ASSERT_TRUE(console->wait_for("total rows 1", testing::kExtrasWait)) << console->output();
+  ASSERT_TRUE(prompt()) << console->output();
+  console->type("quit\r");
+  const ProcessResult result = console->wait_exit(testing::kExtrasWait);
+
+  EXPECT_EQ(result.exit_code, 0) << result.out;
+  EXPECT_EQ(queries_seen(server),
+            (std::vector<std::string>{"stall;", "stall;", "stall;", "RETURN 1;", "RETURN 1;",
+                                      "RETURN 2;"}));
+  EXPECT_EQ(server.requests("Login").size(), 1u);
+}
+
 }  // namespace
 }  // namespace zembrova
