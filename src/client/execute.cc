@@ -125,7 +125,9 @@ RunOutcome execute_query(const StatementRun& run) {
   while (true) {
     // What was printed so far is shown before waiting on the server.
     if (auto failed = text::flush(rows)) return stop_writing(failed);
+    if (extras.waits != nullptr) extras.waits->waiting();
     auto fetched = fetcher.next();
+    if (extras.waits != nullptr) extras.waits->done_waiting();
     // A batch that arrived after the cancellation is not shown either.
     if (is_set(extras.cancelled)) return report_cancelled(streams);
     if (!fetched) {

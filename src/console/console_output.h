@@ -61,6 +61,13 @@ class ConsoleOutput {
   // reported on standard error and skipped). end_statement() ends it.
   StatementStreams begin_statement(std::function<void()> on_stop, bool interrupt_ends_pager)
       EXCLUDES(paged_mutex_);
+  // Whether the next statement's output may go through a pager (begin_statement), which then has
+  // the terminal.
+  bool may_page() const {
+    return !display_.pager.empty() && display_.file == nullptr && terminals_.out;
+  }
+  // Whether standard error is a terminal.
+  bool errors_on_terminal() const { return terminals_.err; }
   // Where the output of a statement goes that runs only to be measured (\repeat after its first
   // run): nowhere but for its error lines and notices, which go to standard error. When the
   // discarding stream cannot be opened, the output goes where begin_statement would send it

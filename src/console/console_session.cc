@@ -8,6 +8,7 @@
 #include "client/execute.h"
 #include "console/figures_text.h"
 #include "console/output_routes.h"
+#include "console/progress_line.h"
 #include "settings/client_config.h"
 #include "text/control_chars.h"
 #include "text/output.h"
@@ -32,6 +33,8 @@ ConsoleSession::ConsoleSession(Session session, ConsoleOutput& output, ConsoleEx
     : output_(output),
       extras_(extras),
       timing_(extras.interrupts.has_value() && session.config.timing),
+      progress_line_(extras.interrupts.has_value() && session.config.progress &&
+                     output.errors_on_terminal()),
       session_(std::move(session)) {}
 
 std::string_view ConsoleSession::user() const {
@@ -91,6 +94,12 @@ RunOutcome ConsoleSession::run(std::string_view statement, bool no_echo, Shown s
     };
   }
   if (counted) extras.progress = &progress_;
+  // Not while a pager has the terminal.
+  std::optional<ProgressLine> line;
+  if (progress_line_ && (discarded || !output_.may_page())) {
+    line.emplace(STDERR_FILENO);
+    line->attach(extras);
+  }
   const Current session = current();
   RunOutcome executed = execute_query({.target = {.stub = session.stub,
                                                   .graph_id = session.graph_id,
@@ -101,6 +110,7 @@ RunOutcome ConsoleSession::run(std::string_view statement, bool no_echo, Shown s
                                        .format = display.format,
                                        .streams = streams,
                                        .extras = extras});
+  line.reset();
   if (discarded) return executed;
   // A pager quit before the end only ends what the statement shows: its call in flight was
   // cancelled, or its output could no longer be written.

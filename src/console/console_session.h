@@ -97,6 +97,8 @@ class ConsoleSession final : public Connection {
   // (commands run outside them), so there is at most one.
   std::optional<StatementWatch> watch_;
   bool timing_;
+  // Whether statements show their progress line on standard error (console/progress_line.h).
+  const bool progress_line_;
   // The calling thread's statement's progress, counted while it runs.
   StatementProgress progress_;
 

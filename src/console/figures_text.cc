@@ -31,6 +31,35 @@ std::string timing_line(const StatementProgress& progress) {
   return line;
 }
 
+std::string scaled(double number) {
+  static constexpr std::string_view kPrefixes[] = {"", " k", " M", " G", " T", " P"};
+  std::size_t prefix = 0;
+  while (number >= 999.5 && prefix + 1 < std::size(kPrefixes)) {
+    number /= 1000;
+    ++prefix;
+  }
+  const bool whole = prefix == 0 || number >= 9.95;
+  return fmt::format("{:.{}f}{}", number, whole ? 0 : 1, kPrefixes[prefix]);
+}
+
+std::string progress_text(const StatementProgress& progress, std::int64_t micros,
+                          std::size_t frame) {
+  static constexpr std::string_view kSpinner[] = {"⠋", "⠙", "⠹", "⠸", "⠼", "⠴", "⠦", "⠧", "⠇", "⠏"};
+  const std::string_view spinner = kSpinner[frame % std::size(kSpinner)];
+  const std::string elapsed = fmt::format("{:.1f} s", static_cast<double>(micros) / 1e6);
+  const std::uint64_t batches = progress.batches.load(std::memory_order_relaxed);
+  if (batches == 0) return fmt::format("{} waiting for the server · {}", spinner, elapsed);
+  const std::uint64_t rows = progress.rows.load(std::memory_order_relaxed);
+  const double seconds = std::max(static_cast<double>(micros) / 1e6, 1e-3);
+  const std::uint64_t bytes = progress.bytes.load(std::memory_order_relaxed);
+  // "512 B", "61 MB".
+  const std::string received =
+      bytes < 1000 ? std::to_string(bytes) + " B" : scaled(static_cast<double>(bytes)) + "B";
+  return fmt::format("{} {} rows · {} batches · {} rows/s · {} · {}", spinner, grouped(rows),
+                     grouped(batches), scaled(static_cast<double>(rows) / seconds), received,
+                     elapsed);
+}
+
 RunFigures run_figures(const StatementProgress& progress) {
   const std::int64_t last = progress.last_batch_micros.load(std::memory_order_relaxed);
   return {.micros = last >= 0 ? last : progress.elapsed_micros(),

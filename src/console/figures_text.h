@@ -22,6 +22,17 @@ std::string millis_text(std::int64_t micros);
 // its last batch; a run that got no batch has no first batch's time.
 std::string timing_line(const StatementProgress& progress);
 
+// A count shown to three figures or so with a decimal prefix: 999 as "999", 61,234,000 as
+// "61 M", 2,412,000 as "2.4 M", 12,345 as "12 k".
+std::string scaled(double number);
+
+// The progress line's text (no line break) after `micros` of a run that `progress` counts, with
+// the spinner's `frame`-th picture:
+//   "⠹ 1,234,000 rows · 617 batches · 2.4 M rows/s · 61 MB · 0.5 s"
+// and before the first batch "⠹ waiting for the server · 0.5 s".
+std::string progress_text(const StatementProgress& progress, std::int64_t micros,
+                          std::size_t frame);
+
 // What one measured run of a statement took: microseconds from its request to its last batch,
 // and its rows.
 struct RunFigures {

@@ -1,5 +1,7 @@
 #include "console/run_modes.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <optional>
 #include <utility>
@@ -7,6 +9,7 @@
 #include "client/execute.h"
 #include "console/cancellation.h"
 #include "console/output_routes.h"
+#include "console/progress_line.h"
 #include "text/byte_count.h"
 #include "text/file_text.h"
 #include "text/unicode.h"
@@ -55,6 +58,7 @@ RunOutcome run_statements(Session& session, std::string_view text, const output:
   std::optional<InterruptChannel> interrupts;
   if (cancellable) interrupts.emplace();
   protocol::QueryServiceClient& stub = *session.stub;
+  const bool progress_line = cancellable && session.config.progress && output.terminals.err;
   for (std::string_view statement : file_statements(text)) {
     std::optional<StatementWatch> watch;
     StatementExtras extras;
@@ -62,11 +66,17 @@ RunOutcome run_statements(Session& session, std::string_view text, const output:
       watch.emplace(*interrupts, [&stub] { stub.stop_calls(); });
       extras.cancelled = &watch->cancelled();
     }
+    std::optional<ProgressLine> line;
+    if (progress_line) {
+      line.emplace(STDERR_FILENO);
+      line->attach(extras);
+    }
     RunOutcome executed = execute_query({.target = target_of(session),
                                          .statement = statement,
                                          .format = output.format,
                                          .streams = streams,
                                          .extras = std::move(extras)});
+    line.reset();
     if (watch) {
       watch->stop();
       stub.resume_calls();

@@ -36,6 +36,7 @@ enum class Setting {
   kPasswordPrompt,
   kInteractiveExtras,
   kTiming,
+  kProgress,
   kTls,
 };
 inline constexpr std::size_t kSettingCount = static_cast<std::size_t>(Setting::kTls) + 1;
@@ -79,6 +80,8 @@ struct ClientConfig {
   bool interactive_extras = false;
   // With the extras: whether the console starts with \timing on.
   bool timing = false;
+  // With the extras: whether a statement shows its progress line on a terminal.
+  bool progress = true;
   TlsSettings tls;
   // How results are shown: the format and the pager command line (output/format.h). The
   // terminals are not settings: the console fills them in at start-up.

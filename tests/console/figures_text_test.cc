@@ -80,5 +80,31 @@ TEST(FiguresTextTest, TheRepeatLineGivesTheSpreadOfTheTimesAndTheRows) {
   EXPECT_EQ(repeat_summary({}), "no run finished\n");
 }
 
+TEST(FiguresTextTest, ScaledCountsKeepAboutThreeFigures) {
+  const std::pair<double, std::string_view> cases[] = {{0, "0"},
+                                                       {999, "999"},
+                                                       {999.6, "1.0 k"},
+                                                       {12'345, "12 k"},
+                                                       {2'412'000, "2.4 M"},
+                                                       {61'234'000, "61 M"},
+                                                       {9'960'000, "10 M"},
+                                                       {1.5e18, "1500 P"}};
+  for (const auto& [number, text] : cases) EXPECT_EQ(scaled(number), text) << number;
+}
+
+TEST(FiguresTextTest, TheProgressLineWaitsThenCounts) {
+  StatementProgress progress;
+  progress.start();
+  EXPECT_EQ(progress_text(progress, 700'000, 0), "⠋ waiting for the server · 0.7 s");
+  progress.rows = 1'234'000;
+  progress.batches = 617;
+  progress.bytes = 61'000'000;
+  EXPECT_EQ(progress_text(progress, 500'000, 2),
+            "⠹ 1,234,000 rows · 617 batches · 2.5 M rows/s · 61 MB · 0.5 s");
+  progress.bytes = 512;
+  EXPECT_EQ(progress_text(progress, 2'000'000, 12),
+            "⠹ 1,234,000 rows · 617 batches · 617 k rows/s · 512 B · 2.0 s");
+}
+
 }  // namespace
 }  // namespace zembrova::console

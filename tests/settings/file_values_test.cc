@@ -209,6 +209,12 @@ TEST_F(ResolveTest, FeedbackSwitches) {
         {"timing = true", nullptr, "on"},
         {"timing = 'on'", "off", "off"},
         {"timing = 'soon'", nullptr, "invalid timing \"soon\""}}},
+      {"ZEMBROVA_PROGRESS",
+       &ClientConfig::progress,
+       {{"", nullptr, "on"},
+        {"progress = false", nullptr, "off"},
+        {"progress = false", "yes", "on"},
+        {"", "never", "invalid ZEMBROVA_PROGRESS \"never\""}}},
   };
   const std::string path = (dir_.path() / "feedback.toml").string();
   const tl::expected<ClientArgs, StartupEnding> args = parse({"--config-path", path});
