@@ -120,6 +120,7 @@ tl::expected<void, FetchFailure> BatchFetcher::receive(Slot& slot) {
     return tl::unexpected(FetchFailure{std::move(status.message), std::move(error)});
   }
   slot.received_bytes = slot.answer.size();
+  slot.batch.bytes = slot.received_bytes;
   slot.batch.state = slot.answer.response().state;
   return {};
 }

@@ -42,6 +42,7 @@ class BatchFetcher {
     const protocol::DataSetView* result = nullptr;
     const value::DataSet* data_set = nullptr;
     std::uint64_t rows = 0;  // the rows to print
+    std::size_t bytes = 0;   // the payload's size as received
     DurationTimer timer;     // started when the batch was asked for
   };
 
@@ -98,9 +99,9 @@ class BatchFetcher {
   const query::ClientRequest request_;
 
   // The batch handed out last is in slots_[current_]; the coming one goes to the other slot.
-  // The coming slot's answer, received_bytes and batch.state are handed to the thread receiving
-  // it, if one does, from its start until ahead_ is taken; no lock guards them: the future orders
-  // the hand-over. Everything else is the caller's thread's alone.
+  // The coming slot's answer, received_bytes, batch.bytes and batch.state are handed to the thread
+  // receiving it, if one does, from its start until ahead_ is taken; no lock guards them: the
+  // future orders the hand-over. Everything else is the caller's thread's alone.
   std::array<Slot, 2> slots_;
   value::SpareRows spare_rows_;  // the value lists of a printed batch, for a coming one's rows
   value::LabelMap labels_;

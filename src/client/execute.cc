@@ -98,6 +98,7 @@ RunOutcome execute_query(const StatementRun& run) {
   std::FILE* const rows = streams.rows;
   std::FILE* const lines = streams.lines;
   if (is_set(extras.cancelled)) return report_cancelled(streams);
+  if (extras.progress != nullptr) extras.progress->start();
   if (!run.no_echo) {
     if (auto failed = print(lines, fmt::format("start executing statement: {}\n", run.statement))) {
       return stop_writing(failed);
@@ -130,7 +131,9 @@ RunOutcome execute_query(const StatementRun& run) {
   while (true) {
     // What was printed so far is shown before waiting on the server.
     if (auto failed = text::flush(rows)) return stop_writing(failed);
+    if (extras.waits != nullptr) extras.waits->waiting();
     auto fetched = fetcher.next();
+    if (extras.waits != nullptr) extras.waits->done_waiting();
     // A batch that arrived after the cancellation is not shown either.
     if (is_set(extras.cancelled)) return report_cancelled(streams);
     if (!fetched) {
@@ -138,6 +141,10 @@ RunOutcome execute_query(const StatementRun& run) {
                            std::move(fetched.error().error));
     }
     const BatchFetcher::Batch& batch = **fetched;
+    if (extras.progress != nullptr) {
+      extras.progress->count_batch(batch.rows, batch.bytes,
+                                   batch.state == BatchFetcher::kStateFinished);
+    }
     const auto write = [&](const output::Batch& shown) {
       if (extras.seen) extras.seen(shown, fetcher.labels());
       return writer->write_batch(shown);

@@ -10,6 +10,7 @@
 
 #include "client/run_outcome.h"
 #include "client/session.h"
+#include "client/statement_progress.h"
 #include "output/batch.h"
 #include "format/format.h"
 #include "output/graphml_document.h"
@@ -40,6 +41,16 @@ struct StatementStreams {
   output::GraphmlDocument* document = nullptr;
 };
 
+// Told when a statement's run starts and stops waiting for its server (the console's progress
+// line draws only meanwhile). Everything the run has written is flushed before waiting() and
+// nothing is written before done_waiting() has returned.
+class WaitObserver {
+ public:
+  virtual ~WaitObserver() = default;
+  virtual void waiting() = 0;
+  virtual void done_waiting() = 0;
+};
+
 // What the console's interactive extras change in a statement's run; the defaults change nothing.
 struct StatementExtras {
   // Set by another thread (the console's Ctrl+C watcher) before it stops the stub's calls
@@ -57,6 +68,11 @@ struct StatementExtras {
   // Shown each batch, with the label map, before it is written (the console learns the names for
   // its completion from it); may be empty.
   std::function<void(const output::Batch&, const value::LabelMap&)> seen;
+  // Started when the first request goes out and counting each batch as it arrives (for \timing
+  // and the progress line); may be null.
+  StatementProgress* progress = nullptr;
+  // Told of each wait for a batch; may be null.
+  WaitObserver* waits = nullptr;
 };
 
 // Where a statement runs: a view of a session's stub, ids, batch size and statement parameters,

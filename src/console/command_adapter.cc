@@ -43,6 +43,11 @@ std::optional<std::string> CommandAdapter::last_entry() const {
   return std::nullopt;
 }
 
+CommandContext::Measured CommandAdapter::run_measured(std::string_view statement, bool shown) {
+  RunOutcome outcome = session_.execute_measured(statement, shown);
+  return {.outcome = std::move(outcome), .figures = run_figures(session_.progress())};
+}
+
 void CommandAdapter::drop_interrupts() {
   if (extras_.interrupts) extras_.interrupts->take();
 }

@@ -40,10 +40,15 @@ class CommandAdapter final : public CommandContext {
   ParamMap& params() override { return session_.params(); }
   const LastResult& last_result() const override { return session_.last_result(); }
   std::string connection_info() const override { return session_.connection_info(); }
+  bool timing() const override { return session_.timing(); }
+  void set_timing(bool on) override { session_.set_timing(on); }
   bool run_file_statement(std::string_view statement) override;
   void run_entry(const std::string& entry) override;
   std::optional<std::string> last_entry() const override;
   void drop_interrupts() override;
+  void cancellable(const std::function<void()>& work) override { session_.cancellable(work); }
+  Measured run_measured(std::string_view statement, bool shown) override;
+  bool pause(std::chrono::milliseconds time) override { return session_.pause(time); }
 
  private:
   ConsoleSession& session_;

@@ -10,6 +10,7 @@
 
 #include "console/edit_command.h"
 #include "console/param_lines.h"
+#include "console/feedback_commands.h"
 #include "console/run_modes.h"
 #include "text/switch_word.h"
 #include "text/unicode.h"
@@ -140,6 +141,29 @@ void include(const Call& call) {
 
 void connection_info(const Call& call) { call.out << call.context.connection_info(); }
 
+void timing(const Call& call) {
+  if (call.argument.empty()) {
+    call.context.set_timing(!call.context.timing());
+  } else if (const std::optional<bool> on = text::switch_word(call.argument)) {
+    call.context.set_timing(*on);
+  } else {
+    return complain(call.name, "expects on or off, not " + text::debug_quote(call.argument));
+  }
+  call.out << "timing is " << (call.context.timing() ? "on" : "off") << std::endl;
+}
+
+void repeat(const Call& call) {
+  if (auto repeated = repeat_statement(call.context, call.argument, call.out); !repeated) {
+    complain(call.name, repeated.error());
+  }
+}
+
+void watch(const Call& call) {
+  if (auto watched = watch_statement(call.context, call.argument, call.out); !watched) {
+    complain(call.name, watched.error());
+  }
+}
+
 void edit(const Call& call) {
   if (auto edited = edit_last_entry(call.context); !edited) complain(call.name, edited.error());
 }
@@ -155,6 +179,7 @@ constexpr ArgumentCompletion kNoArgument{};
 constexpr ArgumentCompletion kFileArgument{.words = {}, .file = true};
 constexpr std::string_view kVerticalWords[] = {"on", "off", "auto"};
 constexpr std::string_view kPagerWords[] = {"off"};
+constexpr std::string_view kSwitchWords[] = {"on", "off"};
 
 // One console command: adding a command is adding its row.
 struct Command {
@@ -185,6 +210,11 @@ std::span<const Command> commands() {
       {"\\unset", "NAME", "remove a statement parameter", kNoArgument, params},
       {"\\gset", "[PREFIX]", "store the last result's one row as parameters", kNoArgument, gset},
       {"\\conninfo", "", "show the connection", kNoArgument, connection_info},
+      {"\\timing", "[on|off]", "show each statement's time, or not", {kSwitchWords}, timing},
+      {"\\repeat", "N [STATEMENT]", "run a statement (else the last) N times, show its times",
+       kNoArgument, repeat},
+      {"\\watch", "[SECONDS] [count=N]", "run the last statement every SECONDS (2) until Ctrl+C",
+       kNoArgument, watch},
   });
   return table;
 }

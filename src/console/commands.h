@@ -22,7 +22,13 @@
 //   \gset [PREFIX]      stores the last result's one row as statement parameters; after the
 //                       text of a statement, runs it first (console/statement_loop.h)
 //   \conninfo           shows the user, the endpoint, TLS, the graph and the session id
+//   \timing [on|off]    each statement followed by its time on standard error, or not; without
+//                       an argument, switches
+//   \repeat N [STATEMENT] runs the statement (else the last one) N times, shows the first
+//                       run's result and the figures of all (console/feedback_commands.h)
+//   \watch [SECONDS] [count=N] runs the last statement every SECONDS until Ctrl+C or N runs
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -31,6 +37,8 @@
 #include <string_view>
 #include <vector>
 
+#include "client/run_outcome.h"
+#include "console/figures_text.h"
 #include "console/last_result.h"
 #include "console/output_file.h"
 #include "error/error_code.h"
@@ -76,6 +84,9 @@ class CommandContext {
   virtual const LastResult& last_result() const = 0;
   // The lines \conninfo prints.
   virtual std::string connection_info() const = 0;
+  // \timing: whether each statement is followed by its timing line.
+  virtual bool timing() const = 0;
+  virtual void set_timing(bool on) = 0;
   // Runs one statement of a \i file as -f runs it (with its echo line); whether it finished: one
   // that did not (it failed, was cancelled or its output failed) stops the file.
   virtual bool run_file_statement(std::string_view statement) = 0;
@@ -84,6 +95,18 @@ class CommandContext {
   virtual void run_entry(const std::string& entry) = 0;
   // The newest history entry other than a command line, if any.
   virtual std::optional<std::string> last_entry() const = 0;
+  // Runs `work`, which runs statements through run_measured, so that Ctrl+C cancels the statement
+  // that runs and ends a pause (pause).
+  virtual void cancellable(const std::function<void()>& work) = 0;
+  // One run of `statement`, sent as it is (no procedure, no second login): its result shown as a
+  // typed statement's, or else discarded but for its error lines; how it ended and what it took.
+  struct Measured {
+    RunOutcome outcome;
+    RunFigures figures;
+  };
+  virtual Measured run_measured(std::string_view statement, bool shown) = 0;
+  // Within cancellable: waits `time` unless Ctrl+C comes first; whether the whole time passed.
+  virtual bool pause(std::chrono::milliseconds time) = 0;
   // Drops the Ctrl+C that came while a program of the console's own had the terminal (\e's
   // editor): they were that program's, not the next statement's or read's.
   virtual void drop_interrupts() = 0;

@@ -85,6 +85,17 @@ StatementStreams ConsoleOutput::begin_statement(std::function<void()> on_stop,
   return streams;
 }
 
+StatementStreams ConsoleOutput::discarding_statement() {
+  if (discarded_ == nullptr) discarded_.reset(std::fopen("/dev/null", "w"));
+  StatementStreams streams = standard_streams(settings());
+  if (discarded_ == nullptr) return streams;
+  streams.errors = stderr;
+  streams.errors_controls = terminals_.controls(stderr);
+  streams.rows = discarded_.get();
+  streams.lines = discarded_.get();
+  return streams;
+}
+
 bool ConsoleOutput::end_statement() {
   PagedOutput* paged = nullptr;
   {

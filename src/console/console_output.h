@@ -12,6 +12,7 @@
 // Threads: all of it is the calling thread's but the paged output of the statement that runs,
 // which the Ctrl+C watcher ends from its thread (end_pager) while the caller begins and ends it.
 
+#include <cstdio>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -60,6 +61,18 @@ class ConsoleOutput {
   // reported on standard error and skipped). end_statement() ends it.
   StatementStreams begin_statement(std::function<void()> on_stop, bool interrupt_ends_pager)
       EXCLUDES(paged_mutex_);
+  // Whether the next statement's output may go through a pager (begin_statement), which then has
+  // the terminal.
+  bool may_page() const {
+    return !display_.pager.empty() && display_.file == nullptr && terminals_.out;
+  }
+  // Whether standard error is a terminal.
+  bool errors_on_terminal() const { return terminals_.err; }
+  // Where the output of a statement goes that runs only to be measured (\repeat after its first
+  // run): nowhere but for its error lines and notices, which go to standard error. When the
+  // discarding stream cannot be opened, the output goes where begin_statement would send it
+  // without a pager.
+  StatementStreams discarding_statement();
   // Ends the output of the statement begun last: its pager shows the end of the output and is
   // waited for (PagedOutput::end). Returns whether the pager stopped the output before its end.
   // A \o file that a write failed takes no more: the statement stopped at that write, and the
@@ -90,6 +103,8 @@ class ConsoleOutput {
   output::GraphmlDocument document_;  // standard output's, ended by end()
   std::ostream messages_{nullptr};    // on standard output or standard error: route_messages()
   std::optional<std::string> output_failure_;  // the first \o file's write failure
+  // Opened by the first discarding_statement().
+  std::unique_ptr<std::FILE, int (*)(std::FILE*)> discarded_{nullptr, &std::fclose};
 
   // Between the calling thread, which begins and ends the statement's paged output, and the
   // watcher's, which ends its pager.

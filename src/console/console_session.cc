@@ -3,10 +3,15 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+#include <thread>
+
 #include "client/execute.h"
+#include "console/figures_text.h"
 #include "console/output_routes.h"
+#include "console/progress_line.h"
 #include "settings/client_config.h"
 #include "text/control_chars.h"
+#include "text/output.h"
 
 namespace zembrova::console {
 namespace {
@@ -25,7 +30,12 @@ std::size_t terminal_columns() {
 }  // namespace
 
 ConsoleSession::ConsoleSession(Session session, ConsoleOutput& output, ConsoleExtras& extras)
-    : output_(output), extras_(extras), session_(std::move(session)) {}
+    : output_(output),
+      extras_(extras),
+      timing_(extras.interrupts.has_value() && session.config.timing),
+      progress_line_(extras.interrupts.has_value() && session.config.progress &&
+                     output.errors_on_terminal()),
+      session_(std::move(session)) {}
 
 std::string_view ConsoleSession::user() const {
   // A reconnection keeps the user: the view stays good.
@@ -58,8 +68,20 @@ void ConsoleSession::resume_calls() {
 }
 
 RunOutcome ConsoleSession::execute(std::string_view statement, bool no_echo) {
+  return run(statement, no_echo, Shown::kShown, timing_);
+}
+
+RunOutcome ConsoleSession::execute_measured(std::string_view statement, bool shown) {
+  return run(statement, false, shown ? Shown::kShown : Shown::kDiscarded, true);
+}
+
+RunOutcome ConsoleSession::run(std::string_view statement, bool no_echo, Shown shown,
+                               bool counted) {
   const bool interrupts = extras_.interrupts.has_value();
-  const StatementStreams streams = output_.begin_statement([this] { stop_calls(); }, interrupts);
+  const bool discarded = shown == Shown::kDiscarded;
+  const StatementStreams streams =
+      discarded ? output_.discarding_statement()
+                : output_.begin_statement([this] { stop_calls(); }, interrupts);
   const Display& display = output_.display();
   StatementExtras extras;
   if (interrupts) {
@@ -72,6 +94,13 @@ RunOutcome ConsoleSession::execute(std::string_view statement, bool no_echo) {
     if (extras_.completer) extras_.completer->learn(batch, labels);
     last_result_.see(batch);
   };
+  if (counted) extras.progress = &progress_;
+  // Not while a pager has the terminal.
+  std::optional<ProgressLine> line;
+  if (progress_line_ && (discarded || !output_.may_page())) {
+    line.emplace(STDERR_FILENO);
+    line->attach(extras);
+  }
   const Current session = current();
   RunOutcome executed = execute_query({.target = {.stub = session.stub,
                                                   .graph_id = session.graph_id,
@@ -84,12 +113,18 @@ RunOutcome ConsoleSession::execute(std::string_view statement, bool no_echo) {
                                        .streams = streams,
                                        .extras = extras});
   last_result_.end(executed.is_finished());
+  line.reset();
+  if (discarded) return executed;
   // A pager quit before the end only ends what the statement shows: its call in flight was
   // cancelled, or its output could no longer be written.
   if (output_.end_statement()) {
     resume_calls();
-    if (extras.cancelled != nullptr && *extras.cancelled) return executed;
-    return RunOutcome::finished();
+    if (extras.cancelled == nullptr || !*extras.cancelled) executed = RunOutcome::finished();
+  }
+  // After the pager, which had the terminal.
+  if (timing_ && !executed.is_cancelled()) {
+    (void)text::write_to(stderr, timing_line(progress_));
+    (void)text::flush(stderr);
   }
   return executed;
 }
@@ -133,6 +168,9 @@ void ConsoleSession::cancellable(const std::function<void()>& work) {
     // On the watcher's thread, while a reconnection may replace the stub.
     stop_calls();
     output_.end_pager();
+    // Under the lock, so that a pause() that has just found the flag unset is already waiting.
+    const MutexLock lock(pause_mutex_);
+    pause_wake_.notify_all();
   });
   work();
   watch_->stop();
@@ -143,6 +181,17 @@ void ConsoleSession::cancellable(const std::function<void()>& work) {
 ParamMap& ConsoleSession::params() {
   const MutexLock lock(mutex_);
   return session_.config.params;
+}
+
+bool ConsoleSession::pause(std::chrono::milliseconds time) {
+  if (!watch_) {
+    std::this_thread::sleep_for(time);
+    return true;
+  }
+  const std::atomic<bool>& cancelled = watch_->cancelled();
+  const MutexLock lock(pause_mutex_);
+  // The wait unlocks and locks the mutex itself, which the lock above holds around it.
+  return !pause_wake_.wait_for(pause_mutex_, time, [&cancelled] { return cancelled.load(); });
 }
 
 std::string ConsoleSession::connection_info() const {

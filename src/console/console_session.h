@@ -6,6 +6,8 @@
 // Threads: the session is replaced (reconnect) and used by the calling thread; the Ctrl+C
 // watcher's thread and the pager's relay thread only stop its calls (stop_calls).
 
+#include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -13,6 +15,7 @@
 #include <string_view>
 
 #include "client/session.h"
+#include "client/statement_progress.h"
 #include "console/cancellation.h"
 #include "console/completion.h"
 #include "console/console_output.h"
@@ -46,6 +49,16 @@ class ConsoleSession final : public Connection {
   // With a pager set and standard output on a terminal, an output taller than the terminal goes
   // through its own pager process (ConsoleOutput::begin_statement).
   RunOutcome execute(std::string_view statement, bool no_echo) override EXCLUDES(mutex_);
+  // One run of `statement` for \repeat and \watch, counted in progress(): its output shown as
+  // execute() shows it, or else discarded but for its error lines (ConsoleOutput::
+  // discarding_statement) and without its timing line.
+  RunOutcome execute_measured(std::string_view statement, bool shown) EXCLUDES(mutex_);
+  // Within cancellable(): waits `time` unless Ctrl+C comes first (or came during the statement
+  // before); whether the whole time passed. Outside it, simply waits.
+  bool pause(std::chrono::milliseconds time) EXCLUDES(pause_mutex_);
+  // What the last statement's run counted; meaningful after execute_measured, and after
+  // execute() with timing on.
+  const StatementProgress& progress() const { return progress_; }
   Status reconnect() override EXCLUDES(mutex_);
   void logout() override EXCLUDES(mutex_);
   // With the extras, `work` runs under a watch of Ctrl+C that stops the session's calls and ends
@@ -58,6 +71,10 @@ class ConsoleSession final : public Connection {
 
   // The result of the statement that ran last (CommandContext::last_result).
   const LastResult& last_result() const { return last_result_; }
+  // \timing: whether each statement is followed by its timing line on standard error
+  // (console/figures_text.h); the timing setting's value at first.
+  bool timing() const { return timing_; }
+  void set_timing(bool on) { timing_ = on; }
 
   // The lines \conninfo prints (CommandContext::connection_info).
   std::string connection_info() const EXCLUDES(mutex_);
@@ -75,6 +92,10 @@ class ConsoleSession final : public Connection {
     const ParamMap* params;
   };
   Current current() const EXCLUDES(mutex_);
+  // execute() and execute_measured(): `counted` hands the run progress_.
+  enum class Shown { kShown, kDiscarded };
+  RunOutcome run(std::string_view statement, bool no_echo, Shown shown, bool counted)
+      EXCLUDES(mutex_);
   // Stops the calls of the session's stub (QueryServiceClient::stop_calls). For any thread.
   void stop_calls() EXCLUDES(mutex_);
   void resume_calls() EXCLUDES(mutex_);
@@ -87,6 +108,15 @@ class ConsoleSession final : public Connection {
   std::optional<StatementWatch> watch_;
   // The calling thread's: what the statement that ran last gave.
   LastResult last_result_;
+  bool timing_;
+  // Whether statements show their progress line on standard error (console/progress_line.h).
+  const bool progress_line_;
+  // The calling thread's statement's progress, counted while it runs.
+  StatementProgress progress_;
+
+  // Wakes a pause() when the watcher's thread cancels.
+  Mutex pause_mutex_;
+  std::condition_variable_any pause_wake_;
 
   // The session, replaced as a whole by a reconnection on the calling thread while the watcher's
   // thread (Ctrl+C) or the pager's relay thread may stop its stub's calls.

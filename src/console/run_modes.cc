@@ -1,5 +1,7 @@
 #include "console/run_modes.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <optional>
 #include <utility>
@@ -8,6 +10,7 @@
 #include "console/cancellation.h"
 #include "console/output_routes.h"
 #include "console/param_lines.h"
+#include "console/progress_line.h"
 #include "text/byte_count.h"
 #include "text/file_text.h"
 #include "text/output.h"
@@ -49,6 +52,7 @@ RunOutcome run_statements(Session& session, std::string_view text, const format:
   std::optional<InterruptChannel> interrupts;
   if (cancellable) interrupts.emplace();
   protocol::QueryServiceClient& stub = *session.stub;
+  const bool progress_line = cancellable && session.config.progress && output.terminals.err;
   // Runs one statement; the outcome that ends the run, if it does.
   const auto run_one = [&](std::string_view statement) -> std::optional<RunOutcome> {
     std::optional<StatementWatch> watch;
@@ -57,11 +61,17 @@ RunOutcome run_statements(Session& session, std::string_view text, const format:
       watch.emplace(*interrupts, [&stub] { stub.stop_calls(); });
       extras.cancelled = &watch->cancelled();
     }
+    std::optional<ProgressLine> line;
+    if (progress_line) {
+      line.emplace(STDERR_FILENO);
+      line->attach(extras);
+    }
     RunOutcome executed = execute_query({.target = target_of(session),
                                          .statement = statement,
                                          .format = output.format,
                                          .streams = streams,
                                          .extras = std::move(extras)});
+    line.reset();
     if (watch) {
       watch->stop();
       stub.resume_calls();

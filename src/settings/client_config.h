@@ -38,6 +38,8 @@ enum class Setting {
   kPasswordPrompt,
   kInteractiveExtras,
   kParams,
+  kTiming,
+  kProgress,
   kTls,
 };
 inline constexpr std::size_t kSettingCount = static_cast<std::size_t>(Setting::kTls) + 1;
@@ -88,6 +90,10 @@ struct ClientConfig {
   bool password_prompt = false;
   // Whether the interactive extras are on (console/interactive.h).
   bool interactive_extras = false;
+  // With the extras: whether the console starts with \timing on.
+  bool timing = false;
+  // With the extras: whether a statement shows its progress line on a terminal.
+  bool progress = true;
   TlsSettings tls;
   // The statement parameters every request carries (settings/params.h); the console's \set
   // changes the session's copy.

@@ -22,12 +22,19 @@ class UnusedContext final : public CommandContext {
   ParamMap& params() override { return unused<ParamMap&>(params_); }
   const LastResult& last_result() const override { return unused<const LastResult&>(last_); }
   std::string connection_info() const override { return unused<std::string>({}); }
+  bool timing() const override { return unused<bool>(false); }
+  void set_timing(bool) override { unused(); }
   bool run_file_statement(std::string_view) override { return unused<bool>(false); }
   void run_entry(const std::string&) override { unused(); }
   std::optional<std::string> last_entry() const override {
     return unused<std::optional<std::string>>({});
   }
   void drop_interrupts() override { unused(); }
+  void cancellable(const std::function<void()>&) override { unused(); }
+  bool pause(std::chrono::milliseconds) override { return unused<bool>(false); }
+  Measured run_measured(std::string_view, bool) override {
+    return unused<Measured>({.outcome = RunOutcome::finished(), .figures = {}});
+  }
 
  private:
   template <typename T = void>
@@ -47,19 +54,22 @@ TEST(CommandTableTest, HelpListsEveryCommandWithItsUsageInOneColumn) {
   std::ostringstream out;
   EXPECT_FALSE(run_command("\\?", context, out));
   EXPECT_EQ(out.str(),
-            "\\?                    list the console commands\n"
-            "\\q                    quit\n"
-            "\\x [on|off|auto]      vertical records on, off, or for results wider than the "
+            "\\?                          list the console commands\n"
+            "\\q                          quit\n"
+            "\\x [on|off|auto]            vertical records on, off, or for results wider than the "
             "screen\n"
-            "\\format [NAME]        show or set the output format\n"
-            "\\pager [COMMAND|off]  show or set the pager\n"
-            "\\o [FILE]             send results to FILE, or back to standard output\n"
-            "\\i FILE               run the statements of FILE\n"
-            "\\e                    edit the last statement, then run it\n"
-            "\\set [NAME [VALUE]]   set a statement parameter, or list them\n"
-            "\\unset NAME           remove a statement parameter\n"
-            "\\gset [PREFIX]        store the last result's one row as parameters\n"
-            "\\conninfo             show the connection\n");
+            "\\format [NAME]              show or set the output format\n"
+            "\\pager [COMMAND|off]        show or set the pager\n"
+            "\\o [FILE]                   send results to FILE, or back to standard output\n"
+            "\\i FILE                     run the statements of FILE\n"
+            "\\e                          edit the last statement, then run it\n"
+            "\\set [NAME [VALUE]]         set a statement parameter, or list them\n"
+            "\\unset NAME                 remove a statement parameter\n"
+            "\\gset [PREFIX]              store the last result's one row as parameters\n"
+            "\\conninfo                   show the connection\n"
+            "\\timing [on|off]            show each statement's time, or not\n"
+            "\\repeat N [STATEMENT]       run a statement (else the last) N times, show its times\n"
+            "\\watch [SECONDS] [count=N]  run the last statement every SECONDS (2) until Ctrl+C\n");
 }
 
 TEST(CommandTableTest, OnlyQuitEndsTheConsole) {
@@ -75,8 +85,9 @@ TEST(CommandTableTest, OnlyQuitEndsTheConsole) {
 
 TEST(CommandTableTest, CompletionKnowsEachCommandsArgument) {
   EXPECT_EQ(command_names(),
-            (std::vector<std::string_view>{"\\?", "\\q", "\\x", "\\format", "\\pager", "\\o", "\\i",
-                                           "\\e", "\\set", "\\unset", "\\gset", "\\conninfo"}));
+            (std::vector<std::string_view>{"\\?", "\\q", "\\x", "\\format", "\\pager", "\\o",
+                                           "\\i", "\\e", "\\set", "\\unset", "\\gset",
+                                           "\\conninfo", "\\timing", "\\repeat", "\\watch"}));
   struct Case {
     std::string_view command;
     std::vector<std::string_view> words;
@@ -92,6 +103,9 @@ TEST(CommandTableTest, CompletionKnowsEachCommandsArgument) {
       {"\\e", {}, false},
       {"\\?", {}, false},
       {"\\conninfo", {}, false},
+      {"\\timing", {"on", "off"}, false},
+      {"\\repeat", {}, false},
+      {"\\watch", {}, false},
       {"\\nothing", {}, false},
       {"\\X", {}, false},
   };

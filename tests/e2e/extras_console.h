@@ -99,7 +99,7 @@ class ExtrasConsole : public ::testing::Test {
   std::string history() const { return home_.read_file(".zembrova.history"); }
 
   TempDir home_;
-  // Changes to the console's environment beyond HOME, TERM and the switch.
+  // Changes to the console's environment beyond HOME and TERM (the switch is on unless set here).
   std::map<std::string, std::optional<std::string>> env_;
   // Signals the console on a terminal starts with ignored.
   std::vector<int> ignored_signals_;
@@ -116,7 +116,7 @@ class ExtrasConsole : public ::testing::Test {
     options.env = env_;
     options.env["HOME"] = home_.path().string();
     options.env["TERM"] = term;
-    options.env["ZEMBROVA_INTERACTIVE_EXTRAS"] = "on";
+    options.env.try_emplace("ZEMBROVA_INTERACTIVE_EXTRAS", "on");
     options.working_directory = home_.path().string();
     options.ignored_signals = ignored_signals_;
     return options;

@@ -188,6 +188,53 @@ TEST_F(ResolveTest, InteractiveExtrasSwitch) {
   }
 }
 
+// The console's feedback switches read as the extras' switch does: the variable over the key, a
+// wrong word named with its origin.
+TEST_F(ResolveTest, FeedbackSwitches) {
+  const std::string required = "user = 'u'\npassword = 'p'\nendpoint = 'h:1'\nbatch_size = 5\n";
+  struct Case {
+    std::string key;
+    const char* variable;
+    std::string expected;
+  };
+  struct Switch {
+    std::string_view variable;
+    bool ClientConfig::*member;
+    std::vector<Case> cases;
+  };
+  const std::vector<Switch> switches = {
+      {"ZEMBROVA_TIMING",
+       &ClientConfig::timing,
+       {{"", nullptr, "off"},
+        {"timing = true", nullptr, "on"},
+        {"timing = 'on'", "off", "off"},
+        {"timing = 'soon'", nullptr, "invalid timing \"soon\""}}},
+      {"ZEMBROVA_PROGRESS",
+       &ClientConfig::progress,
+       {{"", nullptr, "on"},
+        {"progress = false", nullptr, "off"},
+        {"progress = false", "yes", "on"},
+        {"", "never", "invalid ZEMBROVA_PROGRESS \"never\""}}},
+  };
+  const std::string path = (dir_.path() / "feedback.toml").string();
+  const tl::expected<ClientArgs, StartupEnding> args = parse({"--config-path", path});
+  ASSERT_TRUE(args);
+  for (const Switch& each : switches) {
+    for (const Case& c : each.cases) {
+      SCOPED_TRACE(c.key);
+      write("feedback.toml", required + c.key + "\n");
+      SettingsEnvironment environment;
+      if (c.variable != nullptr) environment[std::string(each.variable)] = c.variable;
+      const tl::expected<ClientConfig, StartupEnding> config =
+          resolved(*args, std::nullopt, environment);
+      const std::string got = config
+                                  ? ((*config).*each.member ? "on" : "off")
+                                  : config.error().text.substr(0, config.error().text.find(" ("));
+      EXPECT_EQ(got, c.expected);
+    }
+  }
+}
+
 // A wrong format from the environment is reported before the file is looked at; one from the file
 // after the file's own endings.
 TEST_F(ResolveTest, WhenAWrongOutputFormatIsReported) {
