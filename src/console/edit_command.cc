@@ -17,6 +17,7 @@
 #include <string_view>
 
 #include "console/run_modes.h"
+#include "text/output.h"
 #include "text/unicode.h"
 #include "text/unique_fd.h"
 
@@ -37,16 +38,6 @@ std::string editor_command() {
   return "vi";
 }
 
-bool write_all(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t written = ::write(fd, bytes.data(), bytes.size());
-    if (written < 0 && errno == EINTR) continue;
-    if (written < 0) return false;
-    bytes.remove_prefix(static_cast<std::size_t>(written));
-  }
-  return true;
-}
-
 // A new file in the temporary folder holding `text`, or why it cannot be made.
 tl::expected<std::string, std::string> file_holding(std::string_view text) {
   std::error_code no_folder;
@@ -54,7 +45,7 @@ tl::expected<std::string, std::string> file_holding(std::string_view text) {
   if (no_folder) folder = "/tmp";
   std::string path = (folder / "zembrova-edit-XXXXXX.zql").string();
   const text::UniqueFd file(::mkstemps(path.data(), 4));
-  if (file.get() < 0 || !write_all(file.get(), text)) {
+  if (file.get() < 0 || !text::write_all(file.get(), text)) {
     const std::string reason = std::string("cannot make a file: ") + std::strerror(errno);
     if (file.get() >= 0) ::unlink(path.c_str());
     return tl::unexpected(reason);
@@ -138,7 +129,7 @@ void leave_alternate_screen() {
       std::string_view(term) == "dumb") {
     return;
   }
-  (void)write_all(STDOUT_FILENO, kLeaveAlternateScreen);
+  (void)text::write_all(STDOUT_FILENO, kLeaveAlternateScreen);
 }
 
 }  // namespace

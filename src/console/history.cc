@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "text/byte_count.h"
+#include "text/output.h"
 #include "text/unicode.h"
 
 namespace zembrova::console {
@@ -99,15 +100,8 @@ tl::unexpected<ErrorCode> save_failure(const std::string& path, int error_number
 }
 
 Status write_all(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    ssize_t written = ::write(fd, bytes.data(), bytes.size());
-    if (written < 0) {
-      if (errno == EINTR) continue;
-      return fail(ErrorKind::IoError, std::strerror(errno));
-    }
-    bytes.remove_prefix(static_cast<std::size_t>(written));
-  }
-  return {};
+  if (text::write_all(fd, bytes)) return {};
+  return fail(ErrorKind::IoError, std::strerror(errno));
 }
 
 // The current user's home directory from the user database, if it has one.

@@ -15,6 +15,7 @@
 #include <utility>
 
 #include "console/cancellation.h"
+#include "text/output.h"
 
 namespace zembrova::console {
 namespace {
@@ -23,17 +24,6 @@ namespace {
 // pager that reads slowly holds the statement back instead of filling memory.
 constexpr std::size_t kPendingLimit = 64 * 1024;
 
-// Writes all of `bytes`; false, with errno set, when the descriptor takes no more. (A terminal
-// that has gone is no reason to stop relaying: writes to the terminal ignore the result.)
-bool write_all(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t written = ::write(fd, bytes.data(), bytes.size());
-    if (written < 0 && errno == EINTR) continue;
-    if (written < 0) return false;
-    bytes.remove_prefix(static_cast<std::size_t>(written));
-  }
-  return true;
-}
 
 // Reads what the pipe holds onto the end of `bytes`; false at its end.
 bool read_some(int fd, std::string& bytes) {
@@ -143,7 +133,7 @@ bool PagedOutput::end() {
     }
     relay_.join();
     if (pager_) pager_->wait();
-    write_all(STDERR_FILENO, held_errors_);
+    text::write_all(STDERR_FILENO, held_errors_);
     held_errors_.clear();
     ::sigaction(SIGPIPE, &saved_sigpipe_, nullptr);
     close_if_open(pipe_out_);
@@ -168,7 +158,7 @@ bool PagedOutput::send(Stream stream, std::string_view bytes) {
     std::memcpy(header + 1, &length, sizeof length);
     frame.assign(header, kFrameHeader);
     frame.append(bytes.substr(0, length));
-    if (!write_all(pipe_in_, frame)) return false;
+    if (!text::write_all(pipe_in_, frame)) return false;
     bytes.remove_prefix(length);
   }
   return true;
@@ -205,7 +195,7 @@ void PagedOutput::relay() {
   if (mode_ == Mode::kHolding) {
     // The whole output fits on the terminal: it goes there as it would have gone to the pager.
     for (const Chunk& chunk : held_) {
-      write_all(chunk.error ? terminal_.err : terminal_.out, chunk.bytes);
+      text::write_all(chunk.error ? terminal_.err : terminal_.out, chunk.bytes);
     }
     held_.clear();
   } else if (mode_ == Mode::kPaging) {
@@ -248,7 +238,7 @@ void PagedOutput::take(Stream stream, std::string_view bytes) {
       if (!error) feed_pager();
       return;
     case Mode::kDirect:
-      write_all(error ? terminal_.err : terminal_.out, bytes);
+      text::write_all(error ? terminal_.err : terminal_.out, bytes);
       return;
     case Mode::kStopped:
       if (error) held_errors_ += bytes;
@@ -274,7 +264,7 @@ void PagedOutput::start_pager() {
   // What standard error brought so far shows above the pager; standard output goes to it.
   for (Chunk& chunk : held_) {
     if (chunk.error) {
-      write_all(terminal_.err, chunk.bytes);
+      text::write_all(terminal_.err, chunk.bytes);
     } else {
       to_pager_ += chunk.bytes;
     }
@@ -283,8 +273,8 @@ void PagedOutput::start_pager() {
   auto started =
       Pager::start(command_, terminal_, interrupt_ends_pager_ ? interrupt_notify_fd() : -1);
   if (!started) {
-    write_all(terminal_.err, started.error() + "\n");
-    write_all(terminal_.out, to_pager_);
+    text::write_all(terminal_.err, started.error() + "\n");
+    text::write_all(terminal_.out, to_pager_);
     to_pager_.clear();
     mode_ = Mode::kDirect;
     return;

@@ -7,19 +7,10 @@
 #include <string_view>
 
 #include "console/figures_text.h"
+#include "text/output.h"
 
 namespace zembrova::console {
 namespace {
-
-// Writes all of `bytes` to `fd`; a terminal that takes no more is left as it is.
-void write_all(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t written = ::write(fd, bytes.data(), bytes.size());
-    if (written < 0 && errno == EINTR) continue;
-    if (written <= 0) return;
-    bytes.remove_prefix(static_cast<std::size_t>(written));
-  }
-}
 
 // The first `count` characters of the UTF-8 `text` (all of it when it is shorter).
 std::string_view first_characters(std::string_view text, std::size_t count) {
@@ -95,14 +86,14 @@ void ProgressLine::draw_if_due() {
   const std::string line = progress_text(*progress_, micros, frame_++);
   // One column short of the width, so that the line never wraps; each character of it takes one.
   const std::size_t room = columns_ > 1 ? columns_ - 1 : 1;
-  write_all(fd_, "\r" + std::string(first_characters(line, room)) + "\x1b[K");
+  text::write_all(fd_, "\r" + std::string(first_characters(line, room)) + "\x1b[K");
   drawn_ = true;
   last_draw_ = now;
 }
 
 void ProgressLine::erase() {
   if (!drawn_) return;
-  write_all(fd_, kErase);
+  text::write_all(fd_, kErase);
   drawn_ = false;
 }
 

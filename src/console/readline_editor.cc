@@ -20,6 +20,7 @@
 #include <readline/history.h>
 #include <readline/readline.h>
 
+#include "console/cancellation.h"
 #include "text/unicode.h"
 
 namespace zembrova::console {
@@ -158,18 +159,6 @@ void stop_process() {
   pthread_sigmask(SIG_UNBLOCK, &stop, nullptr);
   pthread_sigmask(SIG_BLOCK, &stop, nullptr);
   sigaction(SIGTSTP, &handler, nullptr);
-}
-
-// Ends the process by the signal with its default action, so that the parent sees the usual
-// status.
-[[noreturn]] void end_by_signal(int signal_number) {
-  std::signal(signal_number, SIG_DFL);
-  sigset_t ending;
-  sigemptyset(&ending);
-  sigaddset(&ending, signal_number);
-  pthread_sigmask(SIG_UNBLOCK, &ending, nullptr);
-  raise(signal_number);
-  std::_Exit(128 + signal_number);
 }
 
 // Readline draws its prompt assuming the cursor is in the first column; the status prompt

@@ -15,6 +15,7 @@
 
 #include "console/core_dumps.h"
 #include "text/control_chars.h"
+#include "text/output.h"
 #include "text/unique_fd.h"
 
 namespace zembrova::console {
@@ -32,15 +33,6 @@ struct PromptTerminal {
   std::string_view prompt;
 };
 PromptTerminal prompt_terminal;
-
-void write_all(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t written = ::write(fd, bytes.data(), bytes.size());
-    if (written < 0 && errno == EINTR) continue;
-    if (written <= 0) return;
-    bytes.remove_prefix(static_cast<std::size_t>(written));
-  }
-}
 
 void restore_and_reraise(int signal_number);
 void restore_and_stop(int signal_number);
@@ -86,8 +78,8 @@ void restore_and_reraise(int signal_number) {
 // Turns the echo off again and shows the prompt again, at the start of the line.
 void show_prompt_again() {
   ::tcsetattr(prompt_terminal.fd, TCSAFLUSH, &prompt_terminal.echo_off);
-  write_all(prompt_terminal.fd, "\r");
-  write_all(prompt_terminal.fd, prompt_terminal.prompt);
+  text::write_all(prompt_terminal.fd, "\r");
+  text::write_all(prompt_terminal.fd, prompt_terminal.prompt);
 }
 
 // As a line editor does on Ctrl+Z: restores the terminal's modes, so that the shell and the next
@@ -151,7 +143,7 @@ class EchoOff {
       ::sigaction(number, &handling, nullptr);
     }
     ::tcsetattr(fd, TCSAFLUSH, &prompt_terminal.echo_off);
-    write_all(fd, prompt);
+    text::write_all(fd, prompt);
     ::pthread_sigmask(SIG_SETMASK, &mask, nullptr);
   }
   ~EchoOff() {
@@ -207,10 +199,10 @@ tl::expected<std::string, std::string> ConsoleStartupTerminal::ask_password(std:
     const EchoOff echo_off(tty.get(), modes, prompt);
     read = read_line(tty.get(), password);
   } else {
-    write_all(tty.get(), prompt);
+    text::write_all(tty.get(), prompt);
     read = read_line(tty.get(), password);
   }
-  write_all(tty.get(), "\n");
+  text::write_all(tty.get(), "\n");
   if (!read) {
     return tl::unexpected(std::string("Password prompt: the terminal's input ended before a line"));
   }

@@ -1,5 +1,7 @@
 #include "text/output.h"
 
+#include <unistd.h>
+
 #include <cerrno>
 
 namespace zembrova::text {
@@ -21,6 +23,19 @@ std::error_code flush(std::FILE* stream) {
   errno = 0;
   if (std::fflush(stream) != 0) return last_error();
   return {};
+}
+
+bool write_all(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t written = ::write(fd, bytes.data(), bytes.size());
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) {
+      if (written == 0) errno = EIO;
+      return false;
+    }
+    bytes.remove_prefix(static_cast<std::size_t>(written));
+  }
+  return true;
 }
 
 }  // namespace zembrova::text
