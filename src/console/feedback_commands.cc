@@ -50,11 +50,11 @@ tl::expected<WatchPlan, std::string> watch_plan(std::string_view argument) {
   for (std::string_view rest = argument; !rest.empty();) {
     const auto [word, after] = first_word(rest);
     rest = after;
-    const auto wrong = [word] {
+    const auto wrong = [shown = word] {
       return tl::unexpected(
           fmt::format("expects [SECONDS] [count=N], SECONDS from {:g} to {:g}, "
                       "N from 1 to {}; not {}",
-                      kMinWatchSeconds, kMaxWatchSeconds, kMaxRepeats, text::debug_quote(word)));
+                      kMinWatchSeconds, kMaxWatchSeconds, kMaxRepeats, text::debug_quote(shown)));
     };
     if (word.starts_with("count=") && !plan.count) {
       plan.count = count_in(word.substr(6), kMaxRepeats);

@@ -29,8 +29,8 @@ bool is_param_line(std::string_view line) {
 tl::expected<std::string, std::string> apply_param_line(std::string_view line, ParamMap& params) {
   const auto [command, rest] = split_command(line);
   const std::string_view arguments = drop_leading_blanks(rest);
-  const auto refuse = [command](std::string_view why) {
-    return tl::unexpected(std::string(command) + ": " + std::string(why));
+  const auto refuse = [name = command](std::string_view why) {
+    return tl::unexpected(std::string(name) + ": " + std::string(why));
   };
   if (command == "\\set" && arguments.empty()) return param_listing(params);
   const std::size_t name_end = std::min(arguments.find_first_of(kBlanks), arguments.size());
