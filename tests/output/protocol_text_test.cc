@@ -8,38 +8,18 @@
 #include <vector>
 
 #include "protocol/structured_text.h"
+#include "support/value_messages.h"
 
 namespace zembrova::output {
 namespace {
 
 using protocol::structured_text;
 using common::ValueMsg;
+using testing::array;
+using testing::i32;
+using testing::text;
+using testing::vid;
 
-ValueMsg i32(int v) {
-  ValueMsg value;
-  value.set_valuei32(v);
-  return value;
-}
-
-ValueMsg text(const std::string& s) {
-  ValueMsg value;
-  value.set_valuestr(s);
-  return value;
-}
-
-common::VidMsg vid(std::int64_t id, const std::string& label) {
-  common::VidMsg v;
-  v.set_id_int(id);
-  v.set_label(label);
-  return v;
-}
-
-ValueMsg array(const std::vector<ValueMsg>& items) {
-  ValueMsg value;
-  auto* list = value.mutable_valuearray();
-  for (const auto& item : items) *list->add_value() = item;
-  return value;
-}
 
 TEST(ValueText, ScalarVariants) {
   ValueMsg none;

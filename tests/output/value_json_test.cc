@@ -10,6 +10,7 @@
 
 #include "output/cell_text.h"
 #include "value/decimal.h"
+#include "support/value_messages.h"
 #include "value/json_value.h"
 
 namespace zembrova::output {
@@ -37,18 +38,6 @@ std::string json_of(const Value& value) {
   return out;
 }
 
-ValueMsg text_msg(const std::string& bytes) {
-  ValueMsg value;
-  value.set_valuestr(bytes);
-  return value;
-}
-
-common::VidMsg vid_msg(std::int64_t id, const std::string& label) {
-  common::VidMsg vid;
-  vid.set_id_int(id);
-  vid.set_label(label);
-  return vid;
-}
 
 // Texts are checked for the bytes JSON escapes eight bytes at a time: each such byte, at every
 // place of texts of up to three words, is escaped, and the bytes around them (space, tilde, DEL,
@@ -66,7 +55,7 @@ TEST(ValueJsonTest, EveryByteThatNeedsEscapingAtEveryPlaceOfAString) {
   for (std::size_t length = 0; length <= 24; ++length) {
     std::string text;
     for (std::size_t i = 0; i < length; ++i) text += ascii[i % ascii.size()];
-    SCOPED_TRACE(testing::Message() << "length " << length);
+    SCOPED_TRACE(::testing::Message() << "length " << length);
     EXPECT_EQ(json(text), "\"" + text + "\"");
     for (std::size_t at = 0; at <= length; ++at) {
       const std::string with_character = text.substr(0, at) + "\xe4\xb8\xad" + text.substr(at);
@@ -113,10 +102,10 @@ TEST(ValueJsonTest, ProtocolValueKinds) {
   ValueMsg bare_edge;  // an edge without its id
   bare_edge.mutable_valueedge()->add_properties();
   ValueMsg path;
-  *path.mutable_valuepath()->mutable_src_vid() = vid_msg(1, "person");
+  *path.mutable_valuepath()->mutable_src_vid() = testing::vid(1, "person");
   auto* step = path.mutable_valuepath()->add_sub_paths();
-  *step->mutable_eid()->mutable_src_vid() = vid_msg(1, "person");
-  *step->mutable_eid()->mutable_dst_vid() = vid_msg(2, "person");
+  *step->mutable_eid()->mutable_src_vid() = testing::vid(1, "person");
+  *step->mutable_eid()->mutable_dst_vid() = testing::vid(2, "person");
   step->mutable_eid()->set_label("knows");
   step->mutable_eid()->set_rank(5);
   ValueMsg with_properties;
@@ -138,8 +127,8 @@ TEST(ValueJsonTest, ProtocolValueKinds) {
       {flag, "true"},
       {u32, "4294967295"},
       {i32, "-2147483648"},
-      {text_msg("a,\"b\"\t\n\x01\\"), R"("a,\"b\"\t\n\u0001\\")"},
-      {text_msg("\xff"
+      {testing::text("a,\"b\"\t\n\x01\\"), R"("a,\"b\"\t\n\u0001\\")"},
+      {testing::text("\xff"
                 "x\xe4\xb8"),
        "\"\xef\xbf\xbdx\xef\xbf\xbd\""},
       {array, "[1,false]"},
@@ -245,19 +234,19 @@ TEST(ValueJsonTest, SameValueSameJsonInBothForms) {
   ValueMsg real;
   real.set_valuedouble(-2.5e-7);
   ValueMsg vid;
-  *vid.mutable_valuevid() = vid_msg(7, "person");
+  *vid.mutable_valuevid() = testing::vid(7, "person");
   ValueMsg eid;
-  *eid.mutable_valueeid()->mutable_src_vid() = vid_msg(1, "person");
-  *eid.mutable_valueeid()->mutable_dst_vid() = vid_msg(2, "person");
+  *eid.mutable_valueeid()->mutable_src_vid() = testing::vid(1, "person");
+  *eid.mutable_valueeid()->mutable_dst_vid() = testing::vid(2, "person");
   eid.mutable_valueeid()->set_label("knows");
   ValueMsg vertex;
-  *vertex.mutable_valuevertex()->mutable_vid() = vid_msg(7, "person");
+  *vertex.mutable_valuevertex()->mutable_vid() = testing::vid(7, "person");
   vertex.mutable_valuevertex()->add_properties()->set_valuestr("Ann");
   ValueMsg path;
-  *path.mutable_valuepath()->mutable_src_vid() = vid_msg(1, "person");
+  *path.mutable_valuepath()->mutable_src_vid() = testing::vid(1, "person");
   auto* step = path.mutable_valuepath()->add_sub_paths();
   *step->mutable_eid() = eid.valueeid();
-  *step->mutable_dst_vid() = vid_msg(2, "person");
+  *step->mutable_dst_vid() = testing::vid(2, "person");
   ValueMsg graph;
   graph.mutable_valuegraphschema()->set_graph_name("g");
   ValueMsg list;
@@ -270,7 +259,7 @@ TEST(ValueJsonTest, SameValueSameJsonInBothForms) {
   const std::vector<std::pair<ValueMsg, Value>> cases = {
       {big, Value::make<ValueKind::UInt64>(9007199254740993)},
       {real, Value::make<ValueKind::Double>(-2.5e-7)},
-      {text_msg("caf\xc3\xa9"), Value::make<ValueKind::String>("caf\xc3\xa9")},
+      {testing::text("caf\xc3\xa9"), Value::make<ValueKind::String>("caf\xc3\xa9")},
       {vid, Value::make<ValueKind::VertexKey>(key(7, 3))},
       {eid, Value::make<ValueKind::EdgeKey>(edge)},
       {vertex, Value::make<ValueKind::Vertex>(

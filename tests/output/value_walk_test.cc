@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "support/value_messages.h"
+
 namespace zembrova::output {
 namespace {
 
@@ -150,22 +152,8 @@ std::string trace(const Cell& cell) {
 const value::LabelMap kLabels = {{3, "person"}, {4, "knows"}};
 
 // Protocol values.
-ValueMsg i32(int v) {
-  ValueMsg value;
-  value.set_valuei32(v);
-  return value;
-}
-ValueMsg str(const std::string& s) {
-  ValueMsg value;
-  value.set_valuestr(s);
-  return value;
-}
-common::VidMsg vid(std::int64_t id) {
-  common::VidMsg v;
-  v.set_id_int(id);
-  v.set_label("person");
-  return v;
-}
+using testing::i32;
+common::VidMsg vid(std::int64_t id) { return testing::vid(id, "person"); }
 common::EidMsg eid(std::int64_t from, std::int64_t to, std::int64_t rank) {
   common::EidMsg e;
   *e.mutable_src_vid() = vid(from);
@@ -204,10 +192,10 @@ TEST(ValueWalk, TheSameValueGivesTheSameCallsInEitherForm) {
   };
   ValueMsg list;
   *list.mutable_valuearray()->add_value() = i32(1);
-  *list.mutable_valuearray()->add_value()->mutable_valuearray()->add_value() = str("x");
+  *list.mutable_valuearray()->add_value()->mutable_valuearray()->add_value() = testing::text("x");
   ValueMsg vertex;
   *vertex.mutable_valuevertex()->mutable_vid() = vid(1);
-  *vertex.mutable_valuevertex()->add_properties() = str("Ann");
+  *vertex.mutable_valuevertex()->add_properties() = testing::text("Ann");
   *vertex.mutable_valuevertex()->add_properties() = i32(31);
   ValueMsg edge_of;
   *edge_of.mutable_valueedge()->mutable_eid() = eid(1, 2, -1);
@@ -233,7 +221,7 @@ TEST(ValueWalk, TheSameValueGivesTheSameCallsInEitherForm) {
       {"boolean", yes, Value::make<ValueKind::Boolean>(true), "true"},
       {"integer", big, Value::make<ValueKind::UInt64>(std::numeric_limits<std::uint64_t>::max()),
        "int 18446744073709551615"},
-      {"text", str("é"), Value::make<ValueKind::String>("é"), "text é"},
+      {"text", testing::text("é"), Value::make<ValueKind::String>("é"), "text é"},
       {"nested lists", list,
        Value::make<ValueKind::Vector>(
            {int32(1), Value::make<ValueKind::Vector>({Value::make<ValueKind::Text>("x")})}),
