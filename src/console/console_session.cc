@@ -90,10 +90,13 @@ RunOutcome ConsoleSession::run(std::string_view statement, bool no_echo, Shown s
     if (display.auto_vertical) extras.vertical_beyond = terminal_columns();
   }
   last_result_.begin();
-  extras.seen = [this](const output::Batch& batch, const value::LabelMap& labels) {
-    if (extras_.completer) extras_.completer->learn(batch, labels);
-    last_result_.see(batch);
-  };
+  // Completion and \gset are extras: without them no batch is looked at twice.
+  if (interrupts) {
+    extras.seen = [this](const output::Batch& batch, const value::LabelMap& labels) {
+      if (extras_.completer) extras_.completer->learn(batch, labels);
+      last_result_.see(batch);
+    };
+  }
   if (counted) extras.progress = &progress_;
   // Not while a pager has the terminal.
   std::optional<ProgressLine> line;
