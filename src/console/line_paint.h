@@ -1,0 +1,50 @@
+#pragma once
+// What the line editor paints the line being typed with: each byte's class, from the statement
+// tokens (text/statement_tokens.h), the bracket that matches the one at the cursor, and the marks
+// of text that cannot be right (a string or comment left open, a closing bracket without its
+// opening one). Painting is pure: it never draws; the editor turns paints into colours.
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+namespace zembrova::console {
+
+enum class Paint : std::uint8_t {
+  kPlain,
+  kKeyword,
+  kIdentifier,
+  kLabel,  // vertex and edge labels
+  kProperty,
+  kString,  // strings and backtick names
+  kNumber,
+  kParameter,
+  kComment,
+  kBracket,
+  kMatch,  // the bracket at the cursor and the one matching it
+  kError,  // an open string or comment, a bracket without its partner
+  kCommand,
+  kProcedure,
+};
+
+// A run of bytes [begin, end) of the line painted alike.
+struct PaintSpan {
+  std::size_t begin = 0;
+  std::size_t end = 0;
+  Paint paint = Paint::kPlain;
+
+  friend bool operator==(const PaintSpan&, const PaintSpan&) = default;
+};
+
+// The paints of `line`, with the cursor at byte `cursor`: runs in order, without gaps, making up
+// the line exactly. `before` is the statement's text on the lines entered before this one (empty
+// for a first line): a string or comment it leaves open goes on into the line.
+std::vector<PaintSpan> paint_line(std::string_view before, std::string_view line,
+                                  std::size_t cursor);
+
+// The SGR sequence that starts a paint ("" for kPlain), of a default theme that reads on dark
+// and light backgrounds alike; "\x1b[0m" ends any of them.
+std::string_view paint_sequence(Paint paint);
+
+}  // namespace zembrova::console
