@@ -108,7 +108,9 @@ RunOutcome execute_query(const StatementRun& run) {
       extras.vertical_beyond > 0 && format == format::Format::kTable
           ? make_auto_vertical_writer(extras.vertical_beyond, rows, streams.rows_controls)
           : output::make_result_writer(format, rows, streams.rows_controls,
-                                       {.document = streams.document, .messages = lines});
+                                       {.document = streams.document,
+                                        .messages = lines,
+                                        .layout = {.cancel_fd = extras.cancel_fd}});
 
   query::ClientRequest request;
   request.set_request_id(new_request_id());

@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "output/result_writer.h"
+#include "picture/picture.h"
 #include "text/control_chars.h"
 
 namespace zembrova::output {
@@ -21,5 +22,9 @@ std::unique_ptr<ResultWriter> make_dot_writer(std::FILE* stream, std::FILE* mess
                                               GraphBounds bounds);
 std::unique_ptr<ResultWriter> make_graphml_writer(std::FILE* stream, std::FILE* messages,
                                                   GraphBounds bounds, GraphmlDocument* document);
+// `messages` also takes the line that says why a graph is not drawn.
+std::unique_ptr<ResultWriter> make_boxart_writer(std::FILE* stream, std::FILE* messages,
+                                                 GraphBounds bounds,
+                                                 const picture::RunLimits& layout);
 
 }  // namespace zembrova::output

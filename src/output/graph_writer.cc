@@ -14,14 +14,16 @@ std::error_code GraphWriter::write_batch(const Batch& batch) {
     const std::string bound = graph_.bound_reached() == Graph::Bound::kBytes
                                   ? text::byte_count_text(graph_.bounds().bytes)
                                   : fmt::format("{} nodes and edges", graph_.bounds().elements);
-    const std::string line = fmt::format(
+    tell(fmt::format(
         "graph output: the graph reached its bound of {}; the elements beyond it are left out\n",
-        bound);
-    // The statement goes on whether or not the line can be written.
-    (void)text::write_to(messages_, line);
-    (void)text::flush(messages_);
+        bound));
   }
   return {};
+}
+
+void GraphWriter::tell(std::string_view line) {
+  (void)text::write_to(messages_, line);
+  (void)text::flush(messages_);
 }
 
 std::error_code GraphWriter::finish() {

@@ -35,6 +35,9 @@ struct RunLimits {
   std::size_t max_output_bytes = std::size_t{64} << 20;
 };
 
+// The most nodes a graph may have to be drawn as text: a drawing of more is too big to read.
+inline constexpr std::size_t kTextDrawingMaxNodes = 60;
+
 // The graph drawn with box-drawing characters, at most `columns` wide (0: no limit), laid out by
 // graph-easy (Debian's libgraph-easy-perl), which reads DOT and draws boxes, arrows and edge
 // labels on a character grid itself. Lines end with "\n"; a control character in what it drew
