@@ -42,7 +42,8 @@ inline constexpr std::size_t kTextDrawingMaxNodes = 60;
 // graph-easy (Debian's libgraph-easy-perl), which reads DOT and draws boxes, arrows and edge
 // labels on a character grid itself. Lines end with "\n"; a control character in what it drew
 // (none comes from the dot writer's DOT) is shown in its visible form (text/control_chars.h). A
-// backslash of a label is drawn as U+29F5 (⧵): graph-easy would take it for an escape.
+// backslash of a label before one of the characters graph-easy takes for its own escapes (\N,
+// \E, \n, ...) is drawn as U+29F5 (⧵).
 tl::expected<std::string, Failure> draw_text(std::string_view dot, int columns,
                                              const RunLimits& limits);
 

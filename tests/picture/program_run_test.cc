@@ -15,7 +15,7 @@
 #include <sstream>
 #include <string>
 
-#include "picture/path_override.h"
+#include "support/path_override.h"
 #include "support/temp.h"
 
 namespace zembrova::picture {

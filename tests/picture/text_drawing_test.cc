@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "picture/path_override.h"
+#include "support/path_override.h"
 #include "picture/picture.h"
 #include "support/temp.h"
 #include "text/display_width.h"
@@ -92,11 +92,11 @@ TEST(TextDrawingTest, HostileLabelsNeverReachTheDrawingRaw) {
   const auto drawn = draw_text(dot, 0, {});
   ASSERT_TRUE(drawn) << drawn.error().message;
   expect_terminal_safe(*drawn, std::string::npos);
-  EXPECT_NE(drawn->find(R"(red⧵x1B[31mX "q" -> n9 }; {)"), std::string::npos) << *drawn;
+  EXPECT_NE(drawn->find(R"(red\x1B[31mX "q" -> n9 }; {)"), std::string::npos) << *drawn;
   EXPECT_NE(drawn->find("digraph { a -> b } // #"), std::string::npos) << *drawn;
   EXPECT_NE(drawn->find(R"(\x1B]0;title\x07)"), std::string::npos) << *drawn;
-  // A backslash is drawn as U+29F5, which graph-easy takes for no escape of its own (\N would
-  // make it recurse until it is killed).
+  // A backslash before what graph-easy takes for an escape is drawn as U+29F5 (\N would make
+  // it recurse until it is killed).
   EXPECT_NE(drawn->find("⧵N ⧵l ;"), std::string::npos) << *drawn;
 }
 
