@@ -151,18 +151,28 @@ TEST(ProgramRunTest, AMissingProgramNamesItsPackage) {
             "graph-easy is not installed: install the Debian package libgraph-easy-perl");
 }
 
-TEST(ProgramRunTest, FindOnPathTakesTheFirstExecutableFile) {
-  const TempDir dir;
-  dir.write_file("a/tool", "not executable");
-  const auto b = dir.write_file("b/tool", "#!/bin/sh\n");
-  std::filesystem::permissions(b, std::filesystem::perms::owner_all);
-  std::filesystem::create_directories(dir.path() / "c/tool");  // a directory, not a program
-  const std::string a_dir = (dir.path() / "a").string();
-  const std::string b_dir = (dir.path() / "b").string();
-  const std::string c_dir = (dir.path() / "c").string();
-  EXPECT_EQ(find_on_path("tool", c_dir + ":" + a_dir + ":" + b_dir), b.string());
-  EXPECT_EQ(find_on_path("tool", c_dir + ":" + a_dir), "");
-  EXPECT_EQ(find_on_path("tool", ""), "");
+// The console's own variables (its password among them) are not handed on.
+TEST(ProgramRunTest, TheProgramGetsTheEnvironmentWithoutTheConsolesVariables) {
+  FakeProgram fake(kFake.name, "echo \"[$ZEMBROVA_PASSWORD][$LAYOUT_NOTE]\"\n");
+  ::setenv("ZEMBROVA_PASSWORD", "secret", 1);
+  ::setenv("LAYOUT_NOTE", "kept", 1);
+  const auto out = run_program(kFake, {}, "", {});
+  ::unsetenv("ZEMBROVA_PASSWORD");
+  ::unsetenv("LAYOUT_NOTE");
+  ASSERT_TRUE(out) << out.error().message;
+  EXPECT_EQ(*out, "[][kept]\n");
+}
+
+// A descriptor the console has open without close-on-exec (a socket, a terminal) is not handed
+// on either.
+TEST(ProgramRunTest, TheProgramGetsNoOtherDescriptorOfTheConsole) {
+  FakeProgram fake(kFake.name, "if [ -e /proc/$$/fd/$1 ]; then echo open; else echo closed; fi\n");
+  const int leaked = ::dup(0);  // without close-on-exec
+  ASSERT_GE(leaked, 0);
+  const auto out = run_program(kFake, {std::to_string(leaked)}, "", {});
+  ::close(leaked);
+  ASSERT_TRUE(out) << out.error().message;
+  EXPECT_EQ(*out, "closed\n");
 }
 
 }  // namespace
