@@ -16,6 +16,7 @@
 #include <cstring>
 
 #include "text/byte_count.h"
+#include "text/child_status.h"
 #include "text/control_chars.h"
 #include "text/program_path.h"
 #include "text/sigpipe_held.h"
@@ -203,6 +204,7 @@ tl::expected<std::string, Failure> run_program(const Program& program,
   argv.push_back(nullptr);
   std::vector<char*> envp = program_environment();
 
+  const text::ChildStatusKept child_status;  // held until the child is reaped, below
   const pid_t parent = ::getpid();
   const pid_t pid = ::fork();
   if (pid < 0) return tl::unexpected(cannot_start(name, errno));

@@ -141,6 +141,21 @@ TEST(ProgramRunTest, AFailureIsToldByTheFirstErrorLineInVisibleForm) {
   }
 }
 
+// A console started with SIGCHLD ignored still learns how the program ended.
+TEST(ProgramRunTest, TheStatusIsKeptWhenChildSignalsAreIgnored) {
+  FakeProgram fake(kFake.name, "exit 3\n");
+  struct sigaction ignore {};
+  ignore.sa_handler = SIG_IGN;
+  struct sigaction before {};
+  ASSERT_EQ(::sigaction(SIGCHLD, &ignore, &before), 0);
+  const auto out = run_program(kFake, {}, "", {});
+  struct sigaction after {};
+  ::sigaction(SIGCHLD, &before, &after);
+  ASSERT_FALSE(out);
+  EXPECT_EQ(out.error().message, "zembrova-fake-layout failed with exit status 3");
+  EXPECT_EQ(after.sa_handler, SIG_IGN) << "the disposition is put back";
+}
+
 TEST(ProgramRunTest, AMissingProgramNamesItsPackage) {
   const TempDir empty;
   const PathOverride path(empty.path().string());
