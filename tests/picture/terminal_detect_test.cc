@@ -7,6 +7,9 @@
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <pty.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -192,6 +195,57 @@ TEST(TerminalDetectTest, NothingIsAskedOfWhatIsNoTerminal) {
   char byte = 0;
   EXPECT_EQ(::read(out[0], &byte, 1), -1) << "something was written";
   for (const int fd : {in[0], in[1], out[0], out[1]}) ::close(fd);
+}
+
+// detect_terminal in a child whose controlling terminal is the pseudo-terminal, in its
+// foreground or (`background`) in a group of its own; the child reports the protocol found
+// through a pipe, and `sent` gets what it sent the terminal. The answer (sixel) waits in the
+// terminal's input before the child starts, so that no reply can come after the child's limit.
+ImageProtocol detect_in_child(bool background, std::string& sent) {
+  Pty pty;
+  termios no_echo = pty.before();
+  no_echo.c_lflag &= ~static_cast<tcflag_t>(ECHO);
+  ::tcsetattr(pty.slave(), TCSANOW, &no_echo);
+  EXPECT_EQ(::write(pty.master(), "\x1b[?62;4c", 9), 9);
+  int report[2];
+  EXPECT_EQ(::pipe(report), 0);
+  const pid_t child = ::fork();
+  if (child == 0) {
+    ::setsid();
+    ::ioctl(pty.slave(), TIOCSCTTY, 0);  // its group is now the terminal's foreground
+    if (background) {
+      if (::fork() != 0) {
+        ::wait(nullptr);
+        ::_exit(0);
+      }
+      ::setpgid(0, 0);
+      // Were the terminal asked all the same, its modes would change and its input be read
+      // (EIO) without stopping the child: the test sees the query rather than hanging.
+      ::signal(SIGTTOU, SIG_IGN);
+      ::signal(SIGTTIN, SIG_IGN);
+    }
+    ::setenv("TERM", "xterm", 1);
+    ::unsetenv("TERM_PROGRAM");
+    ::unsetenv("KITTY_WINDOW_ID");
+    const auto found = static_cast<char>(detect_terminal(pty.slave(), pty.slave()).images);
+    (void)!::write(report[1], &found, 1);
+    ::_exit(0);
+  }
+  ::close(report[1]);
+  char found = -1;
+  EXPECT_EQ(::read(report[0], &found, 1), 1);
+  ::waitpid(child, nullptr, 0);
+  ::close(report[0]);
+  sent = pty.pending();
+  return static_cast<ImageProtocol>(found);
+}
+
+TEST(TerminalDetectTest, OnlyTheForegroundAsksTheTerminal) {
+  std::string sent;
+  EXPECT_EQ(detect_in_child(false, sent), ImageProtocol::kSixel);
+  EXPECT_NE(sent.find("\x1b[c"), std::string::npos);
+  EXPECT_EQ(detect_in_child(true, sent), ImageProtocol::kNone);
+  EXPECT_EQ(sent, "");
 }
 
 TEST(TerminalDetectTest, TheSizeComesFromTheTerminalAndTheEnvironmentNeedsNoQuery) {
