@@ -107,8 +107,9 @@ RunOutcome execute_query(const StatementRun& run) {
   const std::unique_ptr<output::ResultWriter> writer =
       extras.vertical_beyond > 0 && format == format::Format::kTable
           ? make_auto_vertical_writer(extras.vertical_beyond, rows, streams.rows_controls)
-          : output::make_result_writer(format, rows, streams.rows_controls,
-                                       {.document = streams.document, .messages = lines});
+          : output::make_result_writer(
+                format, rows, streams.rows_controls,
+                {.document = streams.document, .messages = lines, .names = streams.names});
 
   query::ClientRequest request;
   request.set_request_id(new_request_id());
@@ -150,9 +151,8 @@ RunOutcome execute_query(const StatementRun& run) {
       return writer->write_batch(shown);
     };
     const std::error_code written =
-        batch.result != nullptr
-            ? write(output::ProtocolBatch(*batch.result))
-            : write(output::RecordBatch(*batch.data_set, fetcher.labels()));
+        batch.result != nullptr ? write(output::ProtocolBatch(*batch.result))
+                                : write(output::RecordBatch(*batch.data_set, fetcher.labels()));
     if (written) return stop_writing(written);
     total_rows += batch.rows;
 

@@ -12,17 +12,16 @@
 
 #include "output/dot_text.h"
 #include "output/format_writers.h"
+#include "output/graph_text.h"
 #include "output/graph_writer.h"
 
 namespace zembrova::output {
 namespace {
 
-class DotWriter final : public GraphWriter {
+// Writes one graph; its buffers are reused from element to element.
+class DotText {
  public:
-  using GraphWriter::GraphWriter;
-
- private:
-  void write_graph(const Graph& graph, TextSink& sink) override {
+  void write(const Graph& graph, TextSink& sink) {
     std::string& out = sink.text();
     out +=
         "digraph {\n"
@@ -54,6 +53,7 @@ class DotWriter final : public GraphWriter {
     out += "}\n";
   }
 
+ private:
   // Adds "name: text" per property of texts_ to lines_.
   void add_property_lines(const Graph& graph, bool vertex, std::string_view label) {
     if (property_lines_.size() < texts_.size()) property_lines_.resize(texts_.size());
@@ -72,11 +72,26 @@ class DotWriter final : public GraphWriter {
   std::string rank_;
 };
 
+class DotWriter final : public GraphWriter {
+ public:
+  using GraphWriter::GraphWriter;
+
+ private:
+  void write_graph(const Graph& graph, TextSink& sink) override { write_dot(graph, sink); }
+};
+
 }  // namespace
 
-std::unique_ptr<ResultWriter> make_dot_writer(std::FILE* stream, std::FILE* messages,
-                                              GraphBounds bounds) {
-  return std::make_unique<DotWriter>(stream, messages, bounds);
+void write_dot(const Graph& graph, TextSink& sink) { DotText().write(graph, sink); }
+
+std::string dot_text(const Graph& graph) {
+  TextSink sink;
+  write_dot(graph, sink);
+  return std::move(sink.text());
+}
+
+std::unique_ptr<ResultWriter> make_dot_writer(std::FILE* stream, const GraphSettings& graph) {
+  return std::make_unique<DotWriter>(stream, graph.messages, graph.bounds, graph.names);
 }
 
 }  // namespace zembrova::output

@@ -16,10 +16,8 @@ std::unique_ptr<ResultWriter> make_delimited_writer(std::FILE* stream, char sepa
 // With Controls::kVisible, DEL and C1 in the JSON text are written as \u escapes.
 std::unique_ptr<ResultWriter> make_json_lines_writer(std::FILE* stream, text::Controls controls);
 std::unique_ptr<ResultWriter> make_vertical_writer(std::FILE* stream);
-// The graph writers; `messages` takes the line that says the graph reached one of its bounds.
-std::unique_ptr<ResultWriter> make_dot_writer(std::FILE* stream, std::FILE* messages,
-                                              GraphBounds bounds);
-std::unique_ptr<ResultWriter> make_graphml_writer(std::FILE* stream, std::FILE* messages,
-                                                  GraphBounds bounds, GraphmlDocument* document);
+// The graph writers, as `graph` says (GraphSettings).
+std::unique_ptr<ResultWriter> make_dot_writer(std::FILE* stream, const GraphSettings& graph);
+std::unique_ptr<ResultWriter> make_graphml_writer(std::FILE* stream, const GraphSettings& graph);
 
 }  // namespace zembrova::output

@@ -46,6 +46,7 @@
 #include "output/batch.h"
 #include "output/graph.h"
 #include "output/graphml_document.h"
+#include "output/property_names.h"
 #include "text/control_chars.h"
 
 namespace zembrova::output {
@@ -70,6 +71,9 @@ struct GraphSettings {
   std::FILE* messages = stderr;
   // The most nodes and links a statement's graph holds, and the most bytes.
   GraphBounds bounds = {};
+  // The property names the session keeps (output/property_names.h), which the graph's schema
+  // values add to and its properties are named by; nullptr: only the statement's own.
+  PropertyNames* names = nullptr;
 };
 
 // A writer of `format` for one statement, writing to `stream`, showing control characters as
