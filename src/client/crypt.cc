@@ -7,6 +7,8 @@
 #include <memory>
 #include <vector>
 
+#include "text/base64.h"
+
 namespace zembrova {
 namespace {
 
@@ -34,22 +36,15 @@ std::vector<unsigned char> aes256_cbc_zero_iv(std::string_view plain,
   return cipher;
 }
 
-std::string base64(const std::vector<unsigned char>& bytes) {
-  // EVP_EncodeBlock writes standard Base64 with "=" padding, no line breaks, and a final NUL.
-  std::string out(4 * ((bytes.size() + 2) / 3) + 1, '\0');
-  const int length = EVP_EncodeBlock(reinterpret_cast<unsigned char*>(out.data()), bytes.data(),
-                                     static_cast<int>(bytes.size()));
-  out.resize(static_cast<std::size_t>(length));
-  return out;
-}
-
 }  // namespace
 
 std::string Crypt::encrypt(std::string password, std::string_view key) {
   if (key.empty()) return password;
   std::array<unsigned char, 32> digest{};
   SHA256(reinterpret_cast<const unsigned char*>(key.data()), key.size(), digest.data());
-  return base64(aes256_cbc_zero_iv(password, digest));
+  const std::vector<unsigned char> cipher = aes256_cbc_zero_iv(password, digest);
+  return text::base64(
+      std::string_view(reinterpret_cast<const char*>(cipher.data()), cipher.size()));
 }
 
 }  // namespace zembrova

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The modules of src/ keep their layers:
-#   console -> client -> settings -> output -> value -> protocol -> format -> error -> text
+#   console -> client -> settings -> output -> value -> protocol -> format -> picture -> error
+#   -> text
 # - each module links only modules below it (the link lists of src/CMakeLists.txt:
 #   zembrova_module(NAME DEPS...) and target_link_libraries(module_NAME ...));
 # - each module includes only its own headers and those of the modules it links, directly or
@@ -11,7 +12,7 @@
 #   a stack trace names one file.
 set -euo pipefail
 src=${1:?usage: layers_test.sh SOURCE_DIR}/src
-order=(text error format protocol value output settings client console)
+order=(text error picture format protocol value output settings client console)
 status=0
 
 # The modules at or below `module`, as " text error ... module ".

@@ -1,0 +1,291 @@
+#include "picture/program_run.h"
+
+#include <fcntl.h>
+#include <fmt/format.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+#include "text/byte_count.h"
+#include "text/control_chars.h"
+#include "text/sigpipe_held.h"
+#include "text/unicode.h"
+#include "text/unique_fd.h"
+
+extern char** environ;
+
+namespace zembrova::picture {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using text::UniqueFd;
+
+// What is kept of the program's standard error: enough for its first line.
+constexpr std::size_t kErrorBytes = 4096;
+// A message quotes at most this much of that line.
+constexpr std::size_t kErrorLineBytes = 200;
+// How often the exit of a program that has closed its output is looked for.
+constexpr std::chrono::milliseconds kExitPoll{5};
+
+Failure failure(Failure::Kind kind, std::string message) { return {kind, std::move(message)}; }
+
+Failure timed_out(std::string_view name, const RunLimits& limits) {
+  return failure(Failure::Kind::kTimedOut,
+                 fmt::format("{} ran longer than {:g} s and was ended", name,
+                             static_cast<double>(limits.timeout.count()) / 1000));
+}
+
+Failure cancelled(std::string_view name) {
+  return failure(Failure::Kind::kCancelled, fmt::format("{} was cancelled", name));
+}
+
+Failure cannot_start(std::string_view name, int error) {
+  return failure(Failure::Kind::kFailed,
+                 fmt::format("could not start {}: {}", name, std::strerror(error)));
+}
+
+// A pipe whose two ends are at descriptor 3 or above (so that the child's dup2 onto 0, 1 and 2
+// never meets one of them there) and closed on exec; -1 for an end that could not be made.
+void make_pipe(int ends[2]) {
+  if (::pipe2(ends, O_CLOEXEC) != 0) {
+    ends[0] = ends[1] = -1;
+    return;
+  }
+  for (int i = 0; i < 2; ++i) {
+    if (ends[i] < 3) {
+      const int moved = ::fcntl(ends[i], F_DUPFD_CLOEXEC, 3);
+      ::close(ends[i]);
+      ends[i] = moved;
+    }
+  }
+}
+
+bool readable_now(int fd) {
+  pollfd poll_fd{fd, POLLIN, 0};
+  return fd >= 0 && ::poll(&poll_fd, 1, 0) == 1;
+}
+
+// In the child, between fork and exec: only async-signal-safe calls. Never returns.
+[[noreturn]] void exec_child(const char* path, char* const argv[], int in, int out, int err,
+                             int report, pid_t parent) {
+  ::setpgid(0, 0);
+  // The program ends with the console, even when the console is killed.
+  ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+  if (::getppid() != parent) ::_exit(127);
+  sigset_t none;
+  sigemptyset(&none);
+  ::sigprocmask(SIG_SETMASK, &none, nullptr);
+  struct sigaction default_action {};
+  default_action.sa_handler = SIG_DFL;
+  ::sigaction(SIGPIPE, &default_action, nullptr);
+  if (::dup2(in, 0) < 0 || ::dup2(out, 1) < 0 || ::dup2(err, 2) < 0) {
+    const int error = errno;
+    (void)!::write(report, &error, sizeof error);
+    ::_exit(127);
+  }
+  ::execve(path, argv, environ);
+  const int error = errno;
+  (void)!::write(report, &error, sizeof error);
+  ::_exit(127);
+}
+
+// The first line of what the program wrote to standard error, in visible form.
+std::string first_error_line(std::string_view err) {
+  const std::size_t start = err.find_first_not_of(" \t\r\n");
+  if (start == std::string_view::npos) return {};
+  std::string_view line = err.substr(start);
+  line = line.substr(0, std::min(line.find('\n'), kErrorLineBytes));
+  std::string shown;
+  text::append_visible(shown, text::is_utf8(line) ? std::string(line) : text::lossy_utf8(line));
+  return shown;
+}
+
+// One run of a started child.
+class Child {
+ public:
+  Child(std::string_view name, pid_t pid) : name_(name), pid_(pid) {}
+  // Reaps the child whatever happened, killing it first when it has not been reaped.
+  ~Child() {
+    if (pid_ > 0) kill_and_reap();
+  }
+  Child(const Child&) = delete;
+  Child& operator=(const Child&) = delete;
+
+  // Kills the child's process group and reaps the child; returns `outcome`.
+  Failure end(Failure outcome) {
+    kill_and_reap();
+    return outcome;
+  }
+
+  // Waits for the exit of a child that has closed its output, until the deadline.
+  tl::expected<int, Failure> wait_exit(Clock::time_point deadline, const RunLimits& limits) {
+    while (true) {
+      int status = 0;
+      const pid_t reaped = ::waitpid(pid_, &status, WNOHANG);
+      if (reaped == pid_ || (reaped < 0 && errno != EINTR)) {
+        pid_ = -1;
+        return status;
+      }
+      if (Clock::now() >= deadline) return tl::unexpected(end(timed_out(name_, limits)));
+      if (readable_now(limits.cancel_fd)) return tl::unexpected(end(cancelled(name_)));
+      pollfd cancel{limits.cancel_fd, POLLIN, 0};
+      (void)::poll(&cancel, limits.cancel_fd >= 0 ? 1 : 0, static_cast<int>(kExitPoll.count()));
+    }
+  }
+
+ private:
+  void kill_and_reap() {
+    ::kill(-pid_, SIGKILL);
+    ::kill(pid_, SIGKILL);  // in case it had not made its group yet
+    int status = 0;
+    while (::waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
+    }
+    pid_ = -1;
+  }
+
+  std::string_view name_;
+  pid_t pid_;
+};
+
+}  // namespace
+
+std::string find_on_path(std::string_view name, std::string_view path) {
+  std::size_t from = 0;
+  while (from <= path.size()) {
+    const std::size_t end = std::min(path.find(':', from), path.size());
+    std::string dir(path.substr(from, end - from));
+    std::string candidate = (dir.empty() ? std::string(".") : dir) + "/" + std::string(name);
+    struct stat info {};
+    if (::stat(candidate.c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
+        ::access(candidate.c_str(), X_OK) == 0) {
+      return candidate;
+    }
+    from = end + 1;
+  }
+  return {};
+}
+
+tl::expected<std::string, Failure> run_program(const Program& program,
+                                               const std::vector<std::string>& args,
+                                               std::string_view input, const RunLimits& limits) {
+  const std::string name(program.name);
+  const char* path_variable = std::getenv("PATH");
+  const std::string path =
+      find_on_path(name, path_variable != nullptr ? path_variable : "/usr/bin:/bin");
+  if (path.empty()) {
+    return tl::unexpected(failure(
+        Failure::Kind::kMissingProgram,
+        fmt::format("{} is not installed: install the Debian package {}", name, program.package)));
+  }
+  if (readable_now(limits.cancel_fd)) return tl::unexpected(cancelled(name));
+
+  int ends[4][2];
+  for (auto& pipe_ends : ends) make_pipe(pipe_ends);
+  const int pipe_error = errno;
+  UniqueFd in_read(ends[0][0]), in_write(ends[0][1]), out_read(ends[1][0]), out_write(ends[1][1]),
+      err_read(ends[2][0]), err_write(ends[2][1]), report_read(ends[3][0]),
+      report_write(ends[3][1]);
+  for (const auto& pipe_ends : ends) {
+    if (pipe_ends[0] < 0 || pipe_ends[1] < 0) return tl::unexpected(cannot_start(name, pipe_error));
+  }
+  std::vector<std::string> words = {name};
+  words.insert(words.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (std::string& word : words) argv.push_back(word.data());
+  argv.push_back(nullptr);
+
+  const pid_t parent = ::getpid();
+  const pid_t pid = ::fork();
+  if (pid < 0) return tl::unexpected(cannot_start(name, errno));
+  if (pid == 0) {
+    exec_child(path.c_str(), argv.data(), in_read.get(), out_write.get(), err_write.get(),
+               report_write.get(), parent);
+  }
+  ::setpgid(pid, pid);  // as the child does itself: whichever runs first makes the group
+  Child child(program.name, pid);
+  const Clock::time_point deadline = Clock::now() + limits.timeout;
+  for (UniqueFd* end : {&in_read, &out_write, &err_write, &report_write}) {
+    ::close(end->release());
+  }
+  // Exec closes the report pipe; a failed exec writes its errno there first.
+  int exec_error = 0;
+  ssize_t got = 0;
+  while ((got = ::read(report_read.get(), &exec_error, sizeof exec_error)) < 0 && errno == EINTR) {
+  }
+  if (got == sizeof exec_error) return tl::unexpected(child.end(cannot_start(name, exec_error)));
+  // The program may exit before it has read all its input: the write then fails with EPIPE.
+  const text::SigpipeHeld sigpipe_held;
+  ::fcntl(in_write.get(), F_SETFL, O_NONBLOCK);
+  std::size_t written = 0;
+  std::string out;
+  std::string err;
+  std::array<char, 64 * 1024> buffer;
+  if (input.empty()) ::close(in_write.release());
+  while (out_read.get() >= 0 || err_read.get() >= 0) {
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
+    if (left.count() <= 0) return tl::unexpected(child.end(timed_out(name, limits)));
+    std::array<pollfd, 4> fds = {
+        pollfd{limits.cancel_fd, POLLIN, 0}, pollfd{out_read.get(), POLLIN, 0},
+        pollfd{err_read.get(), POLLIN, 0}, pollfd{in_write.get(), POLLOUT, 0}};
+    if (::poll(fds.data(), fds.size(), static_cast<int>(left.count())) < 0) {
+      if (errno == EINTR) continue;
+      return tl::unexpected(child.end(cannot_start(name, errno)));
+    }
+    if (fds[0].revents != 0) return tl::unexpected(child.end(cancelled(name)));
+    if (fds[3].revents != 0) {
+      const ssize_t n = ::write(in_write.get(), input.data() + written, input.size() - written);
+      if (n > 0) written += static_cast<std::size_t>(n);
+      // A program that stopped reading (EPIPE) gets no more; its status tells what it made of it.
+      if (written == input.size() || (n < 0 && errno != EAGAIN && errno != EINTR)) {
+        ::close(in_write.release());
+      }
+    }
+    if (fds[1].revents != 0) {
+      const ssize_t n = ::read(out_read.get(), buffer.data(), buffer.size());
+      if (n > 0) {
+        out.append(buffer.data(), static_cast<std::size_t>(n));
+        if (out.size() > limits.max_output_bytes) {
+          return tl::unexpected(
+              child.end(failure(Failure::Kind::kFailed,
+                                fmt::format("{} wrote more than {} and was ended", name,
+                                            text::byte_count_text(limits.max_output_bytes)))));
+        }
+      } else if (n == 0 || errno != EINTR) {
+        ::close(out_read.release());
+      }
+    }
+    if (fds[2].revents != 0) {
+      const ssize_t n = ::read(err_read.get(), buffer.data(), buffer.size());
+      if (n > 0) {
+        err.append(buffer.data(), std::min(static_cast<std::size_t>(n),
+                                           kErrorBytes - std::min(kErrorBytes, err.size())));
+      } else if (n == 0 || errno != EINTR) {
+        ::close(err_read.release());
+      }
+    }
+  }
+  ::close(in_write.release());
+  const auto status = child.wait_exit(deadline, limits);
+  if (!status) return tl::unexpected(status.error());
+  if (WIFEXITED(*status) && WEXITSTATUS(*status) == 0) return out;
+  std::string message = fmt::format("{} failed", name);
+  if (const std::string line = first_error_line(err); !line.empty()) {
+    message += ": " + line;
+  } else if (WIFSIGNALED(*status)) {
+    message += fmt::format(": ended by signal {}", WTERMSIG(*status));
+  } else {
+    message += fmt::format(" with exit status {}", WEXITSTATUS(*status));
+  }
+  return tl::unexpected(failure(Failure::Kind::kFailed, std::move(message)));
+}
+
+}  // namespace zembrova::picture
