@@ -31,8 +31,8 @@ using testing::TempDir;
 
 // "schema;" gives the vertex schema of person (name, age); "g;" persons 1 and 2, the city 10, an
 // edge knows from 1 to 2 and a path 1 -knows-> 2 -lives_in-> 10; "hostile;" a vertex and an edge
-// whose texts hold control characters; "big;" a chain of 81 vertices; "nope;" fails; every other
-// statement answers a one-cell table.
+// whose texts hold control characters; "tall;" a chain of 11 vertices, "big;" one of 81; "nope;"
+// fails; every other statement answers a one-cell table.
 constexpr std::string_view kGraphScenario = R"({"statements": [
   {"pattern": "schema;?", "batches": [
     {"state": 3, "result": {"header": ["s"], "row": [{"value": [
@@ -66,6 +66,8 @@ constexpr std::string_view kGraphScenario = R"({"statements": [
                  {"ValueEdge": {"eid": {"src_vid": {"id_str": {"$hex": "6964071b5b324a"}, "label": "t\u001b[31m"},
                                         "dst_vid": {"id_int": 5, "label": "t"},
                                         "label": "e\r\u001b[H"}}}]}]}}]},
+  {"statement": "tall;", "generate": {"rows": 10, "batch": 10, "columns": 1, "form": "protobuf",
+                                      "edges": true}},
   {"statement": "big;", "generate": {"rows": 80, "batch": 80, "columns": 1, "form": "protobuf",
                                      "edges": true}},
   {"pattern": "nope;?", "batches": [{"error": {"code": 3, "message": "no such thing"}}]},
@@ -172,6 +174,21 @@ TEST_F(GraphTest, TextDrawingShowsEveryElementWithinTheTerminal) {
   for (std::size_t end; (end = drawing.find('\n', from)) != std::string::npos; from = end + 1) {
     EXPECT_LE(columns_of(drawing.substr(from, end - from)), 80u) << drawing;
   }
+}
+
+// A drawing taller than the terminal goes through the pager.
+TEST_F(GraphTest, ATallDrawingIsPaged) {
+  StandinServer server(kGraphScenario);
+  ASSERT_TRUE(server.ok()) << server.failure();
+  const std::filesystem::path paged = home_.path() / "paged";
+  env_["ZEMBROVA_PAGER"] = "cat >> " + paged.string();
+  const std::string screen = on_terminal(server, "xterm", {"tall;", "\\graph"});
+  // The pager got the drawing (its arrows), after the statement's table.
+  const std::string pages = home_.read_file("paged");
+  const std::size_t drawing = pages.find("▼");
+  ASSERT_NE(drawing, std::string::npos) << pages;
+  EXPECT_GT(std::count(pages.begin() + drawing, pages.end(), '\n'), 24) << pages;
+  EXPECT_EQ(shown_after(screen, "\\graph").find("▼"), std::string::npos) << screen;
 }
 
 // Texts with control characters are drawn in their visible forms.
@@ -392,7 +409,9 @@ TEST_F(GraphTest, CtrlCEndsALayout) {
   }
   ASSERT_TRUE(std::filesystem::exists(started)) << console->output();
   console->type("\x03");
-  ASSERT_TRUE(console->wait_for("\\graph: ", kExtrasWait)) << console->output();
+  // Ended by Ctrl+C, not by the layouts' time limit of 5 s.
+  ASSERT_TRUE(console->wait_for("\\graph: graph-easy was cancelled\r\n", kExtrasWait))
+      << console->output();
   ASSERT_TRUE(console->wait_for(kStatusPrompt, kExtrasWait)) << console->output();
   console->type("RETURN 1;\r");
   ASSERT_TRUE(console->wait_for("total rows 1", kExtrasWait)) << console->output();
