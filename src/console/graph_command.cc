@@ -1,18 +1,15 @@
 #include "console/graph_command.h"
 
 #include <fcntl.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <string>
-#include <vector>
 
+#include "console/desktop_open.h"
 #include "console/paged_output.h"
 #include "output/graph_text.h"
 #include "picture/picture.h"
@@ -82,16 +79,17 @@ auto layout(CommandContext& context, const Make& make) {
   return made;
 }
 
-tl::expected<void, std::string> write_file(const std::string& path, std::string_view bytes,
-                                           int flags, mode_t mode) {
-  const int fd = ::open(path.c_str(), flags | O_WRONLY | O_CLOEXEC, mode);
-  if (fd < 0) return tl::unexpected("cannot open " + path + ": " + std::strerror(errno));
+// Writes `bytes` to `fd`, the file at `path` opened for writing, and closes it; fails with why
+// not.
+tl::expected<void, std::string> write_and_close(int fd, const std::string& path,
+                                                std::string_view bytes) {
   const bool written = text::write_all(fd, bytes);
-  const int error = errno;
-  if (::close(fd) != 0 && written) {
-    return tl::unexpected("cannot write " + path + ": " + std::strerror(errno));
+  const int write_error = errno;
+  const bool closed = ::close(fd) == 0;
+  if (!written || !closed) {
+    return tl::unexpected("cannot write " + path + ": " +
+                          std::strerror(written ? errno : write_error));
   }
-  if (!written) return tl::unexpected("cannot write " + path + ": " + std::strerror(error));
   return {};
 }
 
@@ -119,12 +117,11 @@ tl::expected<std::string, std::string> file_bytes(CommandContext& context,
   return std::move(*rendered);
 }
 
-// Writes the text to standard output, through the pager when it is taller than the terminal
-// and one is set.
-void show_text(CommandContext& context, const std::string& drawing, int rows) {
-  const auto lines = static_cast<int>(std::count(drawing.begin(), drawing.end(), '\n'));
+// Writes the text to standard output; with a pager set and standard output a terminal, through
+// the pager once it is taller than the terminal (PagedOutput), as a statement's output.
+void show_text(CommandContext& context, const std::string& drawing) {
   const std::string& pager = context.display().pager;
-  if (lines >= rows && !pager.empty() && ::isatty(STDOUT_FILENO) == 1) {
+  if (!pager.empty() && ::isatty(STDOUT_FILENO) == 1) {
     auto paged = PagedOutput::begin(
         pager, [] {}, context.interrupt_fd() >= 0);
     if (paged) {
@@ -154,7 +151,7 @@ tl::expected<void, std::string> draw_as_text(CommandContext& context, const outp
   }
   if (!drawn) return tl::unexpected(failure_line(drawn.error()));
   if (!drawn->empty() && drawn->back() != '\n') *drawn += '\n';
-  show_text(context, *drawn, view.rows);
+  show_text(context, *drawn);
   return {};
 }
 
@@ -217,57 +214,10 @@ tl::expected<void, std::string> write_to_file(CommandContext& context, std::stri
   auto bytes = file_bytes(context, **graph, kind);
   if (!bytes) return tl::unexpected(std::move(bytes.error()));
   const std::string name(path);
-  if (auto written = write_file(name, *bytes, O_CREAT | O_TRUNC, 0666); !written) return written;
+  const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  if (fd < 0) return tl::unexpected("cannot open " + name + ": " + std::strerror(errno));
+  if (auto written = write_and_close(fd, name, *bytes); !written) return written;
   out << "graph written to " << name << std::endl;
-  return {};
-}
-
-// Starts `words` detached, with no shell: in a session of its own (it may outlive the console
-// and its terminal), its standard streams on /dev/null, not waited for (a grandchild, which init
-// reaps). Fails with the reason when it could not be started (no such program).
-tl::expected<void, std::string> start_detached(const std::vector<std::string>& words) {
-  std::vector<char*> argv;
-  for (const std::string& word : words) argv.push_back(const_cast<char*>(word.c_str()));
-  argv.push_back(nullptr);
-  // The grandchild writes its exec's errno here; the pipe closes unwritten when exec works.
-  int report[2];
-  if (::pipe2(report, O_CLOEXEC) != 0) return tl::unexpected(std::string(std::strerror(errno)));
-  const pid_t child = ::fork();
-  if (child == 0) {
-    // Only calls that are safe after fork in a threaded process, until exec.
-    ::close(report[0]);
-    ::setsid();
-    const pid_t grandchild = ::fork();
-    if (grandchild != 0) ::_exit(grandchild < 0 ? 1 : 0);
-    const int null = ::open("/dev/null", O_RDWR);
-    if (null >= 0) {
-      for (int fd = 0; fd <= 2; ++fd) ::dup2(null, fd);
-    }
-    ::execvp(argv[0], argv.data());
-    const int error = errno;
-    (void)!::write(report[1], &error, sizeof error);
-    ::_exit(127);
-  }
-  const int fork_error = errno;
-  ::close(report[1]);
-  if (child < 0) {
-    ::close(report[0]);
-    return tl::unexpected(std::string(std::strerror(fork_error)));
-  }
-  int status = 0;
-  while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
-  }
-  int error = 0;
-  ssize_t got = 0;
-  do {
-    got = ::read(report[0], &error, sizeof error);
-  } while (got < 0 && errno == EINTR);
-  ::close(report[0]);
-  if (got == static_cast<ssize_t>(sizeof error))
-    return tl::unexpected(std::string(std::strerror(error)));
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-    return tl::unexpected(std::string("it could not be started"));
-  }
   return {};
 }
 
@@ -284,25 +234,14 @@ tl::expected<void, std::string> open_picture(CommandContext& context, std::ostre
   const int fd = ::mkstemps(path.data(), 4);
   if (fd < 0)
     return tl::unexpected("cannot make a temporary file: " + std::string(std::strerror(errno)));
-  const bool written = text::write_all(fd, *svg);
-  const int error = errno;
-  ::close(fd);
-  if (!written) return tl::unexpected("cannot write " + path + ": " + std::strerror(error));
-  const char* display = std::getenv("DISPLAY");
-  const char* wayland = std::getenv("WAYLAND_DISPLAY");
-  const bool desktop =
-      (display != nullptr && *display != '\0') || (wayland != nullptr && *wayland != '\0');
-  if (!desktop) {
+  if (auto written = write_and_close(fd, path, *svg); !written) return written;
+  if (!desktop_present()) {
     out << "the picture is in " << path << " (no desktop to open it on)" << std::endl;
     return {};
   }
-  const char* browser = std::getenv("BROWSER");
-  const std::string opener = browser != nullptr && *browser != '\0' ? browser : "xdg-open";
-  if (auto started = start_detached({opener, path}); !started) {
-    return tl::unexpected("cannot start " + opener + " (" + started.error() +
-                          "); the picture is in " + path);
-  }
-  out << "the picture is in " << path << ", opened with " << opener << std::endl;
+  auto opened = open_on_desktop(path);
+  if (!opened) return tl::unexpected(opened.error() + "; the picture is in " + path);
+  out << "the picture is in " << path << ", opened with " << *opened << std::endl;
   return {};
 }
 

@@ -339,8 +339,8 @@ TEST_F(GraphTest, FilesByTheirExtension) {
   EXPECT_TRUE(graphml.ends_with("</graphml>\n")) << graphml;
 }
 
-// \graph open writes a private SVG and hands its path to $BROWSER when there is a desktop; else
-// it says where the file is.
+// \graph open writes a private SVG and hands its path to $BROWSER when there is a desktop; else,
+// or when the browser cannot be started, it says where the file is.
 TEST_F(GraphTest, OpenHandsATemporarySvgToTheBrowser) {
   StandinServer server(kGraphScenario);
   ASSERT_TRUE(server.ok()) << server.failure();
@@ -382,6 +382,15 @@ TEST_F(GraphTest, OpenHandsATemporarySvgToTheBrowser) {
       "/usr/bin/python3", {"-c", kSvgTexts, argument.substr(0, argument.size() - 1)}, {});
   EXPECT_EQ(texts.exit_code, 0) << texts.err;
   EXPECT_NE(texts.out.find("lives_in\n"), std::string::npos) << texts.out;
+
+  const std::string missing = (tools.path() / "no-browser").string();
+  env_["BROWSER"] = missing;
+  result = run_piped(server, "g;\n\\graph open\n");
+  EXPECT_EQ(result.exit_code, 0) << result.describe();
+  EXPECT_TRUE(result.err.starts_with("\\graph: cannot start " + missing +
+                                     " (No such file or directory); the picture is in " +
+                                     tools.path().string() + "/zembrova-graph-"))
+      << result.err;
 }
 
 // Ctrl+C ends a layout that would never end by itself, and the console goes on.
