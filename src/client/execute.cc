@@ -107,9 +107,11 @@ RunOutcome execute_query(const StatementRun& run) {
   const std::unique_ptr<output::ResultWriter> writer =
       extras.vertical_beyond > 0 && format == format::Format::kTable
           ? make_auto_vertical_writer(extras.vertical_beyond, rows, streams.rows_controls)
-          : output::make_result_writer(
-                format, rows, streams.rows_controls,
-                {.document = streams.document, .messages = lines, .names = streams.names});
+          : output::make_result_writer(format, rows, streams.rows_controls,
+                                       {.document = streams.document,
+                                        .messages = lines,
+                                        .names = streams.names,
+                                        .layout = {.cancel_fd = extras.cancel_fd}});
 
   query::ClientRequest request;
   request.set_request_id(new_request_id());

@@ -63,6 +63,9 @@ struct StatementExtras {
   // "statement cancelled" instead of the "error: " line, the total line and the time line; the
   // run's outcome is a cancellation.
   const std::atomic<bool>* cancelled = nullptr;
+  // Readable once the statement is cancelled (the watcher's StatementWatch::cancelled_fd), or
+  // -1: ends a layout program that the boxart format runs after the last batch.
+  int cancel_fd = -1;
   // Whether a batch in the failed state ends with an "error: " line giving the failure's debug
   // form after its rows, as -q reports it at the end of its run.
   bool report_failed_state = false;
@@ -131,8 +134,8 @@ struct StatementRun {
 // visible while the console waits. Output that cannot be written (its reader has gone, the disk
 // is full) ends the statement at once: nothing more is fetched or printed, and the outcome is an
 // output failure with the system's reason.
-// In the graph formats (dot, graphml) the result is written when the last batch has arrived,
-// before the "total rows" line; a statement that fails writes none of its graph.
+// In the graph formats (dot, graphml, boxart) the result is written when the last batch has
+// arrived, before the "total rows" line; a statement that fails writes none of its graph.
 // The texts that came from the server (cells, column names, the status message after "error: ")
 // show their control characters as the streams' controls say (text/control_chars.h).
 // `extras` are what the console's interactive extras change (StatementExtras, above).

@@ -106,6 +106,10 @@ StatementWatch::StatementWatch(InterruptChannel& channel, std::function<void()> 
   if (pipe2(ends, O_CLOEXEC) != 0) return;
   stop_read_ = ends[0];
   stop_write_ = ends[1];
+  if (pipe2(ends, O_CLOEXEC) == 0) {
+    cancelled_read_ = ends[0];
+    cancelled_write_ = ends[1];
+  }
   try {
     watcher_ = std::thread([this] { watch(); });
   } catch (const std::system_error&) {
@@ -115,7 +119,11 @@ StatementWatch::StatementWatch(InterruptChannel& channel, std::function<void()> 
   }
 }
 
-StatementWatch::~StatementWatch() { stop(); }
+StatementWatch::~StatementWatch() {
+  stop();
+  close_if_open(cancelled_read_);
+  close_if_open(cancelled_write_);
+}
 
 void StatementWatch::stop() {
   if (!watcher_.joinable()) return;
@@ -145,6 +153,7 @@ void StatementWatch::watch() {
     if ((fds[0].revents & POLLIN) != 0 && channel_.take()) {
       if (cancelled_) end_by_interrupt();
       cancelled_ = true;
+      if (cancelled_write_ >= 0) (void)!write(cancelled_write_, "!", 1);
       cancel_();
       hint_at = Clock::now() + kHintDelay;
       hint_due = true;

@@ -90,6 +90,9 @@ class StatementWatch {
   void stop();
   // Set (by the watcher's thread) before `cancel` is called.
   const std::atomic<bool>& cancelled() const { return cancelled_; }
+  // A descriptor that becomes readable when cancelled() is set (for poll: it is never read), or
+  // -1 when nothing is watched; open until the watch is destroyed.
+  int cancelled_fd() const { return cancelled_read_; }
 
  private:
   void watch();
@@ -99,6 +102,8 @@ class StatementWatch {
   std::function<void()> cancel_;  // called on the watcher's thread only
   int stop_read_ = -1;
   int stop_write_ = -1;
+  int cancelled_read_ = -1;
+  int cancelled_write_ = -1;
 
   std::atomic<bool> cancelled_{false};  // written by the watcher's thread, read by any
   std::thread watcher_;                 // the caller's thread's alone

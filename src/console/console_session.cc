@@ -86,6 +86,7 @@ RunOutcome ConsoleSession::run(std::string_view statement, bool no_echo, Shown s
   StatementExtras extras;
   if (interrupts) {
     extras.cancelled = watch_ ? &watch_->cancelled() : nullptr;
+    extras.cancel_fd = watch_ ? watch_->cancelled_fd() : -1;
     extras.report_failed_state = true;
     if (display.auto_vertical) extras.vertical_beyond = terminal_columns();
   }

@@ -11,6 +11,7 @@
 
 #include "console/desktop_open.h"
 #include "console/paged_output.h"
+#include "output/dot_graph.h"
 #include "output/graph_text.h"
 #include "picture/picture.h"
 #include "text/output.h"
@@ -98,7 +99,7 @@ tl::expected<std::string, std::string> file_bytes(CommandContext& context,
                                                   const output::Graph& graph, GraphFile kind) {
   switch (kind) {
     case GraphFile::kDot:
-      return output::dot_text(graph);
+      return output::DotGraph().text(graph);
     case GraphFile::kGraphml:
       return output::graphml_text(graph);
     case GraphFile::kSvg:
@@ -109,7 +110,7 @@ tl::expected<std::string, std::string> file_bytes(CommandContext& context,
   const picture::ImageKind image = kind == GraphFile::kPng   ? picture::ImageKind::kPng
                                    : kind == GraphFile::kPdf ? picture::ImageKind::kPdf
                                                              : picture::ImageKind::kSvg;
-  const std::string dot = output::dot_text(graph);
+  const std::string dot = output::DotGraph().text(graph);
   auto rendered = layout(context, [&](const picture::RunLimits& limits) {
     return picture::render_image(dot, image, limits);
   });
@@ -138,10 +139,10 @@ void show_text(CommandContext& context, const std::string& drawing) {
 
 tl::expected<void, std::string> draw_as_text(CommandContext& context, const output::Graph& graph,
                                              const picture::TerminalView& view) {
-  if (graph.node_count() > kMaxTextVertices) {
+  if (graph.node_count() > picture::kTextDrawingMaxNodes) {
     return tl::unexpected(too_big_for_text(graph, "too big to draw as text"));
   }
-  const std::string dot = output::dot_text(graph);
+  const std::string dot = output::DotGraph().text(graph);
   auto drawn = layout(context, [&](const picture::RunLimits& limits) {
     return picture::draw_text(dot, view.columns, limits);
   });
@@ -162,7 +163,7 @@ tl::expected<void, std::string> draw_as_image(CommandContext& context, const out
         "this terminal shows no images; \\graph text draws the graph as text, \\graph FILE.png "
         "writes it to a file"));
   }
-  const std::string dot = output::dot_text(graph);
+  const std::string dot = output::DotGraph().text(graph);
   auto png = layout(context, [&](const picture::RunLimits& limits) {
     return picture::render_image(dot, picture::ImageKind::kPng, limits);
   });

@@ -14,10 +14,10 @@
 //                       its graph
 //
 // Text is drawn at most as wide as the terminal, and goes through the pager when it is taller
-// than the terminal and a pager is set; a graph of more than kMaxTextVertices vertices, or one
-// whose drawing is too wide, is not drawn as text: one line says how big it is. An image is
-// scaled to the terminal. Layouts end after a time limit, or by Ctrl+C; whatever fails is told
-// in one line, and the console goes on.
+// than the terminal and a pager is set; a graph of more than picture::kTextDrawingMaxNodes
+// vertices, or one whose drawing is too wide, is not drawn as text: one line says how big it is.
+// An image is scaled to the terminal. Layouts end after a time limit, or by Ctrl+C; whatever fails
+// is told in one line, and the console goes on.
 
 #include <optional>
 #include <ostream>
@@ -28,8 +28,6 @@
 #include "settings/client_config.h"
 
 namespace zembrova::console {
-
-inline constexpr std::size_t kMaxTextVertices = 60;
 
 // The kinds of file \graph FILE writes, by the file name's extension.
 enum class GraphFile { kSvg, kPng, kPdf, kDot, kGraphml };

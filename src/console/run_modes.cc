@@ -64,6 +64,7 @@ RunOutcome run_statements(Session& session, std::string_view text, const format:
     if (interrupts) {
       watch.emplace(*interrupts, [&stub] { stub.stop_calls(); });
       extras.cancelled = &watch->cancelled();
+      extras.cancel_fd = watch->cancelled_fd();
     }
     std::optional<ProgressLine> line;
     if (progress_line) {

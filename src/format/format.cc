@@ -10,8 +10,8 @@ namespace zembrova::format {
 namespace {
 
 // The names in the order of Format.
-constexpr std::array<std::string_view, 7> kNames = {"table",    "csv", "tsv",    "jsonl",
-                                                    "vertical", "dot", "graphml"};
+constexpr std::array<std::string_view, 8> kNames = {"table",    "csv", "tsv",     "jsonl",
+                                                    "vertical", "dot", "graphml", "boxart"};
 
 }  // namespace
 
@@ -28,7 +28,7 @@ std::optional<Format> format_named(std::string_view name) {
 
 bool data_only(Format format) {
   return format == Format::kCsv || format == Format::kTsv || format == Format::kJsonl ||
-         format == Format::kDot || format == Format::kGraphml;
+         format == Format::kDot || format == Format::kGraphml || format == Format::kBoxart;
 }
 
 std::FILE* message_stream(Format format) { return data_only(format) ? stderr : stdout; }

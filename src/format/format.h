@@ -20,10 +20,12 @@ enum class Format {
   kVertical,  // one record per row, a line per column
   kDot,       // the graph of each statement's graph elements, in Graphviz's DOT language
   kGraphml,   // the same graphs as one GraphML document
+  kBoxart,    // the same graphs drawn with box-drawing characters, one drawing per statement
 };
 
 // The accepted names, in the order above, separated by ", ".
-inline constexpr std::string_view kFormatNames = "table, csv, tsv, jsonl, vertical, dot, graphml";
+inline constexpr std::string_view kFormatNames =
+    "table, csv, tsv, jsonl, vertical, dot, graphml, boxart";
 
 // Every format's name, in the order of Format.
 std::span<const std::string_view> format_names();
@@ -35,7 +37,7 @@ std::string_view format_name(Format format);
 std::optional<Format> format_named(std::string_view name);
 
 // Whether standard output carries the result rows and nothing else (csv, tsv, jsonl) or the
-// graphs (dot, graphml): every other line the console prints then goes to standard error.
+// graphs (dot, graphml, boxart): every other line the console prints then goes to standard error.
 bool data_only(Format format);
 
 // Where the lines other than result rows go: standard error in the data-only formats, else

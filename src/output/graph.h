@@ -1,6 +1,6 @@
 #pragma once
 // Graph: the graph elements of one statement's result, gathered cell by cell for the graph
-// formats (dot, graphml), which can only write a graph once it is whole.
+// formats (dot, graphml, boxart), which can only write a graph once it is whole.
 //
 // A vertex is one node per vertex key (its id, integer or text, and its label), an edge one link
 // per edge key (source, destination, label, rank), both in the order of their first appearance.

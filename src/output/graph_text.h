@@ -1,7 +1,8 @@
 #pragma once
-// The texts of the graph formats for a whole graph (output/graph.h), as the dot and graphml
-// writers write them (output/result_writer.h): for the writers, through their sinks, and for the
-// console's pictures and files of a graph it kept.
+// The GraphML text of a whole graph (output/graph.h), as the graphml writer writes it
+// (output/result_writer.h): for the writer, through its sink, and for the console's files of a
+// graph it kept; and the line about a graph that reached its bound. (The DOT text is
+// output/dot_graph.h's.)
 
 #include <string>
 
@@ -11,9 +12,6 @@
 
 namespace zembrova::output {
 
-// Appends the graph to the sink as a Graphviz digraph (row_done after each element; stops when
-// it reports a failed write).
-void write_dot(const Graph& graph, TextSink& sink);
 // Appends the graph to the sink as the next <graph> of `document`, and the document's end when
 // `ends_document`.
 void write_graphml(const Graph& graph, GraphmlDocument& document, bool ends_document,
@@ -23,8 +21,7 @@ void write_graphml(const Graph& graph, GraphmlDocument& document, bool ends_docu
 // edges; the elements beyond it are left out".
 std::string bound_text(const Graph& graph);
 
-// The graph as a whole DOT text, and as a whole GraphML document of its own.
-std::string dot_text(const Graph& graph);
+// The graph as a whole GraphML document of its own.
 std::string graphml_text(const Graph& graph);
 
 }  // namespace zembrova::output

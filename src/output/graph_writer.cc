@@ -20,12 +20,14 @@ std::error_code GraphWriter::write_batch(const Batch& batch) {
   cells_.add_batch(batch);
   if (graph_.incomplete() && !bound_told_) {
     bound_told_ = true;
-    const std::string line = "graph output: " + bound_text(graph_) + "\n";
-    // The statement goes on whether or not the line can be written.
-    (void)text::write_to(messages_, line);
-    (void)text::flush(messages_);
+    tell("graph output: " + bound_text(graph_) + "\n");
   }
   return {};
+}
+
+void GraphWriter::tell(std::string_view line) {
+  (void)text::write_to(messages_, line);
+  (void)text::flush(messages_);
 }
 
 std::error_code GraphWriter::finish() {

@@ -1,5 +1,5 @@
 #pragma once
-// The part the graph formats (dot, graphml) share: a writer that gathers the graph of the
+// The part the graph formats (dot, graphml, boxart) share: a writer that gathers the graph of the
 // statement's batches and writes it once the last batch has arrived. When the graph reaches its
 // bound, one line on `messages` says so; the batches after it are still read for the elements
 // already held, and the graph as gathered is written at the end. With the names a session keeps
@@ -8,6 +8,7 @@
 
 #include <cstdio>
 #include <string>
+#include <string_view>
 #include <system_error>
 
 #include "output/graph.h"
@@ -28,6 +29,9 @@ class GraphWriter : public ResultWriter {
  protected:
   // Writes the graph through the sink (row_done after each element), not finishing it.
   virtual void write_graph(const Graph& graph, TextSink& sink) = 0;
+  // Writes a line (ending with "\n") about the graph to `messages` and flushes it; the statement
+  // goes on whether or not it can be written.
+  void tell(std::string_view line);
 
  private:
   TextSink sink_;

@@ -76,6 +76,8 @@ std::unique_ptr<ResultWriter> make_result_writer(Format format, std::FILE* strea
       return make_dot_writer(stream, graph);
     case Format::kGraphml:
       return make_graphml_writer(stream, graph);
+    case Format::kBoxart:
+      return make_boxart_writer(stream, graph);
     case Format::kTable:
       return std::make_unique<TableWriter>(stream, controls);
     case Format::kJsonl:

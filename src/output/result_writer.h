@@ -27,6 +27,8 @@
 //   dot       the graph elements of all the statement's cells (output/graph.h) as one Graphviz
 //             digraph, written once the last batch has arrived (output/dot_text.h)
 //   graphml   the same graph as a <graph> of a GraphML document (output/graphml_document.h)
+//   boxart    the same graph drawn with box-drawing characters from the dot format's text
+//             (output/boxart_writer.cc), or one line on the messages' stream saying why not
 //
 // In csv, tsv and vertical a cell is the text its table cell shows.
 //
@@ -36,7 +38,8 @@
 // and carriage return to its own "\t" and "\r"; in table and vertical a carriage return before
 // a line feed stays a part of the line end, which is not printed); jsonl additionally writes DEL
 // and C1 as \u escapes. With Controls::kAsTheyAre every byte is written as it came. dot and
-// graphml write control characters in visible form (or as XML character references) either way.
+// graphml write control characters in visible form (or as XML character references) either way,
+// and so does boxart, whose drawing is made from the dot format's text.
 
 #include <cstdio>
 #include <memory>
@@ -47,6 +50,7 @@
 #include "output/graph.h"
 #include "output/graphml_document.h"
 #include "output/property_names.h"
+#include "picture/picture.h"
 #include "text/control_chars.h"
 
 namespace zembrova::output {
@@ -58,11 +62,11 @@ class ResultWriter {
   // error of the first write that failed.
   virtual std::error_code write_batch(const Batch& batch) = 0;
   // Called once the statement's last batch has been written; a writer that holds the result
-  // until then (dot, graphml) writes it here. Returns an empty code or the write's error.
+  // until then (dot, graphml, boxart) writes it here. Returns an empty code or the write's error.
   virtual std::error_code finish() { return {}; }
 };
 
-// What the graph writers (dot, graphml) take beyond their stream.
+// What the graph writers (dot, graphml, boxart) take beyond their stream.
 struct GraphSettings {
   // The run's GraphML document that a graphml writer puts its graph into; without one, its
   // graph is a document of its own.
@@ -74,6 +78,8 @@ struct GraphSettings {
   // The property names the session keeps (output/property_names.h), which the graph's schema
   // values add to and its properties are named by; nullptr: only the statement's own.
   PropertyNames* names = nullptr;
+  // How long boxart's layout program may run, and the descriptor whose Ctrl+C ends it.
+  picture::RunLimits layout = {};
 };
 
 // A writer of `format` for one statement, writing to `stream`, showing control characters as

@@ -35,10 +35,15 @@ struct RunLimits {
   std::size_t max_output_bytes = std::size_t{64} << 20;
 };
 
+// The most nodes a graph may have to be drawn as text: a drawing of more is too big to read.
+inline constexpr std::size_t kTextDrawingMaxNodes = 60;
+
 // The graph drawn with box-drawing characters, at most `columns` wide (0: no limit), laid out by
 // graph-easy (Debian's libgraph-easy-perl), which reads DOT and draws boxes, arrows and edge
 // labels on a character grid itself. Lines end with "\n"; a control character in what it drew
-// (none comes from the dot writer's DOT) is shown in its visible form (text/control_chars.h).
+// (none comes from the dot writer's DOT) is shown in its visible form (text/control_chars.h). A
+// backslash of a label before one of the characters graph-easy takes for its own escapes (\N,
+// \E, \n, ...) is drawn as U+29F5 (⧵).
 tl::expected<std::string, Failure> draw_text(std::string_view dot, int columns,
                                              const RunLimits& limits);
 

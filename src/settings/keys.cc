@@ -47,7 +47,8 @@ tl::expected<void, std::string> store_connect_timeout(ClientConfig& config,
 }
 
 // A format name in any case of its letters; a wrong one is named with where it came from:
-//   invalid output_format "xml" (accepted values: table, csv, tsv, jsonl, vertical, dot, graphml)
+//   invalid output_format "xml" (accepted values: table, csv, tsv, jsonl, vertical, dot, graphml,
+//   boxart)
 tl::expected<void, std::string> store_output_format(ClientConfig& config, const SettingValue& value,
                                                     const Origin& origin) {
   const std::string& name = std::get<std::string>(value);

@@ -20,7 +20,7 @@ namespace zembrova {
 //  2. A value that an option or a variable gives and its rule refuses ends with the rule's
 //     message (stderr, status 1), e.g.
 //       invalid ZEMBROVA_OUTPUT_FORMAT "json" (accepted values: table, csv, tsv, jsonl, vertical,
-//       dot, graphml)
+//       dot, graphml, boxart)
 //  3. A file (settings/sources.h: one named, or one found where the console looks) that cannot
 //     be used ends with "Configuration error: <path>: " and the reason (stderr, status 1),
 //     whatever the options give: it cannot be read or is not TOML (read_settings_file); a key

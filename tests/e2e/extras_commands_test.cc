@@ -175,7 +175,7 @@ TEST_F(CommandsTest, CommandsReportBadUseAndShowTheirSettings) {
             "\\nothing: unknown command (\\? lists the commands)\n"
             "\\x: expects on, off or auto, not \"sideways\"\n"
             "\\format: unknown format \"xml\" (accepted values: table, csv, tsv, jsonl, "
-            "vertical, dot, graphml)\n"
+            "vertical, dot, graphml, boxart)\n"
             "\\i: expects a file name\n"
             "output format is csv\n" +
                 prompt + "output format is csv\n" + prompt + "pager is less -S\n" + prompt +

@@ -321,7 +321,8 @@ TEST(OutputFormatTest, TableSettingAndEmptyVariableKeepTheDefaultOutput) {
 TEST(OutputFormatTest, SettingsFromTheFileAndTheEnvironment) {
   const StandinServer server(kScenario);
   ASSERT_TRUE(server.ok()) << server.failure();
-  const std::string accepted = "(accepted values: table, csv, tsv, jsonl, vertical, dot, graphml)\n";
+  const std::string accepted =
+      "(accepted values: table, csv, tsv, jsonl, vertical, dot, graphml, boxart)\n";
   struct Case {
     std::string file_setting;  // a line of the configuration file
     std::optional<std::string> variable;

@@ -10,6 +10,7 @@
 
 #include "common.pb.h"
 #include "output/batch.h"
+#include "output/dot_graph.h"
 #include "output/dot_text.h"
 #include "output/graph_cells.h"
 #include "output/graph_text.h"
@@ -312,7 +313,7 @@ TEST(GraphCellsTest, KeptNamesNameTheGraphsOfLaterStatements) {
                        0});
   Graph later(GraphBounds{}, &kept);
   GraphCells(later, &kept).add_batch(RecordBatch(data, labels));
-  const std::string dot = dot_text(later);
+  const std::string dot = DotGraph().text(later);
   EXPECT_NE(dot.find("name: Ann\\nage: 31\\n3: 5"), std::string::npos) << dot;
   EXPECT_NE(dot.find("since: 2015"), std::string::npos) << dot;
   const std::string graphml = graphml_text(later);
@@ -323,7 +324,7 @@ TEST(GraphCellsTest, KeptNamesNameTheGraphsOfLaterStatements) {
   // Without the kept names, the positions.
   Graph alone;
   GraphCells(alone).add_batch(RecordBatch(data, labels));
-  EXPECT_NE(dot_text(alone).find("1: Ann\\n2: 31"), std::string::npos);
+  EXPECT_NE(DotGraph().text(alone).find("1: Ann\\n2: 31"), std::string::npos);
 }
 
 TEST(PropertyNamesTest, ALabelBeyondTheBoundIsNotKept) {

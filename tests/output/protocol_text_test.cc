@@ -1,5 +1,3 @@
-#include "output/cell_text.h"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -7,19 +5,19 @@
 #include <string>
 #include <vector>
 
+#include "output/cell_text.h"
 #include "protocol/structured_text.h"
 #include "support/value_messages.h"
 
 namespace zembrova::output {
 namespace {
 
-using protocol::structured_text;
 using common::ValueMsg;
+using protocol::structured_text;
 using testing::array;
 using testing::i32;
 using testing::text;
 using testing::vid;
-
 
 TEST(ValueText, ScalarVariants) {
   ValueMsg none;

@@ -1,12 +1,11 @@
 // Plain and labelled texts of every variant, and result tables.
 
-#include "output/cell_text.h"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
 
 #include "common.pb.h"
+#include "output/cell_text.h"
 #include "output/result_table.h"
 #include "value/data_set.h"
 #include "value/decimal.h"

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "output/json_keys.h"
+#include "output/memory_stream.h"
 #include "output/text_sink.h"
 
 namespace zembrova::output {
@@ -18,23 +19,6 @@ namespace {
 using format::Format;
 using value::Value;
 using value::ValueKind;
-
-// A stream into memory, read back after the writer's flushes.
-class MemoryStream {
- public:
-  MemoryStream() : stream_(open_memstream(&data_, &size_)) {}
-  ~MemoryStream() {
-    std::fclose(stream_);
-    std::free(data_);
-  }
-  std::FILE* get() const { return stream_; }
-  std::string text() const { return std::string(data_, size_); }
-
- private:
-  char* data_ = nullptr;
-  std::size_t size_ = 0;
-  std::FILE* stream_;
-};
 
 Value text(std::string s) { return Value::make<ValueKind::String>(std::move(s)); }
 Value integer(std::int64_t v) { return Value::make<ValueKind::Int64>(v); }

@@ -9,8 +9,8 @@
 #include <nlohmann/json.hpp>
 
 #include "output/cell_text.h"
-#include "value/decimal.h"
 #include "support/value_messages.h"
+#include "value/decimal.h"
 #include "value/json_value.h"
 
 namespace zembrova::output {
@@ -37,7 +37,6 @@ std::string json_of(const Value& value) {
   append_json(out, value, kLabels);
   return out;
 }
-
 
 // Texts are checked for the bytes JSON escapes eight bytes at a time: each such byte, at every
 // place of texts of up to three words, is escaped, and the bytes around them (space, tilde, DEL,
@@ -129,7 +128,7 @@ TEST(ValueJsonTest, ProtocolValueKinds) {
       {i32, "-2147483648"},
       {testing::text("a,\"b\"\t\n\x01\\"), R"("a,\"b\"\t\n\u0001\\")"},
       {testing::text("\xff"
-                "x\xe4\xb8"),
+                     "x\xe4\xb8"),
        "\"\xef\xbf\xbdx\xef\xbf\xbd\""},
       {array, "[1,false]"},
       {vertex, R"({"vid":{"id":"v\"1","label":"person"},"properties":[34]})"},

@@ -101,7 +101,8 @@ TEST_F(ResolveTest, TlsKeysOfAnyTomlFile) {
 // The output format and the pager: the variable over the key, an empty variable as unset, names
 // in any case, and a wrong name reported with the setting it came from.
 TEST_F(ResolveTest, OutputSettingsFromTheFileAndTheEnvironment) {
-  const std::string accepted = " (accepted values: table, csv, tsv, jsonl, vertical, dot, graphml)";
+  const std::string accepted =
+      " (accepted values: table, csv, tsv, jsonl, vertical, dot, graphml, boxart)";
   const std::string required = "user = 'u'\npassword = 'p'\nendpoint = 'h:1'\nbatch_size = 5\n";
   struct Case {
     std::string keys;        // the file's output keys
@@ -279,7 +280,7 @@ TEST_F(ResolveTest, WhenAWrongOutputFormatIsReported) {
             "output_format = 'xml'\ntls = 3\n");
   const StartupEnding wrong_variable{
       "invalid ZEMBROVA_OUTPUT_FORMAT \"xml\" (accepted values: table, csv, tsv, jsonl, "
-      "vertical, dot, graphml)\n",
+      "vertical, dot, graphml, boxart)\n",
       Stream::kStderr, 1};
   const tl::expected<ClientArgs, StartupEnding> no_file = parse({});
   const tl::expected<ClientArgs, StartupEnding> wrong = parse({"--config-path", wrong_format});
