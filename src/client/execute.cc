@@ -153,8 +153,9 @@ RunOutcome execute_query(const StatementRun& run) {
       return writer->write_batch(shown);
     };
     const std::error_code written =
-        batch.result != nullptr ? write(output::ProtocolBatch(*batch.result))
-                                : write(output::RecordBatch(*batch.data_set, fetcher.labels()));
+        batch.result != nullptr
+            ? write(output::ProtocolBatch(*batch.result))
+            : write(output::RecordBatch(*batch.data_set, fetcher.labels()));
     if (written) return stop_writing(written);
     total_rows += batch.rows;
 
