@@ -208,8 +208,8 @@ TEST(GraphOutputTest, BothResultFormsGiveTheirGraphInEachFormat) {
 }
 
 // With the interactive extras a run is one session: the person schema of "p" names the
-// properties of the persons of "m", which carries no schema, in both formats. Without them each
-// statement names only by its own schema values.
+// properties of the persons of "m", which carries no schema, in every graph format. Without them
+// each statement names only by its own schema values.
 TEST(GraphOutputTest, WithTheExtrasAnEarlierSchemaNamesTheLaterGraphs) {
   const StandinServer server(scenario());
   ASSERT_TRUE(server.ok()) << server.failure();
@@ -232,6 +232,12 @@ TEST(GraphOutputTest, WithTheExtrasAnEarlierSchemaNamesTheLaterGraphs) {
     const json graphs = read_graphml(graphml.out);
     ASSERT_EQ(graphs.size(), 2u) << graphml.out;
     EXPECT_EQ(graphs[1], elements_graph("g2", c.name, c.age));
+    // boxart draws the DOT text: "m"'s drawing comes second, after "p"'s.
+    const ProcessResult boxart = run("boxart");
+    ASSERT_EQ(boxart.exit_code, 0) << boxart.describe();
+    const std::size_t first = boxart.out.find(" name: Ann ");
+    ASSERT_NE(first, std::string::npos) << boxart.out;
+    EXPECT_NE(boxart.out.find(" " + c.name + ": Ann ", first + 1), std::string::npos) << boxart.out;
   }
 }
 
