@@ -31,7 +31,8 @@ using testing::TempDir;
 
 // "schema;" gives the vertex schema of person (name, age); "g;" persons 1 and 2, the city 10, an
 // edge knows from 1 to 2 and a path 1 -knows-> 2 -lives_in-> 10; "hostile;" a vertex and an edge
-// whose texts hold control characters; "tall;" a chain of 11 vertices, "big;" one of 81; "nope;"
+// whose texts hold control characters; "wide;" a vertex with edges to two others, all with long
+// properties; "tall;" a chain of 11 vertices, "big;" one of 81; "nope;"
 // fails; every other statement answers a one-cell table.
 constexpr std::string_view kGraphScenario = R"({"statements": [
   {"pattern": "schema;?", "batches": [
@@ -68,6 +69,19 @@ constexpr std::string_view kGraphScenario = R"({"statements": [
                                         "label": "e\r\u001b[H"}}}]}]}}]},
   {"statement": "tall;", "generate": {"rows": 10, "batch": 10, "columns": 1, "form": "protobuf",
                                       "edges": true}},
+  {"pattern": "wide;?", "batches": [
+    {"state": 3, "result": {"header": ["a", "b", "e"], "row": [
+      {"value": [{"ValueVertex": {"vid": {"id_int": 1, "label": "t"},
+                                  "properties": [{"ValueStr": {"$text": "xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx"}}]}},
+                 {"ValueVertex": {"vid": {"id_int": 2, "label": "t"},
+                                  "properties": [{"ValueStr": {"$text": "xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx"}}]}},
+                 {"ValueEid": {"src_vid": {"id_int": 1, "label": "t"},
+                               "dst_vid": {"id_int": 2, "label": "t"}, "label": "e"}}]},
+      {"value": [{"ValueVertex": {"vid": {"id_int": 3, "label": "t"},
+                                  "properties": [{"ValueStr": {"$text": "xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx"}}]}},
+                 {"ValueI32": 0},
+                 {"ValueEid": {"src_vid": {"id_int": 1, "label": "t"},
+                               "dst_vid": {"id_int": 3, "label": "t"}, "label": "e"}}]}]}}]},
   {"statement": "big;", "generate": {"rows": 80, "batch": 80, "columns": 1, "form": "protobuf",
                                      "edges": true}},
   {"pattern": "nope;?", "batches": [{"error": {"code": 3, "message": "no such thing"}}]},
@@ -298,16 +312,18 @@ TEST_F(GraphTest, NothingToDrawAndAStatementToDraw) {
             (std::vector<std::string>{"RETURN 1;", "g;", "g;", "nope;", "g;", "g;"}));
 }
 
-// A graph of more vertices than a text drawing shows readably is not drawn: one line gives its
-// size and the way to a file.
+// A graph of more vertices than a text drawing shows readably, or one drawn wider than the
+// terminal (80 columns without one), is not drawn: one line gives its size and the way to a file.
 TEST_F(GraphTest, AGraphAboveTheTextBoundIsNotDrawn) {
   StandinServer server(kGraphScenario);
   ASSERT_TRUE(server.ok()) << server.failure();
-  const ProcessResult result = run_piped(server, "big;\n\\graph\n");
+  const ProcessResult result = run_piped(server, "big;\n\\graph\nwide;\n\\graph\n");
   EXPECT_EQ(result.exit_code, 0) << result.describe();
   EXPECT_EQ(result.err,
             "\\graph: the graph of 81 vertices and 80 edges is too big to draw as text; \\graph "
-            "FILE.svg (or .png, .pdf) writes it to a file\n");
+            "FILE.svg (or .png, .pdf) writes it to a file\n"
+            "\\graph: the graph of 3 vertices and 2 edges is drawn wider than the terminal's 80 "
+            "columns; \\graph FILE.svg (or .png, .pdf) writes it to a file\n");
 }
 
 // \graph FILE writes the picture by the file's extension: an SVG that an XML parser reads with
@@ -316,14 +332,17 @@ TEST_F(GraphTest, FilesByTheirExtension) {
   StandinServer server(kGraphScenario);
   ASSERT_TRUE(server.ok()) << server.failure();
   const ProcessResult result =
-      run_piped(server, "schema;\ng;\n\\graph g.SVG\n\\graph g.dot\n\\graph g.graphml\n");
+      run_piped(server,
+                "schema;\ng;\n\\graph g.SVG\n\\graph g.dot\n\\graph g.graphml\n\\graph g.png\n"
+                "\\graph g.pdf\n");
   EXPECT_EQ(result.exit_code, 0) << result.describe();
   EXPECT_EQ(result.err, "");
   const std::filesystem::path home = home_.path();
   const std::string prompt(kStatusPrompt);
-  EXPECT_TRUE(result.out.ends_with(prompt + "graph written to g.SVG\n" + prompt +
-                                   "graph written to g.dot\n" + prompt +
-                                   "graph written to g.graphml\n" + prompt))
+  EXPECT_TRUE(result.out.ends_with(
+      prompt + "graph written to g.SVG\n" + prompt + "graph written to g.dot\n" + prompt +
+      "graph written to g.graphml\n" + prompt + "graph written to g.png\n" + prompt +
+      "graph written to g.pdf\n" + prompt))
       << result.out;
   const ProcessResult texts =
       run_process("/usr/bin/python3", {"-c", kSvgTexts, (home / "g.SVG").string()}, {});
@@ -337,6 +356,8 @@ TEST_F(GraphTest, FilesByTheirExtension) {
   const std::string graphml = home_.read_file("g.graphml");
   EXPECT_NE(graphml.find("<data key=\"v_label\">city</data>"), std::string::npos) << graphml;
   EXPECT_TRUE(graphml.ends_with("</graphml>\n")) << graphml;
+  EXPECT_TRUE(home_.read_file("g.png").starts_with(kPngSignature));
+  EXPECT_TRUE(home_.read_file("g.pdf").starts_with("%PDF-"));
 }
 
 // \graph open writes a private SVG and hands its path to $BROWSER when there is a desktop; else,
