@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstdlib>
@@ -168,7 +169,10 @@ tl::expected<void, std::string> draw_as_image(CommandContext& context, const out
     return picture::render_image(dot, picture::ImageKind::kPng, limits);
   });
   if (!png) return tl::unexpected(failure_line(png.error()));
-  auto sequence = picture::image_sequence(*png, view);
+  // Two rows fewer: the line of the command and the next prompt stay on the screen with it.
+  picture::TerminalView fitted = view;
+  fitted.rows = std::max(1, view.rows - 2);
+  auto sequence = picture::image_sequence(*png, fitted);
   if (!sequence) return tl::unexpected(failure_line(sequence.error()));
   *sequence += '\n';
   (void)text::write_to(stdout, *sequence);
