@@ -69,5 +69,8 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 # Run-time dependencies come from the shared libraries the console links, as dpkg-shlibdeps
 # finds them, so that they follow the libraries of the machine that builds the package.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# The programs that draw graphs (\graph, the boxart format): the console runs them when they are
+# installed and says which package to install when they are not, so they are recommended only.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "graphviz, libgraph-easy-perl")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 include(CPack)

@@ -17,6 +17,7 @@
 #include <string_view>
 
 #include "console/run_modes.h"
+#include "text/child_status.h"
 #include "text/output.h"
 #include "text/unicode.h"
 #include "text/unique_fd.h"
@@ -69,25 +70,6 @@ class KeptTerminalModes {
   std::optional<termios> modes_;  // nothing: standard input is no terminal
 };
 
-// While one exists SIGCHLD has its default action, so that waitpid gets the editor's status: a
-// console started with SIGCHLD ignored would have its children reaped unseen, and waitpid
-// would fail without one.
-class DefaultChildSignal {
- public:
-  DefaultChildSignal() {
-    struct sigaction action {};
-    action.sa_handler = SIG_DFL;
-    sigemptyset(&action.sa_mask);
-    ::sigaction(SIGCHLD, &action, &before_);
-  }
-  ~DefaultChildSignal() { ::sigaction(SIGCHLD, &before_, nullptr); }
-  DefaultChildSignal(const DefaultChildSignal&) = delete;
-  DefaultChildSignal& operator=(const DefaultChildSignal&) = delete;
-
- private:
-  struct sigaction before_ {};
-};
-
 enum class EditorEnd {
   kSaved,   // exit status 0
   kFailed,  // not started, or another exit status
@@ -97,7 +79,7 @@ enum class EditorEnd {
 // Runs the editor on `path` in the console's process group, so that it has the terminal in the
 // foreground, and waits for it to end.
 EditorEnd run_editor(const std::string& editor, const std::string& path) {
-  const DefaultChildSignal child_signal;
+  const text::ChildStatusKept child_status;  // for the editor's status
   // What the console wrote comes before the editor's screen.
   std::cout.flush();
   std::cerr.flush();

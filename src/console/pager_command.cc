@@ -1,13 +1,12 @@
 #include "console/pager_command.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <iterator>
 #include <string>
+
+#include "text/program_path.h"
 
 extern char** environ;
 
@@ -22,12 +21,6 @@ bool is_plain_word(std::string_view word) {
     if (!allowed) return false;
   }
   return !word.empty();
-}
-
-bool is_executable_file(const std::string& path) {
-  struct stat info {};
-  return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
-         ::access(path.c_str(), X_OK) == 0;
 }
 
 // The words /bin/sh itself runs as the first word of a command: its builtins and keywords.
@@ -51,19 +44,9 @@ bool pager_program_found(std::string_view command) {
   const std::string_view rest = command.substr(start);
   const std::string word(rest.substr(0, rest.find_first_of(" \t")));
   if (!is_plain_word(word) || is_shell_word(word)) return true;
-  if (word.find('/') != std::string::npos) return is_executable_file(word);
+  if (word.find('/') != std::string::npos) return text::is_executable_file(word);
   const char* path = std::getenv("PATH");
-  std::string_view directories = path != nullptr ? path : "/usr/bin:/bin";
-  while (true) {
-    const std::size_t colon = directories.find(':');
-    const std::string_view directory = directories.substr(0, colon);
-    if (is_executable_file((directory.empty() ? std::string(".") : std::string(directory)) + "/" +
-                           word)) {
-      return true;
-    }
-    if (colon == std::string_view::npos) return false;
-    directories.remove_prefix(colon + 1);
-  }
+  return !text::find_on_path(word, path != nullptr ? path : "/usr/bin:/bin").empty();
 }
 
 std::vector<char*> pager_environment() {

@@ -2,10 +2,10 @@
 
 #include <fcntl.h>
 #include <fmt/format.h>
+#include <linux/close_range.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/prctl.h>
-#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -16,7 +16,9 @@
 #include <cstring>
 
 #include "text/byte_count.h"
+#include "text/child_status.h"
 #include "text/control_chars.h"
+#include "text/program_path.h"
 #include "text/sigpipe_held.h"
 #include "text/unicode.h"
 #include "text/unique_fd.h"
@@ -75,8 +77,8 @@ bool readable_now(int fd) {
 }
 
 // In the child, between fork and exec: only async-signal-safe calls. Never returns.
-[[noreturn]] void exec_child(const char* path, char* const argv[], int in, int out, int err,
-                             int report, pid_t parent) {
+[[noreturn]] void exec_child(const char* path, char* const argv[], char* const envp[], int in,
+                             int out, int err, int report, pid_t parent) {
   ::setpgid(0, 0);
   // The program ends with the console, even when the console is killed.
   ::prctl(PR_SET_PDEATHSIG, SIGKILL);
@@ -92,10 +94,24 @@ bool readable_now(int fd) {
     (void)!::write(report, &error, sizeof error);
     ::_exit(127);
   }
-  ::execve(path, argv, environ);
+  // Every other descriptor of the console (a socket, the terminal) ends with the exec, the
+  // report pipe too; a kernel without close_range leaves those without close-on-exec open.
+  ::close_range(3, ~0U, CLOSE_RANGE_CLOEXEC);
+  ::execve(path, argv, envp);
   const int error = errno;
   (void)!::write(report, &error, sizeof error);
   ::_exit(127);
+}
+
+// The console's environment without its own variables (ZEMBROVA_*, a password among them),
+// which a layout program has no use for; ends with nullptr.
+std::vector<char*> program_environment() {
+  std::vector<char*> entries;
+  for (char** entry = environ; *entry != nullptr; ++entry) {
+    if (!std::string_view(*entry).starts_with("ZEMBROVA_")) entries.push_back(*entry);
+  }
+  entries.push_back(nullptr);
+  return entries;
 }
 
 // The first line of what the program wrote to standard error, in visible form.
@@ -158,29 +174,13 @@ class Child {
 
 }  // namespace
 
-std::string find_on_path(std::string_view name, std::string_view path) {
-  std::size_t from = 0;
-  while (from <= path.size()) {
-    const std::size_t end = std::min(path.find(':', from), path.size());
-    std::string dir(path.substr(from, end - from));
-    std::string candidate = (dir.empty() ? std::string(".") : dir) + "/" + std::string(name);
-    struct stat info {};
-    if (::stat(candidate.c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
-        ::access(candidate.c_str(), X_OK) == 0) {
-      return candidate;
-    }
-    from = end + 1;
-  }
-  return {};
-}
-
 tl::expected<std::string, Failure> run_program(const Program& program,
                                                const std::vector<std::string>& args,
                                                std::string_view input, const RunLimits& limits) {
   const std::string name(program.name);
   const char* path_variable = std::getenv("PATH");
   const std::string path =
-      find_on_path(name, path_variable != nullptr ? path_variable : "/usr/bin:/bin");
+      text::find_on_path(name, path_variable != nullptr ? path_variable : "/usr/bin:/bin");
   if (path.empty()) {
     return tl::unexpected(failure(
         Failure::Kind::kMissingProgram,
@@ -202,13 +202,15 @@ tl::expected<std::string, Failure> run_program(const Program& program,
   std::vector<char*> argv;
   for (std::string& word : words) argv.push_back(word.data());
   argv.push_back(nullptr);
+  std::vector<char*> envp = program_environment();
 
+  const text::ChildStatusKept child_status;  // held until the child is reaped, below
   const pid_t parent = ::getpid();
   const pid_t pid = ::fork();
   if (pid < 0) return tl::unexpected(cannot_start(name, errno));
   if (pid == 0) {
-    exec_child(path.c_str(), argv.data(), in_read.get(), out_write.get(), err_write.get(),
-               report_write.get(), parent);
+    exec_child(path.c_str(), argv.data(), envp.data(), in_read.get(), out_write.get(),
+               err_write.get(), report_write.get(), parent);
   }
   ::setpgid(pid, pid);  // as the child does itself: whichever runs first makes the group
   Child child(program.name, pid);

@@ -20,10 +20,6 @@ struct Program {
 inline constexpr Program kGraphEasy{"graph-easy", "libgraph-easy-perl"};
 inline constexpr Program kDot{"dot", "graphviz"};
 
-// The path of the first executable regular file called `name` in the directories of `path` (a
-// PATH value; an empty entry is the current directory), or "" when there is none.
-std::string find_on_path(std::string_view name, std::string_view path);
-
 // Runs `program` (found on the PATH of the environment) with `args`, writes `input` to its
 // standard input and returns what it wrote to standard output once it has exited with status 0.
 // Its standard error is kept only for the message of a failure. Failures: kMissingProgram (not

@@ -55,8 +55,7 @@ std::string without_escapes(std::string_view dot) {
 
 tl::expected<std::string, Failure> draw_text(std::string_view dot, int columns,
                                              const RunLimits& limits) {
-  auto drawn =
-      run_program(kGraphEasy, {"--from=dot", "--as=boxart"}, without_escapes(dot), limits);
+  auto drawn = run_program(kGraphEasy, {"--from=dot", "--as=boxart"}, without_escapes(dot), limits);
   if (!drawn) return drawn;
   std::string text = text::is_utf8(*drawn) ? std::move(*drawn) : text::lossy_utf8(*drawn);
   text::make_visible(text, 0);

@@ -4,11 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <set>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "e2e/extras_console.h"
 #include "e2e/session_harness.h"
 #include "support/path_override.h"
 
@@ -147,6 +149,35 @@ TEST(BoxartOutputTest, WhatCannotBeDrawnIsToldAndTheRunGoesOn) {
   const std::size_t first = missing.err.find(line);
   ASSERT_NE(first, std::string::npos) << missing.err;
   EXPECT_NE(missing.err.find(line, first + 1), std::string::npos) << missing.err;
+}
+
+// With the interactive extras, Ctrl+C ends a layout that would run far longer than its time
+// limit: a graph-easy of the test's own that says it has started, then sleeps.
+using BoxartCancelTest = ExtrasConsole;
+
+TEST_F(BoxartCancelTest, CtrlCEndsTheLayout) {
+  const StandinServer server(kScenario);
+  ASSERT_TRUE(server.ok()) << server.failure();
+  const TempDir programs;
+  const auto fake = programs.write_file(
+      "graph-easy", "#!/bin/sh\ntouch \"$(dirname \"$0\")/started\"\nexec sleep 1000\n");
+  std::filesystem::permissions(fake, std::filesystem::perms::owner_all);
+  env_["ZEMBROVA_OUTPUT_FORMAT"] = "boxart";
+  env_["PATH"] = programs.path().string() + ":" + std::getenv("PATH");
+  auto console = start_console(server, {"-q", "p"});
+  ASSERT_TRUE(console);
+  const auto deadline = std::chrono::steady_clock::now() + kExtrasWait;
+  while (!std::filesystem::exists(programs.path() / "started") &&
+         std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  ASSERT_TRUE(std::filesystem::exists(programs.path() / "started")) << console->output();
+  console->type("\x03");
+  const ProcessResult result = console->wait_exit(kExtrasWait);
+  EXPECT_NE(result.out.find("boxart: graph-easy was cancelled\r\n"), std::string::npos)
+      << result.out;
+  EXPECT_EQ(result.out.find("ran longer"), std::string::npos) << result.out;
+  EXPECT_EQ(result.exit_code, 130) << result.out;
 }
 
 }  // namespace

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Checks a Debian package of the console: its name, version and files; its changelog and the
 # time stamps taken from it; a declared dependency on the package of every shared library the
-# console links; no error from lintian; and, when run as root on a machine where the package is
-# not installed yet, that it installs with apt-get, runs, and removes cleanly.
+# console links; the graph drawing programs as recommended packages; no error from lintian;
+# and, when run as root on a machine where the package is not installed yet, that it installs
+# with apt-get, runs, and removes cleanly.
 #   package_test.sh PACKAGE.deb
 set -euo pipefail
 deb=$(realpath "${1:?usage: package_test.sh PACKAGE.deb}")
@@ -73,6 +74,13 @@ for soname in $libraries; do
   owner=${owner%%:*}
   [[ -n $owner ]] || { fail "no package owns $soname ($path)"; continue; }
   [[ $depends == *" $owner "* ]] || fail "Depends lacks $owner (for $soname): $depends"
+done
+
+# The programs that draw graphs are recommended, never required: the console runs without them.
+recommends=" $(dpkg-deb -f "$deb" Recommends | sed 's/ *([^)]*)//g; s/,/ /g') "
+for program_package in graphviz libgraph-easy-perl; do
+  [[ $recommends == *" $program_package "* ]] || fail "Recommends lacks $program_package: $recommends"
+  [[ $depends != *" $program_package "* ]] || fail "Depends names $program_package: $depends"
 done
 
 if ((EUID != 0)); then

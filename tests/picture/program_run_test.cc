@@ -141,6 +141,21 @@ TEST(ProgramRunTest, AFailureIsToldByTheFirstErrorLineInVisibleForm) {
   }
 }
 
+// A console started with SIGCHLD ignored still learns how the program ended.
+TEST(ProgramRunTest, TheStatusIsKeptWhenChildSignalsAreIgnored) {
+  FakeProgram fake(kFake.name, "exit 3\n");
+  struct sigaction ignore {};
+  ignore.sa_handler = SIG_IGN;
+  struct sigaction before {};
+  ASSERT_EQ(::sigaction(SIGCHLD, &ignore, &before), 0);
+  const auto out = run_program(kFake, {}, "", {});
+  struct sigaction after {};
+  ::sigaction(SIGCHLD, &before, &after);
+  ASSERT_FALSE(out);
+  EXPECT_EQ(out.error().message, "zembrova-fake-layout failed with exit status 3");
+  EXPECT_EQ(after.sa_handler, SIG_IGN) << "the disposition is put back";
+}
+
 TEST(ProgramRunTest, AMissingProgramNamesItsPackage) {
   const TempDir empty;
   const PathOverride path(empty.path().string());
@@ -151,18 +166,28 @@ TEST(ProgramRunTest, AMissingProgramNamesItsPackage) {
             "graph-easy is not installed: install the Debian package libgraph-easy-perl");
 }
 
-TEST(ProgramRunTest, FindOnPathTakesTheFirstExecutableFile) {
-  const TempDir dir;
-  dir.write_file("a/tool", "not executable");
-  const auto b = dir.write_file("b/tool", "#!/bin/sh\n");
-  std::filesystem::permissions(b, std::filesystem::perms::owner_all);
-  std::filesystem::create_directories(dir.path() / "c/tool");  // a directory, not a program
-  const std::string a_dir = (dir.path() / "a").string();
-  const std::string b_dir = (dir.path() / "b").string();
-  const std::string c_dir = (dir.path() / "c").string();
-  EXPECT_EQ(find_on_path("tool", c_dir + ":" + a_dir + ":" + b_dir), b.string());
-  EXPECT_EQ(find_on_path("tool", c_dir + ":" + a_dir), "");
-  EXPECT_EQ(find_on_path("tool", ""), "");
+// The console's own variables (its password among them) are not handed on.
+TEST(ProgramRunTest, TheProgramGetsTheEnvironmentWithoutTheConsolesVariables) {
+  FakeProgram fake(kFake.name, "echo \"[$ZEMBROVA_PASSWORD][$LAYOUT_NOTE]\"\n");
+  ::setenv("ZEMBROVA_PASSWORD", "secret", 1);
+  ::setenv("LAYOUT_NOTE", "kept", 1);
+  const auto out = run_program(kFake, {}, "", {});
+  ::unsetenv("ZEMBROVA_PASSWORD");
+  ::unsetenv("LAYOUT_NOTE");
+  ASSERT_TRUE(out) << out.error().message;
+  EXPECT_EQ(*out, "[][kept]\n");
+}
+
+// A descriptor the console has open without close-on-exec (a socket, a terminal) is not handed
+// on either.
+TEST(ProgramRunTest, TheProgramGetsNoOtherDescriptorOfTheConsole) {
+  FakeProgram fake(kFake.name, "if [ -e /proc/$$/fd/$1 ]; then echo open; else echo closed; fi\n");
+  const int leaked = ::dup(0);  // without close-on-exec
+  ASSERT_GE(leaked, 0);
+  const auto out = run_program(kFake, {std::to_string(leaked)}, "", {});
+  ::close(leaked);
+  ASSERT_TRUE(out) << out.error().message;
+  EXPECT_EQ(*out, "closed\n");
 }
 
 }  // namespace

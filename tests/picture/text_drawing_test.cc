@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "support/path_override.h"
 #include "picture/picture.h"
+#include "support/path_override.h"
 #include "support/temp.h"
 #include "text/display_width.h"
 
