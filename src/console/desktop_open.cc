@@ -1,13 +1,18 @@
 #include "console/desktop_open.h"
 
 #include <fcntl.h>
+#include <linux/close_range.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <string_view>
 #include <vector>
+
+#include "text/child_status.h"
 
 namespace zembrova::console {
 namespace {
@@ -24,6 +29,14 @@ tl::expected<void, std::string> start_detached(const std::vector<std::string>& w
   std::vector<char*> argv;
   for (const std::string& word : words) argv.push_back(const_cast<char*>(word.c_str()));
   argv.push_back(nullptr);
+  // Without the console's own variables (ZEMBROVA_*, a password among them).
+  std::vector<char*> envp;
+  for (char** entry = environ; *entry != nullptr; ++entry) {
+    if (!std::string_view(*entry).starts_with("ZEMBROVA_")) envp.push_back(*entry);
+  }
+  envp.push_back(nullptr);
+  // The first child's status is waited for even when the console started with SIGCHLD ignored.
+  const text::ChildStatusKept status_kept;
   // The grandchild writes its exec's errno here; the pipe closes unwritten when exec works.
   int report[2];
   if (::pipe2(report, O_CLOEXEC) != 0) return tl::unexpected(std::string(std::strerror(errno)));
@@ -34,11 +47,21 @@ tl::expected<void, std::string> start_detached(const std::vector<std::string>& w
     ::setsid();
     const pid_t grandchild = ::fork();
     if (grandchild != 0) ::_exit(grandchild < 0 ? 1 : 0);
+    sigset_t none;
+    sigemptyset(&none);
+    ::sigprocmask(SIG_SETMASK, &none, nullptr);
+    struct sigaction default_action {};
+    default_action.sa_handler = SIG_DFL;
+    for (const int signal_number : {SIGPIPE, SIGINT, SIGQUIT}) {
+      ::sigaction(signal_number, &default_action, nullptr);
+    }
     const int null = ::open("/dev/null", O_RDWR | O_CLOEXEC);
     if (null >= 0) {
       for (int fd = 0; fd <= 2; ++fd) ::dup2(null, fd);
     }
-    ::execvp(argv[0], argv.data());
+    // None of the console's other descriptors (sockets, the terminal) outlives the exec.
+    ::close_range(3, ~0U, CLOSE_RANGE_CLOEXEC);
+    ::execvpe(argv[0], argv.data(), envp.data());
     const int error = errno;
     (void)!::write(report[1], &error, sizeof error);
     ::_exit(127);

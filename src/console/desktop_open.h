@@ -12,7 +12,8 @@ bool desktop_present();
 
 // Starts $BROWSER (the program it names, given the path as its one argument), else xdg-open,
 // with `path`: in a session of its own (it may outlive the console and its terminal), its
-// standard streams on /dev/null, not waited for. Returns the program's name, or says that it
+// standard streams on /dev/null, without the console's other descriptors, its own variables
+// (ZEMBROVA_*) or its blocked and ignored signals, not waited for. Returns the program's name, or says that it
 // could not be started and why ("cannot start firefox (No such file or directory)").
 tl::expected<std::string, std::string> open_on_desktop(const std::string& path);
 

@@ -367,9 +367,11 @@ TEST_F(GraphTest, OpenHandsATemporarySvgToTheBrowser) {
   ASSERT_TRUE(server.ok()) << server.failure();
   const TempDir tools;
   const std::filesystem::path opened = tools.path() / "opened";
+  // The browser writes its arguments and the console's variables it was given.
   const std::filesystem::path browser = tools.write_file(
-      "browser", "#!/bin/sh\nprintf '%s\\n' \"$@\" > " + opened.string() + ".part && mv " +
-                     opened.string() + ".part " + opened.string() + "\n");
+      "browser", "#!/bin/sh\n{ printf '%s\\n' \"$@\"; env | grep '^ZEMBROVA_'; } > " +
+                     opened.string() + ".part; mv " + opened.string() + ".part " +
+                     opened.string() + "\n");
   std::filesystem::permissions(browser, std::filesystem::perms::owner_all);
   env_["TMPDIR"] = tools.path().string();
   env_["DISPLAY"] = std::nullopt;
@@ -397,8 +399,10 @@ TEST_F(GraphTest, OpenHandsATemporarySvgToTheBrowser) {
   while (!std::filesystem::exists(opened) && std::chrono::steady_clock::now() < deadline) {
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
+  // Its one argument, the SVG's path, and none of the console's variables.
   const std::string argument = tools.read_file("opened");
   ASSERT_TRUE(argument.ends_with(".svg\n")) << argument;
+  EXPECT_EQ(std::count(argument.begin(), argument.end(), '\n'), 1) << argument;
   const ProcessResult texts = run_process(
       "/usr/bin/python3", {"-c", kSvgTexts, argument.substr(0, argument.size() - 1)}, {});
   EXPECT_EQ(texts.exit_code, 0) << texts.err;
