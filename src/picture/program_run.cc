@@ -14,6 +14,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 
 #include "text/byte_count.h"
 #include "text/child_status.h"
@@ -125,10 +126,11 @@ std::string first_error_line(std::string_view err) {
   return shown;
 }
 
-// One run of a started child.
+// One run of a started child, until it is reaped.
 class Child {
  public:
-  Child(std::string_view name, pid_t pid) : name_(name), pid_(pid) {}
+  Child(std::string_view name, pid_t pid, const RunLimits& limits)
+      : name_(name), pid_(pid), limits_(limits), deadline_(Clock::now() + limits.timeout) {}
   // Reaps the child whatever happened, killing it first when it has not been reaped.
   ~Child() {
     if (pid_ > 0) kill_and_reap();
@@ -142,23 +144,86 @@ class Child {
     return outcome;
   }
 
-  // Waits for the exit of a child that has closed its output, until the deadline.
-  tl::expected<int, Failure> wait_exit(Clock::time_point deadline, const RunLimits& limits) {
+  // Writes `input` to `in` and reads `out` and `err` into `output` and `errors` (the first
+  // kErrorBytes) until the child has closed both; closes all three. A failure has ended the child.
+  std::optional<Failure> exchange(UniqueFd& in, UniqueFd& out, UniqueFd& err,
+                                  std::string_view input, std::string& output,
+                                  std::string& errors) {
+    // The program may exit before it has read all its input: the write then fails with EPIPE.
+    const text::SigpipeHeld sigpipe_held;
+    ::fcntl(in.get(), F_SETFL, O_NONBLOCK);
+    std::size_t written = 0;
+    std::array<char, 64 * 1024> buffer;
+    if (input.empty()) ::close(in.release());
+    while (out.get() >= 0 || err.get() >= 0) {
+      const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline_ - Clock::now());
+      if (left.count() <= 0) return end(timed_out(name_, limits_));
+      std::array<pollfd, 4> fds = {pollfd{limits_.cancel_fd, POLLIN, 0},
+                                   pollfd{out.get(), POLLIN, 0}, pollfd{err.get(), POLLIN, 0},
+                                   pollfd{in.get(), POLLOUT, 0}};
+      if (::poll(fds.data(), fds.size(), static_cast<int>(left.count())) < 0) {
+        if (errno == EINTR) continue;
+        return end(cannot_start(name_, errno));
+      }
+      if (fds[0].revents != 0) return end(cancelled(name_));
+      if (fds[3].revents != 0) {
+        const ssize_t n = ::write(in.get(), input.data() + written, input.size() - written);
+        if (n > 0) written += static_cast<std::size_t>(n);
+        // A program that stopped reading (EPIPE) gets no more; its status tells what it made of
+        // it.
+        if (written == input.size() || (n < 0 && errno != EAGAIN && errno != EINTR)) {
+          ::close(in.release());
+        }
+      }
+      if (fds[1].revents != 0) read_into(out, buffer, output, SIZE_MAX);
+      if (output.size() > limits_.max_output_bytes) {
+        return end(failure(Failure::Kind::kFailed,
+                           fmt::format("{} wrote more than {} and was ended", name_,
+                                       text::byte_count_text(limits_.max_output_bytes))));
+      }
+      if (fds[2].revents != 0) read_into(err, buffer, errors, kErrorBytes);
+    }
+    if (in.get() >= 0) ::close(in.release());
+    return std::nullopt;
+  }
+
+  // Waits for the exit of a child that has closed its output, until the deadline; its status.
+  tl::expected<int, Failure> wait_exit() {
     while (true) {
       int status = 0;
       const pid_t reaped = ::waitpid(pid_, &status, WNOHANG);
-      if (reaped == pid_ || (reaped < 0 && errno != EINTR)) {
+      if (reaped == pid_) {
         pid_ = -1;
         return status;
       }
-      if (Clock::now() >= deadline) return tl::unexpected(end(timed_out(name_, limits)));
-      if (readable_now(limits.cancel_fd)) return tl::unexpected(end(cancelled(name_)));
-      pollfd cancel{limits.cancel_fd, POLLIN, 0};
-      (void)::poll(&cancel, limits.cancel_fd >= 0 ? 1 : 0, static_cast<int>(kExitPoll.count()));
+      if (reaped < 0 && errno != EINTR) {  // reaped by someone else: how it ended is unknown
+        pid_ = -1;
+        return tl::unexpected(
+            failure(Failure::Kind::kFailed,
+                    fmt::format("{} ended unseen: {}", name_, std::strerror(errno))));
+      }
+      if (Clock::now() >= deadline_) return tl::unexpected(end(timed_out(name_, limits_)));
+      if (readable_now(limits_.cancel_fd)) return tl::unexpected(end(cancelled(name_)));
+      pollfd cancel{limits_.cancel_fd, POLLIN, 0};
+      (void)::poll(&cancel, limits_.cancel_fd >= 0 ? 1 : 0, static_cast<int>(kExitPoll.count()));
     }
   }
 
  private:
+  // Reads what `fd` has into `text`, up to `most` bytes of it in all (the rest is read and
+  // dropped); closes `fd` at its end.
+  template <std::size_t N>
+  static void read_into(UniqueFd& fd, std::array<char, N>& buffer, std::string& text,
+                        std::size_t most) {
+    const ssize_t n = ::read(fd.get(), buffer.data(), buffer.size());
+    if (n > 0) {
+      text.append(buffer.data(),
+                  std::min(static_cast<std::size_t>(n), most - std::min(most, text.size())));
+    } else if (n == 0 || errno != EINTR) {
+      ::close(fd.release());
+    }
+  }
+
   void kill_and_reap() {
     ::kill(-pid_, SIGKILL);
     ::kill(pid_, SIGKILL);  // in case it had not made its group yet
@@ -170,6 +235,8 @@ class Child {
 
   std::string_view name_;
   pid_t pid_;
+  RunLimits limits_;
+  Clock::time_point deadline_;
 };
 
 }  // namespace
@@ -213,8 +280,7 @@ tl::expected<std::string, Failure> run_program(const Program& program,
                err_write.get(), report_write.get(), parent);
   }
   ::setpgid(pid, pid);  // as the child does itself: whichever runs first makes the group
-  Child child(program.name, pid);
-  const Clock::time_point deadline = Clock::now() + limits.timeout;
+  Child child(program.name, pid, limits);
   for (UniqueFd* end : {&in_read, &out_write, &err_write, &report_write}) {
     ::close(end->release());
   }
@@ -224,59 +290,12 @@ tl::expected<std::string, Failure> run_program(const Program& program,
   while ((got = ::read(report_read.get(), &exec_error, sizeof exec_error)) < 0 && errno == EINTR) {
   }
   if (got == sizeof exec_error) return tl::unexpected(child.end(cannot_start(name, exec_error)));
-  // The program may exit before it has read all its input: the write then fails with EPIPE.
-  const text::SigpipeHeld sigpipe_held;
-  ::fcntl(in_write.get(), F_SETFL, O_NONBLOCK);
-  std::size_t written = 0;
   std::string out;
   std::string err;
-  std::array<char, 64 * 1024> buffer;
-  if (input.empty()) ::close(in_write.release());
-  while (out_read.get() >= 0 || err_read.get() >= 0) {
-    const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
-    if (left.count() <= 0) return tl::unexpected(child.end(timed_out(name, limits)));
-    std::array<pollfd, 4> fds = {
-        pollfd{limits.cancel_fd, POLLIN, 0}, pollfd{out_read.get(), POLLIN, 0},
-        pollfd{err_read.get(), POLLIN, 0}, pollfd{in_write.get(), POLLOUT, 0}};
-    if (::poll(fds.data(), fds.size(), static_cast<int>(left.count())) < 0) {
-      if (errno == EINTR) continue;
-      return tl::unexpected(child.end(cannot_start(name, errno)));
-    }
-    if (fds[0].revents != 0) return tl::unexpected(child.end(cancelled(name)));
-    if (fds[3].revents != 0) {
-      const ssize_t n = ::write(in_write.get(), input.data() + written, input.size() - written);
-      if (n > 0) written += static_cast<std::size_t>(n);
-      // A program that stopped reading (EPIPE) gets no more; its status tells what it made of it.
-      if (written == input.size() || (n < 0 && errno != EAGAIN && errno != EINTR)) {
-        ::close(in_write.release());
-      }
-    }
-    if (fds[1].revents != 0) {
-      const ssize_t n = ::read(out_read.get(), buffer.data(), buffer.size());
-      if (n > 0) {
-        out.append(buffer.data(), static_cast<std::size_t>(n));
-        if (out.size() > limits.max_output_bytes) {
-          return tl::unexpected(
-              child.end(failure(Failure::Kind::kFailed,
-                                fmt::format("{} wrote more than {} and was ended", name,
-                                            text::byte_count_text(limits.max_output_bytes)))));
-        }
-      } else if (n == 0 || errno != EINTR) {
-        ::close(out_read.release());
-      }
-    }
-    if (fds[2].revents != 0) {
-      const ssize_t n = ::read(err_read.get(), buffer.data(), buffer.size());
-      if (n > 0) {
-        err.append(buffer.data(), std::min(static_cast<std::size_t>(n),
-                                           kErrorBytes - std::min(kErrorBytes, err.size())));
-      } else if (n == 0 || errno != EINTR) {
-        ::close(err_read.release());
-      }
-    }
+  if (auto failed = child.exchange(in_write, out_read, err_read, input, out, err)) {
+    return tl::unexpected(std::move(*failed));
   }
-  ::close(in_write.release());
-  const auto status = child.wait_exit(deadline, limits);
+  const auto status = child.wait_exit();
   if (!status) return tl::unexpected(status.error());
   if (WIFEXITED(*status) && WEXITSTATUS(*status) == 0) return out;
   std::string message = fmt::format("{} failed", name);
