@@ -73,8 +73,10 @@ tl::expected<void, std::string> start_detached(const std::vector<std::string>& w
     return tl::unexpected(std::string(std::strerror(fork_error)));
   }
   int status = 0;
-  while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
-  }
+  pid_t waited = 0;
+  do {
+    waited = ::waitpid(child, &status, 0);
+  } while (waited < 0 && errno == EINTR);
   int error = 0;
   ssize_t got = 0;
   do {
@@ -84,7 +86,8 @@ tl::expected<void, std::string> start_detached(const std::vector<std::string>& w
   if (got == static_cast<ssize_t>(sizeof error)) {
     return tl::unexpected(std::string(std::strerror(error)));
   }
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+  // The first child ends at once, with 0 once it has started the program's process.
+  if (waited != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
     return tl::unexpected(std::string("it could not be started"));
   }
   return {};
