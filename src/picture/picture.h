@@ -70,10 +70,11 @@ inline constexpr int kAssumedCellHeight = 20;
 
 // What the terminal on `in_fd`/`out_fd` can show, from TERM (xterm-kitty, or KITTY_WINDOW_ID
 // set: kitty), TERM_PROGRAM (iTerm.app, WezTerm: iTerm2) and, when neither tells and both
-// descriptors are a terminal, its reply to a query: kitty's graphics query, then the primary
-// device attributes (a reply listing 4 has sixel). The reply is read in raw mode without echo,
-// waited for at most about 100 ms in all, and the terminal's modes are restored after it. Size
-// from TIOCGWINSZ on out_fd (80x24 when it tells none). No query on anything but a terminal.
+// descriptors are a terminal whose foreground the console is, its reply to a query: kitty's
+// graphics query, then the primary device attributes (a reply listing 4 has sixel). The reply is
+// read in raw mode without echo, waited for at most about 100 ms in all, and the terminal's modes
+// are restored after it. Size from TIOCGWINSZ on out_fd (80x24 when it tells none). No query on
+// anything but a terminal.
 TerminalView detect_terminal(int in_fd, int out_fd);
 
 // The escape sequence that shows `png` on a terminal of `view.images` (not kNone), scaled down

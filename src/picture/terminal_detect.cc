@@ -109,8 +109,10 @@ TerminalView detect_terminal(int in_fd, int out_fd) {
   view.images = protocol_from_environment(term, variable("TERM_PROGRAM"),
                                           std::getenv("KITTY_WINDOW_ID") != nullptr);
   // A dumb terminal (or none named) answers no query: it would only show the bytes.
+  // Only in the terminal's foreground: changing its modes from the background would stop the
+  // console (SIGTTOU), and the reply would go to another program.
   if (view.images == ImageProtocol::kNone && !term.empty() && term != "dumb" &&
-      ::isatty(in_fd) == 1 && ::isatty(out_fd) == 1) {
+      ::isatty(in_fd) == 1 && ::isatty(out_fd) == 1 && ::tcgetpgrp(in_fd) == ::getpgrp()) {
     view.images = query_terminal(in_fd, out_fd, kQueryWait);
   }
   return view;
