@@ -110,6 +110,7 @@ RunOutcome execute_query(const StatementRun& run) {
           : output::make_result_writer(format, rows, streams.rows_controls,
                                        {.document = streams.document,
                                         .messages = lines,
+                                        .names = streams.names,
                                         .layout = {.cancel_fd = extras.cancel_fd}});
 
   query::ClientRequest request;

@@ -11,9 +11,10 @@
 #include "client/run_outcome.h"
 #include "client/session.h"
 #include "client/statement_progress.h"
-#include "output/batch.h"
 #include "format/format.h"
+#include "output/batch.h"
 #include "output/graphml_document.h"
+#include "output/property_names.h"
 #include "protocol/query_client.h"
 #include "text/control_chars.h"
 #include "value/data_set.h"
@@ -39,6 +40,9 @@ struct StatementStreams {
   // The GraphML document of the run that the graphml format adds the statement's graph to;
   // without one, the statement's graph is a document of its own.
   output::GraphmlDocument* document = nullptr;
+  // The property names the session keeps (output/property_names.h) for the graph formats, which
+  // name the properties by them and keep those of the result's schema values; nullptr: none.
+  output::PropertyNames* names = nullptr;
 };
 
 // Told when a statement's run starts and stops waiting for its server (the console's progress

@@ -1,5 +1,8 @@
 #include "console/command_adapter.h"
 
+#include <sys/ioctl.h>
+#include <unistd.h>
+
 #include <deque>
 #include <iostream>
 
@@ -46,6 +49,17 @@ std::optional<std::string> CommandAdapter::last_entry() const {
 CommandContext::Measured CommandAdapter::run_measured(std::string_view statement, bool shown) {
   RunOutcome outcome = session_.execute_measured(statement, shown);
   return {.outcome = std::move(outcome), .figures = run_figures(session_.progress())};
+}
+
+picture::TerminalView CommandAdapter::terminal_view() {
+  if (!terminal_) terminal_ = picture::detect_terminal(STDIN_FILENO, STDOUT_FILENO);
+  picture::TerminalView view = *terminal_;
+  // The size as it is now: the terminal may have been resized since.
+  if (winsize size{}; ::ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col > 0) {
+    view.columns = size.ws_col;
+    if (size.ws_row > 0) view.rows = size.ws_row;
+  }
+  return view;
 }
 
 void CommandAdapter::drop_interrupts() {

@@ -49,6 +49,10 @@ class CommandAdapter final : public CommandContext {
   void cancellable(const std::function<void()>& work) override { session_.cancellable(work); }
   Measured run_measured(std::string_view statement, bool shown) override;
   bool pause(std::chrono::milliseconds time) override { return session_.pause(time); }
+  int interrupt_fd() const override { return extras_.interrupts ? extras_.interrupts->fd() : -1; }
+  const output::Graph* last_graph() const override { return session_.last_graph(); }
+  GraphView graph_view() const override { return session_.graph_view(); }
+  picture::TerminalView terminal_view() override;
 
  private:
   ConsoleSession& session_;
@@ -56,6 +60,8 @@ class CommandAdapter final : public CommandContext {
   ConsoleExtras& extras_;
   EntryRecorder& entries_;
   ProcManager& procedures_;
+  // The terminal as \graph found it the first time.
+  std::optional<picture::TerminalView> terminal_;
 };
 
 }  // namespace zembrova::console

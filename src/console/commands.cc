@@ -9,8 +9,9 @@
 #include <string>
 
 #include "console/edit_command.h"
-#include "console/param_lines.h"
 #include "console/feedback_commands.h"
+#include "console/graph_command.h"
+#include "console/param_lines.h"
 #include "console/run_modes.h"
 #include "text/switch_word.h"
 #include "text/unicode.h"
@@ -168,6 +169,12 @@ void edit(const Call& call) {
   if (auto edited = edit_last_entry(call.context); !edited) complain(call.name, edited.error());
 }
 
+void graph(const Call& call) {
+  if (auto done = run_graph_command(call.context, call.argument, call.out); !done) {
+    complain(call.name, done.error());
+  }
+}
+
 void help(const Call& call);
 
 // What completes a command's argument: one of `words`, or a file name.
@@ -180,6 +187,7 @@ constexpr ArgumentCompletion kFileArgument{.words = {}, .file = true};
 constexpr std::string_view kVerticalWords[] = {"on", "off", "auto"};
 constexpr std::string_view kPagerWords[] = {"off"};
 constexpr std::string_view kSwitchWords[] = {"on", "off"};
+constexpr std::string_view kGraphWords[] = {"text", "image", "open"};
 
 // One console command: adding a command is adding its row.
 struct Command {
@@ -215,6 +223,11 @@ std::span<const Command> commands() {
        kNoArgument, repeat},
       {"\\watch", "[SECONDS] [count=N]", "run the last statement every SECONDS (2) until Ctrl+C",
        kNoArgument, watch},
+      {"\\graph",
+       "[WHAT]",
+       "draw the last result's graph: text, image, open, FILE or STATEMENT",
+       {kGraphWords},
+       graph},
   });
   return table;
 }

@@ -27,6 +27,8 @@
 //   \repeat N [STATEMENT] runs the statement (else the last one) N times, shows the first
 //                       run's result and the figures of all (console/feedback_commands.h)
 //   \watch [SECONDS] [count=N] runs the last statement every SECONDS until Ctrl+C or N runs
+//   \graph [WHAT]       draws the last result's graph as text or an image, writes it to a file,
+//                       or runs a statement and draws its graph (console/graph_command.h)
 
 #include <chrono>
 #include <functional>
@@ -43,6 +45,8 @@
 #include "console/output_file.h"
 #include "error/error_code.h"
 #include "format/format.h"
+#include "output/graph.h"
+#include "picture/picture.h"
 #include "settings/client_config.h"
 
 namespace zembrova::console {
@@ -110,6 +114,17 @@ class CommandContext {
   // Drops the Ctrl+C that came while a program of the console's own had the terminal (\e's
   // editor): they were that program's, not the next statement's or read's.
   virtual void drop_interrupts() = 0;
+  // The descriptor that becomes readable on Ctrl+C (InterruptChannel::fd), for a wait of the
+  // console's own outside a statement (a layout of \graph); -1 without one.
+  virtual int interrupt_fd() const = 0;
+  // The graph of the last statement's result, if it finished (console/last_graph.h); nullptr
+  // otherwise.
+  virtual const output::Graph* last_graph() const = 0;
+  // How \graph shows a graph: the graph_view setting.
+  virtual GraphView graph_view() const = 0;
+  // What the terminal shows: its image protocol, found the first time this is asked in the
+  // session, and its size now.
+  virtual picture::TerminalView terminal_view() = 0;
 };
 
 // Runs the command `line` (trimmed, starting with "\"): its messages go to `out`, an unknown

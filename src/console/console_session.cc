@@ -79,9 +79,9 @@ RunOutcome ConsoleSession::run(std::string_view statement, bool no_echo, Shown s
                                bool counted) {
   const bool interrupts = extras_.interrupts.has_value();
   const bool discarded = shown == Shown::kDiscarded;
-  const StatementStreams streams =
-      discarded ? output_.discarding_statement()
-                : output_.begin_statement([this] { stop_calls(); }, interrupts);
+  StatementStreams streams = discarded
+                                 ? output_.discarding_statement()
+                                 : output_.begin_statement([this] { stop_calls(); }, interrupts);
   const Display& display = output_.display();
   StatementExtras extras;
   if (interrupts) {
@@ -91,11 +91,14 @@ RunOutcome ConsoleSession::run(std::string_view statement, bool no_echo, Shown s
     if (display.auto_vertical) extras.vertical_beyond = terminal_columns();
   }
   last_result_.begin();
-  // Completion and \gset are extras: without them no batch is looked at twice.
+  // Completion, \gset and \graph are extras: without them no batch is looked at twice.
   if (interrupts) {
+    last_graph_.begin();
+    streams.names = &names_;
     extras.seen = [this](const output::Batch& batch, const value::LabelMap& labels) {
       if (extras_.completer) extras_.completer->learn(batch, labels);
       last_result_.see(batch);
+      last_graph_.see(batch);
     };
   }
   if (counted) extras.progress = &progress_;
@@ -117,6 +120,7 @@ RunOutcome ConsoleSession::run(std::string_view statement, bool no_echo, Shown s
                                        .streams = streams,
                                        .extras = extras});
   last_result_.end(executed.is_finished());
+  if (interrupts) last_graph_.end(executed.is_finished());
   line.reset();
   if (discarded) return executed;
   // A pager quit before the end only ends what the statement shows: its call in flight was
@@ -180,6 +184,11 @@ void ConsoleSession::cancellable(const std::function<void()>& work) {
   watch_->stop();
   watch_.reset();
   resume_calls();
+}
+
+GraphView ConsoleSession::graph_view() const {
+  const MutexLock lock(mutex_);
+  return session_.config.graph_view;
 }
 
 ParamMap& ConsoleSession::params() {

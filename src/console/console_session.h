@@ -19,9 +19,12 @@
 #include "console/cancellation.h"
 #include "console/completion.h"
 #include "console/console_output.h"
+#include "console/last_graph.h"
 #include "console/last_result.h"
 #include "console/statement_loop.h"
 #include "error/error_code.h"
+#include "output/graph.h"
+#include "output/property_names.h"
 #include "protocol/query_client.h"
 #include "text/thread_annotations.h"
 
@@ -71,6 +74,11 @@ class ConsoleSession final : public Connection {
 
   // The result of the statement that ran last (CommandContext::last_result).
   const LastResult& last_result() const { return last_result_; }
+  // With the extras, the graph of the statement that ran last, if it finished
+  // (CommandContext::last_graph); nullptr otherwise.
+  const output::Graph* last_graph() const { return last_graph_.graph(); }
+  // The graph_view setting (CommandContext::graph_view).
+  GraphView graph_view() const EXCLUDES(mutex_);
   // \timing: whether each statement is followed by its timing line on standard error
   // (console/figures_text.h); the timing setting's value at first.
   bool timing() const { return timing_; }
@@ -106,8 +114,11 @@ class ConsoleSession final : public Connection {
   // The calling thread's: the watch of the entry that runs, while it runs. Entries do not nest
   // (commands run outside them), so there is at most one.
   std::optional<StatementWatch> watch_;
-  // The calling thread's: what the statement that ran last gave.
+  // The calling thread's: what the statement that ran last gave, and with the extras its graph
+  // and the property names the session's schema values gave (also for the graph formats).
   LastResult last_result_;
+  output::PropertyNames names_;
+  LastGraph last_graph_{names_};
   bool timing_;
   // Whether statements show their progress line on standard error (console/progress_line.h).
   const bool progress_line_;

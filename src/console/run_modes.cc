@@ -49,6 +49,10 @@ RunOutcome run_statements(Session& session, std::string_view text, const format:
   output::GraphmlDocument document;
   StatementStreams streams = standard_streams(output);
   streams.document = &document;
+  // With the extras the run is one session whose schema values name the properties of the
+  // graphs after them.
+  output::PropertyNames names;
+  if (cancellable) streams.names = &names;
   std::optional<InterruptChannel> interrupts;
   if (cancellable) interrupts.emplace();
   protocol::QueryServiceClient& stub = *session.stub;

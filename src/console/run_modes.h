@@ -23,7 +23,8 @@ namespace zembrova::console {
 // With `cancellable` (the interactive extras), the statements run so that Ctrl+C cancels them
 // (console/cancellation.h): a cancelled statement, or a Ctrl+C that came during the run, stops it
 // before the next statement; the session is then logged out (Ctrl+C ending the logout as without
-// the extras) and the run ends cancelled.
+// the extras) and the run ends cancelled. The graph formats then also name properties by the
+// schema values of the run's earlier statements (output/property_names.h).
 //
 // With `param_lines` (a -f file with the interactive extras on), the lines of the text that change
 // the statement parameters (console/param_lines.h) are done in their place between the

@@ -20,9 +20,8 @@ std::string counted(std::size_t count, std::string_view one, std::string_view ma
 
 class BoxartWriter final : public GraphWriter {
  public:
-  BoxartWriter(std::FILE* stream, std::FILE* messages, GraphBounds bounds,
-               const picture::RunLimits& layout)
-      : GraphWriter(stream, messages, bounds), layout_(layout) {}
+  explicit BoxartWriter(std::FILE* stream, const GraphSettings& graph)
+      : GraphWriter(stream, graph.messages, graph.bounds, graph.names), layout_(graph.layout) {}
 
  private:
   void write_graph(const Graph& graph, TextSink& sink) override {
@@ -48,10 +47,8 @@ class BoxartWriter final : public GraphWriter {
 
 }  // namespace
 
-std::unique_ptr<ResultWriter> make_boxart_writer(std::FILE* stream, std::FILE* messages,
-                                                 GraphBounds bounds,
-                                                 const picture::RunLimits& layout) {
-  return std::make_unique<BoxartWriter>(stream, messages, bounds, layout);
+std::unique_ptr<ResultWriter> make_boxart_writer(std::FILE* stream, const GraphSettings& graph) {
+  return std::make_unique<BoxartWriter>(stream, graph);
 }
 
 }  // namespace zembrova::output

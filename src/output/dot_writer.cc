@@ -19,9 +19,8 @@ class DotWriter final : public GraphWriter {
 
 }  // namespace
 
-std::unique_ptr<ResultWriter> make_dot_writer(std::FILE* stream, std::FILE* messages,
-                                              GraphBounds bounds) {
-  return std::make_unique<DotWriter>(stream, messages, bounds);
+std::unique_ptr<ResultWriter> make_dot_writer(std::FILE* stream, const GraphSettings& graph) {
+  return std::make_unique<DotWriter>(stream, graph.messages, graph.bounds, graph.names);
 }
 
 }  // namespace zembrova::output

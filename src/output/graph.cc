@@ -367,8 +367,11 @@ void Graph::link_properties(std::uint32_t link, std::vector<std::string_view>& o
 std::string Graph::property_name(bool vertex, std::string_view label, std::size_t position) const {
   const auto& names = vertex ? vertex_names_ : edge_names_;
   const auto found = names.find(label);
-  if (found != names.end() && position < found->second.size() && !found->second[position].empty()) {
-    return found->second[position];
+  const std::vector<std::string>* named = found != names.end() ? &found->second
+                                          : kept_ != nullptr   ? kept_->find(vertex, label)
+                                                               : nullptr;
+  if (named != nullptr && position < named->size() && !(*named)[position].empty()) {
+    return (*named)[position];
   }
   return std::to_string(position + 1);
 }

@@ -13,6 +13,9 @@
 // bounds.bytes of these (labels and property names counted too): an element that would go beyond
 // either bound is not taken, with its properties or not at all (an element held already without
 // properties stays without them), and the graph remembers which bound it reached first.
+//
+// Property names: those the statement's own schema values give, else those the session kept
+// (output/property_names.h), else the position.
 
 #include <cstddef>
 #include <cstdint>
@@ -22,6 +25,8 @@
 #include <type_traits>
 #include <unordered_map>
 #include <vector>
+
+#include "output/property_names.h"
 
 namespace zembrova::output {
 
@@ -83,7 +88,9 @@ class Graph {
   // Which bound the graph reached first.
   enum class Bound : std::uint8_t { kNone, kElements, kBytes };
 
-  explicit Graph(GraphBounds bounds = {}) : bounds_(bounds) {}
+  // `kept`: the names the session kept, which must outlive the graph; nullptr: none.
+  explicit Graph(GraphBounds bounds = {}, const PropertyNames* kept = nullptr)
+      : bounds_(bounds), kept_(kept) {}
 
   // Adds the vertex as `seen` (a vertex already there is only raised to what it is seen as now).
   // With kWithProperties, a vertex without properties yet takes those `properties` gives.
@@ -126,8 +133,8 @@ class Graph {
   // The property texts of a node (link), replacing what `out` held.
   void node_properties(std::uint32_t node, std::vector<std::string_view>& out) const;
   void link_properties(std::uint32_t link, std::vector<std::string_view>& out) const;
-  // The name of the property at `position` of an element of this label: the schema's name, or
-  // else the position counted from 1.
+  // The name of the property at `position` of an element of this label: the name the
+  // statement's schema gave, else the one the session kept, else the position counted from 1.
   std::string property_name(bool vertex, std::string_view label, std::size_t position) const;
 
  private:
@@ -174,6 +181,7 @@ class Graph {
   static void grow(std::vector<std::uint32_t>& index, std::size_t count, const Hash& hash);
 
   GraphBounds bounds_;
+  const PropertyNames* kept_;
   Bound bound_reached_ = Bound::kNone;
   std::size_t name_bytes_ = 0;  // the labels and property names, with their maps' nodes
   std::vector<Node> nodes_;

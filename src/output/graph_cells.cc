@@ -36,7 +36,8 @@ std::vector<std::string> property_names(const Properties& properties) {
 // The visitor that adds the graph elements of a value; it passes over scalars.
 class Gatherer {
  public:
-  Gatherer(Graph& graph, std::vector<std::string>& texts) : graph_(graph), texts_(texts) {}
+  Gatherer(Graph& graph, PropertyNames* kept, std::vector<std::string>& texts)
+      : graph_(graph), kept_(kept), texts_(texts) {}
 
   void none() {}
   void boolean(bool) {}
@@ -64,13 +65,14 @@ class Gatherer {
   template <typename List>
   void vertex(const KeyView* key, const List& properties) {
     if (key == nullptr) return;
-    graph_.add_vertex(vertex_id(*key), Seen::kWithProperties,
-                      [&]() -> const auto& { return texts(properties); });
+    graph_.add_vertex(
+        vertex_id(*key), Seen::kWithProperties, [&]() -> const auto& { return texts(properties); });
   }
   template <typename List>
   void edge(const EdgeKeyView* key, const List& properties) {
     if (key == nullptr) return;
-    graph_.add_edge(edge_id(*key), [&]() -> const auto& { return texts(properties); });
+    graph_.add_edge(
+        edge_id(*key), [&]() -> const auto& { return texts(properties); });
   }
   template <typename Path>
   void path(const Path& path) {
@@ -87,9 +89,15 @@ class Gatherer {
     if (path != nullptr) this->path(*path);
   }
   void schema(const common::VertexSchemaMsg& schema) {
+    if (kept_ != nullptr) {
+      kept_->learn(true, schema.vertex_type_name(), property_names(schema.properties()));
+    }
     graph_.name_vertex_properties(schema.vertex_type_name(), property_names(schema.properties()));
   }
   void schema(const common::EdgeSchemaMsg& schema) {
+    if (kept_ != nullptr) {
+      kept_->learn(false, schema.edge_type_name(), property_names(schema.properties()));
+    }
     graph_.name_edge_properties(schema.edge_type_name(), property_names(schema.properties()));
   }
   template <typename Message>
@@ -107,6 +115,7 @@ class Gatherer {
   }
 
   Graph& graph_;
+  PropertyNames* kept_;
   std::vector<std::string>& texts_;
 };
 
@@ -119,7 +128,7 @@ void GraphCells::add_batch(const Batch& batch) {
 }
 
 void GraphCells::add(const CellValue& value) {
-  Gatherer gatherer(graph_, texts_);
+  Gatherer gatherer(graph_, kept_, texts_);
   walk(value, gatherer);
 }
 

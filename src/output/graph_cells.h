@@ -4,19 +4,22 @@
 // its edge), the elements of lists at any depth, and the property names of vertex and edge
 // schema values. A property is given as the text a table cell shows for it nested in an
 // element. An element with an absent key (a protocol message without its vid or eid) is left
-// out; the rest of the cell is still read.
+// out; the rest of the cell is still read. The property names of schema values are also kept
+// for the session, when it keeps them (output/property_names.h).
 
 #include <string>
 #include <vector>
 
 #include "output/batch.h"
 #include "output/graph.h"
+#include "output/property_names.h"
 
 namespace zembrova::output {
 
 class GraphCells {
  public:
-  explicit GraphCells(Graph& graph) : graph_(graph) {}
+  // `kept`: where the session keeps the names of schema values, or nullptr; it outlives this.
+  explicit GraphCells(Graph& graph, PropertyNames* kept = nullptr) : graph_(graph), kept_(kept) {}
 
   // Adds the elements of every cell of the batch.
   void add_batch(const Batch& batch);
@@ -25,6 +28,7 @@ class GraphCells {
 
  private:
   Graph& graph_;
+  PropertyNames* kept_;
   std::vector<std::string> texts_;  // property texts, reused from element to element
 };
 

@@ -2,7 +2,9 @@
 // The part the graph formats (dot, graphml, boxart) share: a writer that gathers the graph of the
 // statement's batches and writes it once the last batch has arrived. When the graph reaches its
 // bound, one line on `messages` says so; the batches after it are still read for the elements
-// already held, and the graph as gathered is written at the end.
+// already held, and the graph as gathered is written at the end. With the names a session keeps
+// (output/property_names.h), the graph's schema values add to them and its properties are named
+// by them.
 
 #include <cstdio>
 #include <string>
@@ -18,8 +20,8 @@ namespace zembrova::output {
 
 class GraphWriter : public ResultWriter {
  public:
-  GraphWriter(std::FILE* stream, std::FILE* messages, GraphBounds bounds)
-      : sink_(stream), messages_(messages), graph_(bounds), cells_(graph_) {}
+  GraphWriter(std::FILE* stream, std::FILE* messages, GraphBounds bounds, PropertyNames* kept)
+      : sink_(stream), messages_(messages), graph_(bounds, kept), cells_(graph_, kept) {}
 
   std::error_code write_batch(const Batch& batch) final;
   std::error_code finish() final;

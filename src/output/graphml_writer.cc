@@ -10,22 +10,19 @@
 #include <vector>
 
 #include "output/format_writers.h"
+#include "output/graph_text.h"
 #include "output/graph_writer.h"
 #include "output/graphml_document.h"
 
 namespace zembrova::output {
 namespace {
 
-class GraphmlWriter final : public GraphWriter {
+// Writes one graph into a document; its buffers are reused from element to element.
+class GraphmlText {
  public:
-  GraphmlWriter(std::FILE* stream, std::FILE* messages, GraphBounds bounds,
-                GraphmlDocument* document)
-      : GraphWriter(stream, messages, bounds),
-        document_(document != nullptr ? *document : own_document_),
-        ends_document_(document == nullptr) {}
+  explicit GraphmlText(GraphmlDocument& document) : document_(document) {}
 
- private:
-  void write_graph(const Graph& graph, TextSink& sink) override {
+  void write(const Graph& graph, bool ends_document, TextSink& sink) {
     std::string& out = sink.text();
     const std::size_t number = document_.begin_graph(out);
     declare_property_keys(graph, out);
@@ -56,9 +53,10 @@ class GraphmlWriter final : public GraphWriter {
       if (!sink.row_done()) return;
     }
     out += "  </graph>\n";
-    if (ends_document_) out += GraphmlDocument::kEnd;
+    if (ends_document) out += GraphmlDocument::kEnd;
   }
 
+ private:
   // Declares the keys of every property name the graph's elements use, before its <graph>.
   void declare_property_keys(const Graph& graph, std::string& out) {
     // The most properties an element of each label has: the names are those of its positions.
@@ -98,17 +96,45 @@ class GraphmlWriter final : public GraphWriter {
     out += "</data>";
   }
 
+  GraphmlDocument& document_;
+  std::vector<std::string_view> texts_;
+};
+
+class GraphmlWriter final : public GraphWriter {
+ public:
+  GraphmlWriter(std::FILE* stream, std::FILE* messages, GraphBounds bounds, PropertyNames* kept,
+                GraphmlDocument* document)
+      : GraphWriter(stream, messages, bounds, kept),
+        document_(document != nullptr ? *document : own_document_),
+        ends_document_(document == nullptr) {}
+
+ private:
+  void write_graph(const Graph& graph, TextSink& sink) override {
+    write_graphml(graph, document_, ends_document_, sink);
+  }
+
   GraphmlDocument own_document_;  // when the run has none
   GraphmlDocument& document_;
   bool ends_document_;
-  std::vector<std::string_view> texts_;
 };
 
 }  // namespace
 
-std::unique_ptr<ResultWriter> make_graphml_writer(std::FILE* stream, std::FILE* messages,
-                                                  GraphBounds bounds, GraphmlDocument* document) {
-  return std::make_unique<GraphmlWriter>(stream, messages, bounds, document);
+void write_graphml(const Graph& graph, GraphmlDocument& document, bool ends_document,
+                   TextSink& sink) {
+  GraphmlText(document).write(graph, ends_document, sink);
+}
+
+std::string graphml_text(const Graph& graph) {
+  GraphmlDocument document;
+  TextSink sink;
+  write_graphml(graph, document, true, sink);
+  return std::move(sink.text());
+}
+
+std::unique_ptr<ResultWriter> make_graphml_writer(std::FILE* stream, const GraphSettings& graph) {
+  return std::make_unique<GraphmlWriter>(stream, graph.messages, graph.bounds, graph.names,
+                                         graph.document);
 }
 
 }  // namespace zembrova::output

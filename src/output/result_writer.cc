@@ -73,11 +73,11 @@ std::unique_ptr<ResultWriter> make_result_writer(Format format, std::FILE* strea
                                                  const GraphSettings& graph) {
   switch (format) {
     case Format::kDot:
-      return make_dot_writer(stream, graph.messages, graph.bounds);
+      return make_dot_writer(stream, graph);
     case Format::kGraphml:
-      return make_graphml_writer(stream, graph.messages, graph.bounds, graph.document);
+      return make_graphml_writer(stream, graph);
     case Format::kBoxart:
-      return make_boxart_writer(stream, graph.messages, graph.bounds, graph.layout);
+      return make_boxart_writer(stream, graph);
     case Format::kTable:
       return std::make_unique<TableWriter>(stream, controls);
     case Format::kJsonl:

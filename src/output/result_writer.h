@@ -49,6 +49,7 @@
 #include "output/batch.h"
 #include "output/graph.h"
 #include "output/graphml_document.h"
+#include "output/property_names.h"
 #include "picture/picture.h"
 #include "text/control_chars.h"
 
@@ -74,6 +75,9 @@ struct GraphSettings {
   std::FILE* messages = stderr;
   // The most nodes and links a statement's graph holds, and the most bytes.
   GraphBounds bounds = {};
+  // The property names the session keeps (output/property_names.h), which the graph's schema
+  // values add to and its properties are named by; nullptr: only the statement's own.
+  PropertyNames* names = nullptr;
   // How long boxart's layout program may run, and the descriptor whose Ctrl+C ends it.
   picture::RunLimits layout = {};
 };

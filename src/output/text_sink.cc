@@ -12,6 +12,7 @@ void TextSink::write_gathered() {
 }
 
 std::error_code TextSink::finish() {
+  if (stream_ == nullptr) return {};
   write_gathered();
   if (std::error_code failed = std::exchange(failed_, {})) return failed;
   return text::flush(stream_);

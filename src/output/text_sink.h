@@ -18,23 +18,26 @@ class TextSink {
   static constexpr std::size_t kChunkBytes = 64 * 1024;
 
   explicit TextSink(std::FILE* stream) : stream_(stream) {}
+  // A sink that writes nothing: text() gathers the whole text, for a caller that wants it.
+  TextSink() = default;
 
   // The text gathered and not written yet; append to it.
   std::string& text() { return text_; }
   // Writes the text gathered once it passes kChunkBytes. Returns false once a write has failed:
   // the rest of the batch need not be laid out.
   bool row_done() {
-    if (text_.size() > kChunkBytes) write_gathered();
+    if (stream_ != nullptr && text_.size() > kChunkBytes) write_gathered();
     return !failed_;
   }
   // Writes the rest and flushes the stream. Returns an empty code, or the error of the first
-  // write that failed; the sink is then ready for the next batch.
+  // write that failed; the sink is then ready for the next batch. (Nothing for a sink without a
+  // stream.)
   std::error_code finish();
 
  private:
   void write_gathered();
 
-  std::FILE* stream_;
+  std::FILE* stream_ = nullptr;
   std::string text_;  // reused from chunk to chunk and batch to batch
   std::error_code failed_;
 };

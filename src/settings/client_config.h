@@ -40,6 +40,7 @@ enum class Setting {
   kParams,
   kTiming,
   kProgress,
+  kGraphView,
   kTls,
 };
 inline constexpr std::size_t kSettingCount = static_cast<std::size_t>(Setting::kTls) + 1;
@@ -71,6 +72,12 @@ struct Param {
 // The statement parameters by name.
 using ParamMap = std::map<std::string, Param, std::less<>>;
 
+// How the console's \graph shows a graph: as the terminal can (an image where it shows images,
+// else text), always as an image, always as text, or not at all.
+enum class GraphView { kAuto, kImage, kText, kOff };
+// The names of the GraphView values, as the graph_view setting takes them.
+inline constexpr std::string_view kGraphViewNames = "auto, image, text, off";
+
 struct ClientConfig {
   // A default-constructed configuration holds the built-in defaults used when no file could be
   // read: empty user, password and endpoint, 32 rows a batch, a 10 s connect timeout, the table
@@ -94,6 +101,8 @@ struct ClientConfig {
   bool timing = false;
   // With the extras: whether a statement shows its progress line on a terminal.
   bool progress = true;
+  // With the extras: how \graph shows a graph.
+  GraphView graph_view = GraphView::kAuto;
   TlsSettings tls;
   // The statement parameters every request carries (settings/params.h); the console's \set
   // changes the session's copy.

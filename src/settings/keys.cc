@@ -67,6 +67,25 @@ tl::expected<void, std::string> store_pager(ClientConfig& config, const SettingV
   return {};
 }
 
+// A view name in any case of its letters; a wrong one is named with where it came from:
+//   invalid ZEMBROVA_GRAPH_VIEW "big" (accepted values: auto, image, text, off)
+tl::expected<void, std::string> store_graph_view(ClientConfig& config, const SettingValue& value,
+                                                 const Origin& origin) {
+  static constexpr std::pair<std::string_view, GraphView> kViews[] = {{"auto", GraphView::kAuto},
+                                                                      {"image", GraphView::kImage},
+                                                                      {"text", GraphView::kText},
+                                                                      {"off", GraphView::kOff}};
+  const std::string& name = std::get<std::string>(value);
+  for (const auto& [view_name, view] : kViews) {
+    if (text::equal_ignoring_ascii_case(name, view_name)) {
+      config.graph_view = view;
+      return {};
+    }
+  }
+  return tl::unexpected(fmt::format("invalid {} {} (accepted values: {})", origin.name,
+                                    text::debug_quote(name), kGraphViewNames));
+}
+
 tl::expected<void, std::string> store_tls_switch(ClientConfig& config, const SettingValue& value,
                                                  const Origin&) {
   config.tls.enabled = std::get<bool>(value);
@@ -238,6 +257,11 @@ constexpr std::array kKeyRules = {
             .variable = "ZEMBROVA_PROGRESS",
             .file_type = F::kAsWritten,
             .store = &store_switch<&ClientConfig::progress>},
+    KeyRule{.setting = Setting::kGraphView,
+            .file_key = "graph_view",
+            .variable = "ZEMBROVA_GRAPH_VIEW",
+            .file_type = F::kAsWritten,
+            .store = &store_graph_view},
     KeyRule{.setting = Setting::kTls,
             .file_key = "tls",
             .file_type = F::kBoolean,

@@ -35,6 +35,10 @@ class UnusedContext final : public CommandContext {
   Measured run_measured(std::string_view, bool) override {
     return unused<Measured>({.outcome = RunOutcome::finished(), .figures = {}});
   }
+  int interrupt_fd() const override { return unused<int>(-1); }
+  const output::Graph* last_graph() const override { return unused<const output::Graph*>(); }
+  GraphView graph_view() const override { return unused<GraphView>(GraphView::kAuto); }
+  picture::TerminalView terminal_view() override { return unused<picture::TerminalView>({}); }
 
  private:
   template <typename T = void>
@@ -69,7 +73,9 @@ TEST(CommandTableTest, HelpListsEveryCommandWithItsUsageInOneColumn) {
             "\\conninfo                   show the connection\n"
             "\\timing [on|off]            show each statement's time, or not\n"
             "\\repeat N [STATEMENT]       run a statement (else the last) N times, show its times\n"
-            "\\watch [SECONDS] [count=N]  run the last statement every SECONDS (2) until Ctrl+C\n");
+            "\\watch [SECONDS] [count=N]  run the last statement every SECONDS (2) until Ctrl+C\n"
+            "\\graph [WHAT]               draw the last result's graph: text, image, open, FILE or "
+            "STATEMENT\n");
 }
 
 TEST(CommandTableTest, OnlyQuitEndsTheConsole) {
@@ -85,9 +91,9 @@ TEST(CommandTableTest, OnlyQuitEndsTheConsole) {
 
 TEST(CommandTableTest, CompletionKnowsEachCommandsArgument) {
   EXPECT_EQ(command_names(),
-            (std::vector<std::string_view>{"\\?", "\\q", "\\x", "\\format", "\\pager", "\\o",
-                                           "\\i", "\\e", "\\set", "\\unset", "\\gset",
-                                           "\\conninfo", "\\timing", "\\repeat", "\\watch"}));
+            (std::vector<std::string_view>{"\\?", "\\q", "\\x", "\\format", "\\pager", "\\o", "\\i",
+                                           "\\e", "\\set", "\\unset", "\\gset", "\\conninfo",
+                                           "\\timing", "\\repeat", "\\watch", "\\graph"}));
   struct Case {
     std::string_view command;
     std::vector<std::string_view> words;
@@ -106,6 +112,7 @@ TEST(CommandTableTest, CompletionKnowsEachCommandsArgument) {
       {"\\timing", {"on", "off"}, false},
       {"\\repeat", {}, false},
       {"\\watch", {}, false},
+      {"\\graph", {"text", "image", "open"}, false},
       {"\\nothing", {}, false},
       {"\\X", {}, false},
   };

@@ -110,12 +110,14 @@ std::string scenario() {
 // `timeout`: a run over a million rows takes long in the sanitizer builds.
 ProcessResult run_format(const StandinServer& server, const std::string& format,
                          const std::string& statements,
-                         std::chrono::milliseconds timeout = std::chrono::seconds(60)) {
+                         std::chrono::milliseconds timeout = std::chrono::seconds(60),
+                         const char* extras = nullptr) {
   const TempDir dir;
   ProcessOptions options;
   options.timeout = timeout;
   options.working_directory = dir.path().string();
   options.env = {{"ZEMBROVA_OUTPUT_FORMAT", format}};
+  if (extras != nullptr) options.env["ZEMBROVA_INTERACTIVE_EXTRAS"] = extras;
   return run_process(ZEMBROVA_CLIENT_BINARY,
                      {"-u", "root", "-p", "pw", "-e", server.endpoint(), "-q", statements},
                      options);
@@ -202,6 +204,40 @@ TEST(GraphOutputTest, BothResultFormsGiveTheirGraphInEachFormat) {
     const ProcessResult graphml = run_format(server, "graphml", c.statement);
     ASSERT_EQ(graphml.exit_code, 0) << graphml.describe();
     EXPECT_EQ(read_graphml(graphml.out), json::array({c.graph})) << graphml.out;
+  }
+}
+
+// With the interactive extras a run is one session: the person schema of "p" names the
+// properties of the persons of "m", which carries no schema, in every graph format. Without them
+// each statement names only by its own schema values.
+TEST(GraphOutputTest, WithTheExtrasAnEarlierSchemaNamesTheLaterGraphs) {
+  const StandinServer server(scenario());
+  ASSERT_TRUE(server.ok()) << server.failure();
+  struct Case {
+    const char* extras;
+    std::string name, age;
+  };
+  for (const Case& c : {Case{"on", "name", "age"}, Case{"off", "1", "2"}}) {
+    SCOPED_TRACE(c.extras);
+    const auto run = [&](const std::string& format) {
+      return run_format(server, format, "p; m", std::chrono::seconds(60), c.extras);
+    };
+    const ProcessResult dot = run("dot");
+    ASSERT_EQ(dot.exit_code, 0) << dot.describe();
+    const std::string second = dot.out.substr(dot.out.find("digraph", 1));
+    EXPECT_NE(second.find("\\n" + c.name + ": Ann\\n" + c.age + ": 31"), std::string::npos)
+        << dot.out;
+    const ProcessResult graphml = run("graphml");
+    ASSERT_EQ(graphml.exit_code, 0) << graphml.describe();
+    const json graphs = read_graphml(graphml.out);
+    ASSERT_EQ(graphs.size(), 2u) << graphml.out;
+    EXPECT_EQ(graphs[1], elements_graph("g2", c.name, c.age));
+    // boxart draws the DOT text: "m"'s drawing comes second, after "p"'s.
+    const ProcessResult boxart = run("boxart");
+    ASSERT_EQ(boxart.exit_code, 0) << boxart.describe();
+    const std::size_t first = boxart.out.find(" name: Ann ");
+    ASSERT_NE(first, std::string::npos) << boxart.out;
+    EXPECT_NE(boxart.out.find(" " + c.name + ": Ann ", first + 1), std::string::npos) << boxart.out;
   }
 }
 
@@ -312,7 +348,8 @@ TEST(GraphOutputTest, TheInteractiveConsoleWritesOneDocumentForItsStatements) {
 
 // With the interactive extras, \o sends graphs to a file: each destination gets a whole
 // document of its own, a file's ended when the results go elsewhere or the console ends (a file
-// opened again is a new document).
+// opened again is a new document). The persons of "m" are named by the schema that "p" showed
+// earlier in the session.
 TEST(GraphOutputTest, EachDestinationOfTheInteractiveConsoleGetsAWholeDocument) {
   const StandinServer server(scenario());
   ASSERT_TRUE(server.ok()) << server.failure();
@@ -330,7 +367,8 @@ TEST(GraphOutputTest, EachDestinationOfTheInteractiveConsoleGetsAWholeDocument) 
   EXPECT_EQ(read_graphml(run.out), json::array({elements_graph("g1", "name", "age"),
                                                 elements_graph("g2", "name", "age")}));
   for (const std::string_view file : {"graphs.xml", "last.xml"}) {
-    EXPECT_EQ(read_graphml(home.read_file(file)), json::array({elements_graph("g1", "1", "2")}))
+    EXPECT_EQ(read_graphml(home.read_file(file)),
+              json::array({elements_graph("g1", "name", "age")}))
         << file;
   }
 }

@@ -10,9 +10,12 @@
 
 #include "common.pb.h"
 #include "output/batch.h"
+#include "output/dot_graph.h"
 #include "output/dot_text.h"
 #include "output/graph_cells.h"
+#include "output/graph_text.h"
 #include "output/graphml_document.h"
+#include "output/property_names.h"
 #include "value/data_set.h"
 
 namespace zembrova::output {
@@ -268,6 +271,77 @@ TEST(GraphCellsTest, MessagePackCellsNameTheirPropertiesByTheSchemaOfTheResult) 
   graph.node_properties(0, texts);
   EXPECT_EQ(texts, (std::vector<std::string_view>{"Ann"}));
   EXPECT_EQ(graph.property_name(true, "person", 0), "name");
+}
+
+// The names a session keeps come from one statement's schema values and name the properties of
+// the next statements' graphs (in their DOT and GraphML texts), below the names a statement's
+// own schema gives; a later schema of a label replaces the names kept for it.
+TEST(GraphCellsTest, KeptNamesNameTheGraphsOfLaterStatements) {
+  common::EdgeSchemaMsg edge_schema;
+  edge_schema.set_edge_type_name("knows");
+  edge_schema.add_properties()->set_property_name("since");
+  const auto vertex_schema = [](std::vector<std::string> names) {
+    common::VertexSchemaMsg schema;
+    schema.set_vertex_type_name("person");
+    for (const std::string& name : names) schema.add_properties()->set_property_name(name);
+    return Value::make<ValueKind::VertexSchema>(schema);
+  };
+  const value::LabelMap labels = {{1, "person"}, {3, "knows"}};
+  PropertyNames kept;
+  {
+    value::DataSet schemas{{"s"}, {}};
+    schemas.rows.push_back({{vertex_schema({"nick", "years"})}, 0});
+    schemas.rows.push_back({{Value::make<ValueKind::EdgeSchema>(edge_schema)}, 0});
+    schemas.rows.push_back({{vertex_schema({"name", "age"})}, 0});
+    Graph graph(GraphBounds{}, &kept);
+    GraphCells(graph, &kept).add_batch(RecordBatch(schemas, labels));
+    // The statement's own first naming stays for its graph.
+    EXPECT_EQ(graph.property_name(true, "person", 0), "nick");
+  }
+  ASSERT_NE(kept.find(true, "person"), nullptr);
+  EXPECT_EQ(*kept.find(true, "person"), (std::vector<std::string>{"name", "age"}));
+  EXPECT_EQ(kept.find(false, "person"), nullptr);
+
+  value::Vertex vertex{record_key(7, 1),
+                       {Value::make<ValueKind::String>("Ann"), Value::make<ValueKind::Int32>(31),
+                        Value::make<ValueKind::Int32>(5)}};
+  value::Edge edge{{record_key(7, 1), record_key(8, 1), 3, 1, 0},
+                   {Value::make<ValueKind::Int32>(2015)}};
+  value::DataSet data{{"v", "e"}, {}};
+  data.rows.push_back({{Value::make<ValueKind::Vertex>(std::move(vertex)),
+                        Value::make<ValueKind::Edge>(std::move(edge))},
+                       0});
+  Graph later(GraphBounds{}, &kept);
+  GraphCells(later, &kept).add_batch(RecordBatch(data, labels));
+  const std::string dot = DotGraph().text(later);
+  EXPECT_NE(dot.find("name: Ann\\nage: 31\\n3: 5"), std::string::npos) << dot;
+  EXPECT_NE(dot.find("since: 2015"), std::string::npos) << dot;
+  const std::string graphml = graphml_text(later);
+  for (const char* key :
+       {"attr.name=\"name\"", "attr.name=\"age\"", "attr.name=\"3\"", "attr.name=\"since\""}) {
+    EXPECT_NE(graphml.find(key), std::string::npos) << key << "\n" << graphml;
+  }
+  // Without the kept names, the positions.
+  Graph alone;
+  GraphCells(alone).add_batch(RecordBatch(data, labels));
+  EXPECT_NE(DotGraph().text(alone).find("1: Ann\\n2: 31"), std::string::npos);
+}
+
+TEST(PropertyNamesTest, ALabelBeyondTheBoundIsNotKept) {
+  PropertyNames names;
+  for (std::size_t i = 0; i < PropertyNames::kMaxLabels; ++i) {
+    names.learn(true, "l" + std::to_string(i), {"a"});
+  }
+  names.learn(true, "one more", {"a"});
+  EXPECT_EQ(names.find(true, "one more"), nullptr);
+  // A label kept already takes new names; the other kind has room of its own.
+  names.learn(true, "l0", {"b"});
+  EXPECT_EQ(*names.find(true, "l0"), std::vector<std::string>{"b"});
+  names.learn(false, "one more", {"a"});
+  EXPECT_NE(names.find(false, "one more"), nullptr);
+  // Names larger than the byte bound are not kept.
+  names.learn(false, "huge", {std::string(PropertyNames::kMaxBytes, 'x')});
+  EXPECT_EQ(names.find(false, "huge"), nullptr);
 }
 
 }  // namespace

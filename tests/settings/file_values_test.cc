@@ -236,6 +236,41 @@ TEST_F(ResolveTest, FeedbackSwitches) {
   }
 }
 
+// The graph view reads a name in any case, the variable over the key; a wrong one is named with
+// its origin and the accepted names.
+TEST_F(ResolveTest, GraphView) {
+  const std::string required = "user = 'u'\npassword = 'p'\nendpoint = 'h:1'\nbatch_size = 5\n";
+  struct Case {
+    std::string key;
+    const char* variable;
+    std::string expected;
+  };
+  const std::vector<Case> cases = {
+      {"", nullptr, "auto"},
+      {"graph_view = 'text'", nullptr, "text"},
+      {"graph_view = 'Image'", nullptr, "image"},
+      {"graph_view = 'text'", "OFF", "off"},
+      {"graph_view = 'big'", nullptr,
+       "invalid graph_view \"big\" (accepted values: auto, image, text, off)"},
+      {"", "yes", "invalid ZEMBROVA_GRAPH_VIEW \"yes\" (accepted values: auto, image, text, off)"},
+  };
+  constexpr std::string_view kNames[] = {"auto", "image", "text", "off"};
+  const std::string path = (dir_.path() / "view.toml").string();
+  const tl::expected<ClientArgs, StartupEnding> args = parse({"--config-path", path});
+  ASSERT_TRUE(args);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.key);
+    write("view.toml", required + c.key + "\n");
+    SettingsEnvironment environment;
+    if (c.variable != nullptr) environment["ZEMBROVA_GRAPH_VIEW"] = c.variable;
+    const tl::expected<ClientConfig, StartupEnding> config =
+        resolved(*args, std::nullopt, environment);
+    const std::string got = config ? std::string(kNames[static_cast<int>(config->graph_view)])
+                                   : config.error().text.substr(0, config.error().text.size() - 1);
+    EXPECT_EQ(got, c.expected);
+  }
+}
+
 // A wrong format from the environment is reported before the file is looked at; one from the file
 // after the file's own endings.
 TEST_F(ResolveTest, WhenAWrongOutputFormatIsReported) {
