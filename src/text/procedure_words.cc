@@ -92,12 +92,9 @@ std::vector<ProcedureWords> find_procedure_words(std::string_view plain) {
         break;
       }
     }
-    if (words) {
-      found.push_back(*words);
-      at = words->end;
-    } else {
-      ++at;
-    }
+    // The next may begin inside this one: "CALL PROCREATE PROC" holds a call and a definition.
+    if (words) found.push_back(*words);
+    ++at;
   }
   return found;
 }

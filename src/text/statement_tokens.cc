@@ -23,6 +23,8 @@ constexpr std::array<std::string_view, 53> kKeywords = {
 };
 static_assert(std::is_sorted(kKeywords.begin(), kKeywords.end()));
 constexpr std::size_t kLongestKeyword = 8;
+static_assert(std::all_of(kKeywords.begin(), kKeywords.end(),
+                          [](std::string_view word) { return word.size() <= kLongestKeyword; }));
 
 // A word of at most kLongestKeyword bytes as one number, its bytes upper-cased, first byte
 // highest: keywords are looked up as numbers, much faster than as texts.
@@ -36,10 +38,7 @@ constexpr std::uint64_t packed_upper(std::string_view word) {
 
 constexpr std::array<std::uint64_t, kKeywords.size()> kPackedKeywords = [] {
   std::array<std::uint64_t, kKeywords.size()> packed{};
-  for (std::size_t i = 0; i < kKeywords.size(); ++i) {
-    if (kKeywords[i].size() > kLongestKeyword) throw "a keyword longer than kLongestKeyword";
-    packed[i] = packed_upper(kKeywords[i]);
-  }
+  for (std::size_t i = 0; i < kKeywords.size(); ++i) packed[i] = packed_upper(kKeywords[i]);
   return packed;  // in the keywords' order, as the first byte is the highest
 }();
 static_assert(std::is_sorted(kPackedKeywords.begin(), kPackedKeywords.end()));
@@ -196,10 +195,15 @@ class Tokenizer {
     while (next_words_ < procedure_words_.size() && procedure_words_[next_words_].end <= begin) {
       ++next_words_;
     }
-    if (next_words_ == procedure_words_.size()) return false;
-    const ProcedureWords& words = procedure_words_[next_words_];
-    return (begin < words.first_end && end > words.begin) ||
-           (begin < words.end && end > words.second_begin);
+    for (std::size_t i = next_words_;
+         i < procedure_words_.size() && procedure_words_[i].begin < end; ++i) {
+      const ProcedureWords& words = procedure_words_[i];
+      if ((begin < words.first_end && end > words.begin) ||
+          (begin < words.end && end > words.second_begin)) {
+        return true;
+      }
+    }
+    return false;
   }
 
   // The class of the word [begin, end) in plain text ending at `limit`.
