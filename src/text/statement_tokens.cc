@@ -98,8 +98,9 @@ std::size_t number_end(std::string_view text, std::size_t at, std::size_t limit)
     return digits_end(at + 2, true);
   }
   std::size_t end = digits_end(at, false);
-  if (end + 1 < limit && text[end] == '.' && is_digit(text[end + 1]))
+  if (end + 1 < limit && text[end] == '.' && is_digit(text[end + 1])) {
     end = digits_end(end + 1, false);
+  }
   if (end < limit && (text[end] | 0x20) == 'e') {
     std::size_t exponent = end + 1;
     if (exponent < limit && (text[exponent] == '+' || text[exponent] == '-')) ++exponent;
@@ -114,8 +115,8 @@ char partner_of(char close) { return close == ')' ? '(' : close == ']' ? '[' : '
 // text: the open brackets and the last two tokens other than blanks and comments.
 class Tokenizer {
  public:
-  explicit Tokenizer(std::string_view text)
-      : text_(text) {  // About one token in two bytes in statements of short words and blanks.
+  explicit Tokenizer(std::string_view text) : text_(text) {
+    // About one token in two bytes, in statements of short words and blanks.
     tokens_.reserve(text.size() / 2 + 8);
   }
 
