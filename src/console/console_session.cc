@@ -92,6 +92,7 @@ RunOutcome ConsoleSession::run(std::string_view statement, bool no_echo, Shown s
   last_result_.begin();
   // Completion and \gset are extras: without them no batch is looked at twice.
   if (interrupts) {
+    if (extras_.completer) extras_.completer->begin_result(statement);
     extras.seen = [this](const output::Batch& batch, const value::LabelMap& labels) {
       if (extras_.completer) extras_.completer->learn(batch, labels);
       last_result_.see(batch);
