@@ -85,9 +85,9 @@ TEST(CommandTableTest, OnlyQuitEndsTheConsole) {
 
 TEST(CommandTableTest, CompletionKnowsEachCommandsArgument) {
   EXPECT_EQ(command_names(),
-            (std::vector<std::string_view>{"\\?", "\\q", "\\x", "\\format", "\\pager", "\\o",
-                                           "\\i", "\\e", "\\set", "\\unset", "\\gset",
-                                           "\\conninfo", "\\timing", "\\repeat", "\\watch"}));
+            (std::vector<std::string_view>{"\\?", "\\q", "\\x", "\\format", "\\pager", "\\o", "\\i",
+                                           "\\e", "\\set", "\\unset", "\\gset", "\\conninfo",
+                                           "\\timing", "\\repeat", "\\watch"}));
   struct Case {
     std::string_view command;
     std::vector<std::string_view> words;

@@ -80,7 +80,7 @@ TEST_F(CompleterTest, OffersWhatFitsWhereTheWordStands) {
           {"MATCH (:", "p", {"person"}},
           {"MATCH (:", "P", {"Person"}},
           {"MATCH (:", "CI", {"city"}},  // none in the case typed: any case
-          // Edge labels after "[NAME:", "[:" and "-[:".
+                                         // Edge labels after "[NAME:", "[:" and "-[:".
           {"MATCH (a)-[:", "", {"knows", "likes"}},
           {"MATCH [k:", "l", {"likes"}},
           // Where no label fits, any name learnt.
