@@ -75,7 +75,8 @@ void check_learning(std::string_view encoded, std::string_view statement) {
   const output::ProtocolBatch batch(view);
   const console::RecentNames::Bounds small{.max_names = 8, .max_bytes = 96};
   console::SessionNames names(small);
-  console::learn_result(batch, {}, {}, names, {.rows = 4, .values = 64});
+  console::learn_result(batch, {}, console::statement_labels(statement), names,
+                        {.rows = 4, .values = 64});
   check_names(names, small);
 
   ProcManager procedures;

@@ -4,7 +4,6 @@
 #include <cctype>
 
 #include "console/commands.h"
-#include "console/result_names.h"
 #include "text/statement_tokens.h"
 #include "text/unicode.h"
 
@@ -53,13 +52,11 @@ void sort_once(std::vector<std::string>& words) {
 
 void Completer::begin_result(std::string_view statement) {
   statement_.assign(statement);
-  bindings_ = bound_labels(statement_);
-  std::stable_sort(bindings_.begin(), bindings_.end(),
-                   [](const Binding& a, const Binding& b) { return a.variable < b.variable; });
+  statement_labels_ = statement_labels(statement_);
 }
 
 void Completer::learn(const output::Batch& batch, const value::LabelMap& labels) {
-  learn_result(batch, labels, bindings_, names_);
+  learn_result(batch, labels, statement_labels_, names_);
 }
 
 std::vector<std::string> Completer::statement_names(const CompletionContext& context,

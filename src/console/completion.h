@@ -12,6 +12,7 @@
 #include "client/proc_manager.h"
 #include "console/completion_context.h"
 #include "console/completion_names.h"
+#include "console/result_names.h"
 #include "output/batch.h"
 #include "settings/client_config.h"
 #include "value/data_set.h"
@@ -30,7 +31,8 @@ class Completer {
   void set_earlier_lines(std::string_view lines) { earlier_lines_.assign(lines); }
 
   // Before the batches of `statement` are learnt: the labels it binds its variables to are those
-  // of the properties its columns name ("p.name" of "MATCH (p:person) RETURN p.name").
+  // of the properties its columns name ("p.name" and "name" of "MATCH (p:person) RETURN p.name";
+  // console/result_names.h).
   void begin_result(std::string_view statement);
   // Takes the names a result batch shows (console/result_names.h). The names of this session
   // kept are the most recent ones (RecentNames::kSessionBounds): a name seen again becomes the
@@ -74,9 +76,9 @@ class Completer {
   const ProcManager& procedures_;
   const ParamMap* params_ = nullptr;
   std::string earlier_lines_;
-  // The statement whose result is learnt, and its bindings sorted by variable.
+  // The statement whose result is learnt, and what it says of the result's names.
   std::string statement_;
-  std::vector<Binding> bindings_;
+  StatementLabels statement_labels_;
   SessionNames names_;
 };
 

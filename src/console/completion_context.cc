@@ -170,4 +170,17 @@ std::vector<Binding> bound_labels(std::string_view text) {
   return bindings;
 }
 
+std::vector<PropertyRead> property_reads(std::string_view text) {
+  const Tokens tokens{text, text::statement_tokens(text)};
+  std::vector<PropertyRead> reads;
+  for (std::size_t i = 2; i < tokens.all.size(); ++i) {
+    const Token& owner = tokens.all[i - 2];
+    if (tokens.all[i].kind == TokenKind::kProperty && is_word(owner.kind) &&
+        tokens.is(tokens.all[i - 1], ".")) {
+      reads.push_back({tokens.text_of(owner), tokens.text_of(tokens.all[i])});
+    }
+  }
+  return reads;
+}
+
 }  // namespace zembrova::console

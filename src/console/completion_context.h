@@ -46,4 +46,15 @@ struct Binding {
 // are into `text`.
 std::vector<Binding> bound_labels(std::string_view text);
 
+// A property a statement reads of a variable: "p.name".
+struct PropertyRead {
+  std::string_view variable;
+  std::string_view property;
+
+  friend bool operator==(const PropertyRead&, const PropertyRead&) = default;
+};
+
+// Every "NAME.PROPERTY" of the text, in its order. The views are into `text`.
+std::vector<PropertyRead> property_reads(std::string_view text);
+
 }  // namespace zembrova::console

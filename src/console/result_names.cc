@@ -119,15 +119,22 @@ class NameGatherer {
   std::size_t& budget_;
 };
 
-void learn_column(std::string_view column, std::span<const Binding> bound, SessionNames& names) {
+void learn_column(std::string_view column, const StatementLabels& statement, SessionNames& names) {
   names.add(NameKind::kOther, column);
   const std::size_t dot = column.rfind('.');
-  if (dot == std::string_view::npos) return;
+  if (dot == std::string_view::npos) {
+    const auto [first, last] =
+        std::equal_range(statement.properties.begin(), statement.properties.end(),
+                         StatementLabels::Property{column, {}},
+                         [](const auto& a, const auto& b) { return a.property < b.property; });
+    for (auto read = first; read != last; ++read) names.add_property(read->label, column);
+    return;
+  }
   const std::string_view owner = column.substr(0, dot);
   const std::string_view property = column.substr(dot + 1);
   const auto [first, last] =
-      std::equal_range(bound.begin(), bound.end(), Binding{owner, {}},
-                       [](const Binding& a, const Binding& b) { return a.variable < b.variable; });
+      std::equal_range(statement.bindings.begin(), statement.bindings.end(), Binding{owner, {}},
+                       [](const auto& a, const auto& b) { return a.variable < b.variable; });
   if (first == last) names.add_property({}, property);
   for (auto binding = first; binding != last; ++binding) {
     names.add_property(binding->label, property);
@@ -136,10 +143,28 @@ void learn_column(std::string_view column, std::span<const Binding> bound, Sessi
 
 }  // namespace
 
+StatementLabels statement_labels(std::string_view statement) {
+  StatementLabels labels;
+  labels.bindings = bound_labels(statement);
+  std::stable_sort(labels.bindings.begin(), labels.bindings.end(),
+                   [](const Binding& a, const Binding& b) { return a.variable < b.variable; });
+  for (const PropertyRead& read : property_reads(statement)) {
+    const auto [first, last] =
+        std::equal_range(labels.bindings.begin(), labels.bindings.end(), Binding{read.variable, {}},
+                         [](const auto& a, const auto& b) { return a.variable < b.variable; });
+    for (auto binding = first; binding != last; ++binding) {
+      labels.properties.push_back({read.property, binding->label});
+    }
+  }
+  std::stable_sort(labels.properties.begin(), labels.properties.end(),
+                   [](const auto& a, const auto& b) { return a.property < b.property; });
+  return labels;
+}
+
 void learn_result(const output::Batch& batch, const value::LabelMap& labels,
-                  std::span<const Binding> bound, SessionNames& names, const ResultScan& scan) {
+                  const StatementLabels& statement, SessionNames& names, const ResultScan& scan) {
   for (std::size_t column = 0; column < batch.column_count(); ++column) {
-    learn_column(batch.column_name(column), bound, names);
+    learn_column(batch.column_name(column), statement, names);
   }
   for (const auto& [id, label] : labels) names.add(NameKind::kOther, label);
   std::size_t budget = scan.values;

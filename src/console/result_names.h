@@ -5,7 +5,8 @@
 // sends, a batch costs a bounded number of steps.
 
 #include <cstddef>
-#include <span>
+#include <string_view>
+#include <vector>
 
 #include "console/completion_context.h"
 #include "console/completion_names.h"
@@ -25,10 +26,26 @@ struct ResultScan {
   std::size_t values = 64 * 1024;
 };
 
+// What the statement of a result says of the names its columns show. The views are into the
+// statement.
+struct StatementLabels {
+  // The labels the statement binds its variables to (bound_labels), sorted by variable.
+  std::vector<Binding> bindings;
+  // The properties the statement reads of its bound variables, each with the variable's label:
+  // "p.joined" with p bound to person gives {joined, person}. Sorted by property.
+  struct Property {
+    std::string_view property;
+    std::string_view label;
+  };
+  std::vector<Property> properties;
+};
+StatementLabels statement_labels(std::string_view statement);
+
 // Adds to `names` what `batch` shows:
 //   - each column name that is a name (as kOther), and the part after its last "." as a property
-//     of each label `bound` (sorted by variable) binds the part before it to ("p.name" of "MATCH
-//     (p:person)"), or of no label known;
+//     of each label the statement binds the part before it to ("p.name" of "MATCH (p:person)"),
+//     or of no label known; a column without "." that the statement reads as a property of a
+//     bound variable ("joined" of "MATCH (p:person) RETURN p.joined") as a property of its label;
 //   - the names of the label map (MessagePack results) as kOther: they may be vertex or edge
 //     labels;
 //   - the labels of vertices, edges and paths (their keys too) in the first `scan.rows` rows;
@@ -37,6 +54,7 @@ struct ResultScan {
 //     name (kOther).
 // Values beyond `scan.values` are passed over.
 void learn_result(const output::Batch& batch, const value::LabelMap& labels,
-                  std::span<const Binding> bound, SessionNames& names, const ResultScan& scan = {});
+                  const StatementLabels& statement, SessionNames& names,
+                  const ResultScan& scan = {});
 
 }  // namespace zembrova::console

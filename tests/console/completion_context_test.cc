@@ -88,5 +88,12 @@ TEST(CompletionContextTest, BindsThePatternVariableToItsLabels) {
   EXPECT_EQ(bound_labels("RETURN 'MATCH (p:person)'"), std::vector<Binding>{});
 }
 
+TEST(CompletionContextTest, FindsThePropertiesReadOfVariables) {
+  EXPECT_EQ(
+      property_reads("MATCH (p) WHERE p.age > 1 RETURN p.name AS n, q . x, 1.5, 'p.z', "
+                     "p.address.city, end.at"),
+      (std::vector<PropertyRead>{{"p", "age"}, {"p", "name"}, {"p", "address"}, {"end", "at"}}));
+}
+
 }  // namespace
 }  // namespace zembrova::console

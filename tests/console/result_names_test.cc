@@ -56,7 +56,8 @@ TEST(ResultNamesTest, LearnsLabelsAndTheirPropertiesFromSchemaValues) {
   EXPECT_EQ(sorted(names.properties_of("")), Names{});
 }
 
-// Ordinary results: the labels of vertices, edges and paths, the properties their columns name.
+// Ordinary results: the labels of vertices, edges and paths, and the properties their columns
+// name, of the labels the statement binds.
 TEST(ResultNamesTest, LearnsFromVerticesEdgesPathsAndColumns) {
   common::ValueMsg path;
   common::PathMsg* steps = path.mutable_valuepath();
@@ -64,22 +65,24 @@ TEST(ResultNamesTest, LearnsFromVerticesEdgesPathsAndColumns) {
   common::SubPathMsg* step = steps->add_sub_paths();
   *step->mutable_dst_vid() = testing::vid(2, "stop");
   step->mutable_eid()->set_label("goes");
-  const ProtocolRows rows({"a.name", "k", "b.age", "c.since", "x"},
+  const ProtocolRows rows({"a.name", "k", "b.age", "c.since", "x", "joined", "rank"},
                           {{text("Ann"), edge(1, "person", 2, "robot", "knows"),
                             array({vertex(3, "city"), text("label: fake")}), path, text("x")}});
   // "a" and "c" are bound, "b" is not.
-  const std::vector<Binding> bound = {{"a", "human"}, {"a", "person"}, {"c", "knows"}};
+  const StatementLabels statement = statement_labels(
+      "MATCH (a:human:person)-[c:knows]->(b) "
+      "RETURN a.name, k, b.age, c.since, x, a.joined AS joined, b.rank AS rank");
   SessionNames names;
-  learn_result(rows.batch(), {}, bound, names);
+  learn_result(rows.batch(), {}, statement, names);
 
   EXPECT_EQ(sorted(names.of_kind(NameKind::kVertexLabel)),
             (Names{"city", "person", "robot", "start", "stop"}));
   EXPECT_EQ(sorted(names.of_kind(NameKind::kEdgeLabel)), (Names{"goes", "knows"}));
-  EXPECT_EQ(sorted(names.properties_of("person")), Names{"name"});
-  EXPECT_EQ(sorted(names.properties_of("human")), Names{"name"});
+  EXPECT_EQ(sorted(names.properties_of("person")), (Names{"joined", "name"}));
+  EXPECT_EQ(sorted(names.properties_of("human")), (Names{"joined", "name"}));
   EXPECT_EQ(sorted(names.properties_of("knows")), Names{"since"});
   EXPECT_EQ(sorted(names.properties_of("")), Names{"age"});
-  EXPECT_EQ(sorted(names.of_kind(NameKind::kOther)), (Names{"k", "x"}));
+  EXPECT_EQ(sorted(names.of_kind(NameKind::kOther)), (Names{"joined", "k", "rank", "x"}));
 }
 
 // The MessagePack form: labels through the label map, which are names too.

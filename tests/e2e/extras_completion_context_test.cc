@@ -120,6 +120,7 @@ TEST_F(CompletionContextTest, CompletesByContextAfterOrdinaryResults) {
   run("MATCH (a:person)-[k:knows]->(b:person) RETURN a.name, k, b.name;");
   run("MATCH (c:city) RETURN c.name, c;");
   run("MATCH (a)-[e]->(b) RETURN a, e, b;");
+  run("MATCH (p:person) RETURN p.name, p.joined, p.balance, p.profile, p.member_id;");
   run("\\set limit 3");
   run("CREATE PROC tally BEGIN RETURN 5; END;");
   expect_listing("MATCH (x:\t\t", {"city", "person"});
@@ -127,14 +128,20 @@ TEST_F(CompletionContextTest, CompletesByContextAfterOrdinaryResults) {
   drop();
   expect_listing("MATCH (x)-[x:\t\t", {"knows", "lives_in"});
   drop();
+  // The columns named the properties of the label the statement bound: person's are not city's.
+  expect_listing("MATCH (x:person) RETURN x.\t\t",
+                 {"balance", "joined", "member_id", "name", "profile"});
+  drop();
   expect_shown("MATCH (x:ci\t) RETURN x.\t", "x.name");
   run(" LIMIT $li\t;");
   expect_shown("CALL PROC ta\t", "TALLY");
   run(";");
-  EXPECT_EQ(quit(), (std::vector<std::string>{
-                        "MATCH (a:person)-[k:knows]->(b:person) RETURN a.name, k, b.name;",
-                        "MATCH (c:city) RETURN c.name, c;", "MATCH (a)-[e]->(b) RETURN a, e, b;",
-                        "MATCH (x:city ) RETURN x.name  LIMIT $limit ;", "RETURN 5"}));
+  EXPECT_EQ(quit(),
+            (std::vector<std::string>{
+                "MATCH (a:person)-[k:knows]->(b:person) RETURN a.name, k, b.name;",
+                "MATCH (c:city) RETURN c.name, c;", "MATCH (a)-[e]->(b) RETURN a, e, b;",
+                "MATCH (p:person) RETURN p.name, p.joined, p.balance, p.profile, p.member_id;",
+                "MATCH (x:city ) RETURN x.name  LIMIT $limit ;", "RETURN 5"}));
 }
 
 }  // namespace
