@@ -40,18 +40,24 @@ std::optional<std::size_t> last_word(std::span<const Token> tokens, std::size_t 
   return std::nullopt;
 }
 
+// The opening bracket of a closing one.
+char opening_of(char close) { return close == ')' ? '(' : close == ']' ? '[' : '{'; }
+
+// Keeps the brackets open over the tokens as the statement tokens do: a closing bracket without
+// its opening one closes nothing.
+void follow_brackets(const Tokens& tokens, const Token& token, std::string& open) {
+  if (token.kind == TokenKind::kOpen) {
+    open += tokens.text_of(token).front();
+  } else if (token.kind == TokenKind::kClose && !open.empty() &&
+             open.back() == opening_of(tokens.text_of(token).front())) {
+    open.pop_back();
+  }
+}
+
 // The innermost bracket still open before token `end`: '(', '[' or '{', or 0 for none.
 char open_bracket(const Tokens& tokens, std::span<const Token> statement, std::size_t end) {
   std::string open;
-  for (std::size_t i = 0; i < end; ++i) {
-    if (statement[i].kind == TokenKind::kOpen) {
-      open += tokens.text_of(statement[i]).front();
-    } else if (statement[i].kind == TokenKind::kClose && !open.empty()) {
-      // As the tokens take it: a closing bracket without its opening one closes nothing.
-      const char close = tokens.text_of(statement[i]).front();
-      if (open.back() == (close == ')' ? '(' : close == ']' ? '[' : '{')) open.pop_back();
-    }
-  }
+  for (const Token& token : statement.first(end)) follow_brackets(tokens, token, open);
   return open.empty() ? '\0' : open.back();
 }
 
@@ -96,15 +102,47 @@ CompletionContext label_context(const Tokens& tokens, std::span<const Token> sta
   return {};
 }
 
+// The labels bound over `range`: each label with the variable of the innermost pattern open, the
+// word just after its "(" or "[".
+std::vector<Binding> bindings_in(const Tokens& tokens, std::span<const Token> range) {
+  std::string open;  // the brackets open
+  // The variables of the brackets open, empty for none (a map has none).
+  std::vector<std::string_view> variables;
+  bool looking = false;  // for the word after an opening bracket
+  std::vector<Binding> bindings;
+  for (const Token& token : range) {
+    if (token.kind == TokenKind::kSpace) continue;
+    if (looking) {
+      looking = false;
+      if (is_word(token.kind)) {
+        variables.back() = tokens.text_of(token);
+        continue;
+      }
+    }
+    const std::size_t depth = open.size();
+    follow_brackets(tokens, token, open);
+    if (open.size() > depth) {
+      variables.emplace_back();
+      looking = open.back() != '{';
+    } else if (open.size() < depth) {
+      variables.pop_back();
+    } else if ((token.kind == TokenKind::kLabel || token.kind == TokenKind::kEdgeLabel) &&
+               !variables.empty() && !variables.back().empty()) {
+      bindings.push_back({variables.back(), tokens.text_of(token)});
+    }
+  }
+  return bindings;
+}
+
 }  // namespace
 
 CompletionContext completion_context(std::string_view text) {
   const Tokens tokens{text, text::statement_tokens(text)};
   if (tokens.all.empty()) return {};
   const Token& end = tokens.all.back();
-  const bool in_line_comment = end.kind == TokenKind::kComment &&
-                               tokens.text_of(end).starts_with("//") &&
-                               tokens.text_of(end).find('\n') == std::string_view::npos;
+  // A "//" comment ends before its line feed: the text ends inside it.
+  const bool in_line_comment =
+      end.kind == TokenKind::kComment && tokens.text_of(end).starts_with("//");
   if (!end.closed || in_line_comment) return {CompletionContext::Kind::kNothing};
 
   const std::span<const Token> statement = last_statement(tokens);
@@ -122,7 +160,7 @@ CompletionContext completion_context(std::string_view text) {
     if (!is_word(owner.kind)) return {};
     CompletionContext context{CompletionContext::Kind::kProperties};
     const std::string_view variable = tokens.text_of(owner);
-    for (const Binding& binding : bound_labels(text.substr(statement.front().begin))) {
+    for (const Binding& binding : bindings_in(tokens, statement)) {
       if (binding.variable == variable) context.labels.push_back(binding.label);
     }
     return context;
@@ -133,41 +171,7 @@ CompletionContext completion_context(std::string_view text) {
 
 std::vector<Binding> bound_labels(std::string_view text) {
   const Tokens tokens{text, text::statement_tokens(text)};
-  // The patterns open at a token: each with its variable, once found.
-  struct Pattern {
-    std::string_view variable;
-    bool looking = true;  // until its first token that is not blank
-  };
-  std::vector<Pattern> open;
-  std::vector<Binding> bindings;
-  for (const Token& token : tokens.all) {
-    if (token.kind == TokenKind::kSpace) continue;
-    if (!open.empty() && open.back().looking) {
-      open.back().looking = false;
-      if (is_word(token.kind)) {
-        open.back().variable = tokens.text_of(token);
-        continue;
-      }
-    }
-    switch (token.kind) {
-      case TokenKind::kOpen:
-        // A map ("{name: 1}") has no variable.
-        open.push_back({.variable = {}, .looking = tokens.text_of(token) != "{"});
-        break;
-      case TokenKind::kClose:
-        if (!open.empty()) open.pop_back();
-        break;
-      case TokenKind::kLabel:
-      case TokenKind::kEdgeLabel:
-        if (!open.empty() && !open.back().variable.empty()) {
-          bindings.push_back({open.back().variable, tokens.text_of(token)});
-        }
-        break;
-      default:
-        break;
-    }
-  }
-  return bindings;
+  return bindings_in(tokens, tokens.all);
 }
 
 std::vector<PropertyRead> property_reads(std::string_view text) {

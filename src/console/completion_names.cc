@@ -54,18 +54,18 @@ void RecentNames::add(std::string_view name) {
 void SessionNames::add(NameKind kind, std::string_view name) {
   if (kind == NameKind::kProperty) return add_property({}, name);
   if (!is_name(name)) return;
-  std::string stored(1, static_cast<char>(kind));
-  stored += name;
-  names_.add(stored);
+  key_.assign(1, static_cast<char>(kind));
+  key_ += name;
+  names_.add(key_);
 }
 
 void SessionNames::add_property(std::string_view label, std::string_view property) {
   if (!is_name(property) || (!label.empty() && !is_name(label))) return;
-  std::string stored(1, static_cast<char>(NameKind::kProperty));
-  stored += label;
-  stored += kLabelEnd;
-  stored += property;
-  names_.add(stored);
+  key_.assign(1, static_cast<char>(NameKind::kProperty));
+  key_ += label;
+  key_ += kLabelEnd;
+  key_ += property;
+  names_.add(key_);
 }
 
 std::vector<std::string_view> SessionNames::of_kind(NameKind kind) const {

@@ -88,6 +88,8 @@ class SessionNames {
 
  private:
   RecentNames names_;
+  // The entry being added, its buffer kept from name to name.
+  std::string key_;
 };
 
 }  // namespace zembrova::console

@@ -86,6 +86,8 @@ TEST(CompletionContextTest, BindsThePatternVariableToItsLabels) {
   EXPECT_EQ(bound_labels("MATCH (p:person {name: 'x'}), ({x: 1})"),
             (std::vector<Binding>{{"p", "person"}}));
   EXPECT_EQ(bound_labels("RETURN 'MATCH (p:person)'"), std::vector<Binding>{});
+  // A closing bracket without its opening one closes nothing.
+  EXPECT_EQ(bound_labels("MATCH (p] :x)"), (std::vector<Binding>{{"p", "x"}}));
 }
 
 TEST(CompletionContextTest, FindsThePropertiesReadOfVariables) {
