@@ -1,6 +1,7 @@
 #include "console/result_names.h"
 
 #include <algorithm>
+#include <span>
 #include <string_view>
 
 #include "output/value_walk.h"
@@ -11,7 +12,7 @@ namespace {
 // The visitor that adds the names a value shows, while its budget of values lasts.
 class NameGatherer {
  public:
-  NameGatherer(SessionNames& names, std::size_t& budget) : names_(names), budget_(budget) {}
+  NameGatherer(SessionNames& names, std::size_t budget) : names_(names), budget_(budget) {}
 
   // Whether one more value may be visited; counts it.
   bool take() {
@@ -116,8 +117,17 @@ class NameGatherer {
   }
 
   SessionNames& names_;
-  std::size_t& budget_;
+  std::size_t budget_;
 };
+
+bool by_variable(const Binding& a, const Binding& b) { return a.variable < b.variable; }
+
+// The bindings of `variable` among bindings sorted by variable.
+std::span<const Binding> bindings_of(std::span<const Binding> sorted, std::string_view variable) {
+  const auto [first, last] =
+      std::equal_range(sorted.begin(), sorted.end(), Binding{variable, {}}, by_variable);
+  return {first, last};
+}
 
 void learn_column(std::string_view column, const StatementLabels& statement, SessionNames& names) {
   names.add(NameKind::kOther, column);
@@ -132,13 +142,9 @@ void learn_column(std::string_view column, const StatementLabels& statement, Ses
   }
   const std::string_view owner = column.substr(0, dot);
   const std::string_view property = column.substr(dot + 1);
-  const auto [first, last] =
-      std::equal_range(statement.bindings.begin(), statement.bindings.end(), Binding{owner, {}},
-                       [](const auto& a, const auto& b) { return a.variable < b.variable; });
-  if (first == last) names.add_property({}, property);
-  for (auto binding = first; binding != last; ++binding) {
-    names.add_property(binding->label, property);
-  }
+  const std::span<const Binding> bound = bindings_of(statement.bindings, owner);
+  if (bound.empty()) names.add_property({}, property);
+  for (const Binding& binding : bound) names.add_property(binding.label, property);
 }
 
 }  // namespace
@@ -146,14 +152,10 @@ void learn_column(std::string_view column, const StatementLabels& statement, Ses
 StatementLabels statement_labels(std::string_view statement) {
   StatementLabels labels;
   labels.bindings = bound_labels(statement);
-  std::stable_sort(labels.bindings.begin(), labels.bindings.end(),
-                   [](const Binding& a, const Binding& b) { return a.variable < b.variable; });
+  std::stable_sort(labels.bindings.begin(), labels.bindings.end(), by_variable);
   for (const PropertyRead& read : property_reads(statement)) {
-    const auto [first, last] =
-        std::equal_range(labels.bindings.begin(), labels.bindings.end(), Binding{read.variable, {}},
-                         [](const auto& a, const auto& b) { return a.variable < b.variable; });
-    for (auto binding = first; binding != last; ++binding) {
-      labels.properties.push_back({read.property, binding->label});
+    for (const Binding& binding : bindings_of(labels.bindings, read.variable)) {
+      labels.properties.push_back({read.property, binding.label});
     }
   }
   std::stable_sort(labels.properties.begin(), labels.properties.end(),
@@ -167,8 +169,7 @@ void learn_result(const output::Batch& batch, const value::LabelMap& labels,
     learn_column(batch.column_name(column), statement, names);
   }
   for (const auto& [id, label] : labels) names.add(NameKind::kOther, label);
-  std::size_t budget = scan.values;
-  NameGatherer gatherer(names, budget);
+  NameGatherer gatherer(names, scan.values);
   const std::size_t rows = std::min(batch.row_count(), scan.rows);
   for (std::size_t row = 0; row < rows; ++row) {
     for (std::size_t cell = 0; cell < batch.cell_count(row); ++cell) {
