@@ -21,6 +21,7 @@ using testing::ProcessResult;
 using testing::PtyProcess;
 using testing::queries_seen;
 using testing::StandinServer;
+using testing::wait_for_requests;
 
 std::string demo_scenario() {
   std::ifstream file(std::string(ZEMBROVA_SOURCE_DIR) + "/tools/standin/demo.json");
@@ -38,10 +39,18 @@ class CompletionContextTest : public ExtrasConsole {
     ready_for(kStatusPrompt);
   }
 
-  // Types `keys` and Enter, and waits until the editor reads the next line with `prompt`.
-  void run(const std::string& keys, std::string_view prompt = kStatusPrompt) {
+  // What an entry sends: the statements sent so far are counted, so that a completion after
+  // them can tell a request of its own.
+  enum class Sends { kOneStatement, kNothing };
+
+  // Types `keys` and Enter, and waits until the editor reads the next line with `prompt` and the
+  // server has recorded the statements sent.
+  void run(const std::string& keys, Sends sends = Sends::kOneStatement,
+           std::string_view prompt = kStatusPrompt) {
     console_->type(keys + "\r");
     ready_for(prompt);
+    if (sends == Sends::kOneStatement) ++statements_;
+    ASSERT_TRUE(wait_for_requests(server_, "Query", statements_)) << console_->output();
   }
   // Drops the statement being typed (Ctrl+C).
   void drop() {
@@ -54,27 +63,37 @@ class CompletionContextTest : public ExtrasConsole {
   }
 
   // Types `keys`, which end in Tab Tab, and expects readline's listing of `words` (sorted, each
-  // once, in one row of columns: none is typed in `keys`); the server has had no request
-  // meanwhile.
+  // once, in one row of columns); the server has had no request meanwhile. The words may also
+  // show before the listing (in a hint from the history, say): the row is looked for line by
+  // line.
   void expect_listing(const std::string& keys, const std::vector<std::string>& words) {
     const std::size_t requests = server_.requests().size();
     const std::size_t from = console_->output().size();
     console_->type(keys);
-    ASSERT_TRUE(console_->wait_for(words.back(), kExtrasWait)) << keys << console_->output();
-    ASSERT_TRUE(console_->wait_for("\n", kExtrasWait)) << keys << console_->output();
     std::string row = "\n";
     for (const std::string& word : words) row += word + (&word == &words.back() ? " *\r\n" : " +");
-    const std::string shown = console_->output().substr(from);
-    EXPECT_TRUE(std::regex_search(shown, std::regex(row))) << keys << "\n" << shown;
+    const std::regex listing(row);
+    while (!std::regex_search(console_->output().substr(from), listing)) {
+      ASSERT_TRUE(console_->wait_for("\n", kExtrasWait)) << keys << console_->output().substr(from);
+    }
     EXPECT_EQ(server_.requests().size(), requests) << keys;
   }
 
-  // Types `keys` (with Tabs) and waits until the terminal shows `shown`; the server has had no
-  // request meanwhile.
+  // Types `keys` (with Tabs) and waits until the line drawn shows `shown`, whatever control
+  // sequences (colours, cursor moves) the drawing puts between its characters; the server has
+  // had no request meanwhile. Each time the last character of `shown` is drawn, the drawing is
+  // looked at again.
   void expect_shown(const std::string& keys, const std::string& shown) {
+    static const std::regex controls("\x1b\\[[0-9;?]*[A-Za-z]|\r");
     const std::size_t requests = server_.requests().size();
+    const std::size_t from = console_->output().size();
     console_->type(keys);
-    ASSERT_TRUE(console_->wait_for(shown, kExtrasWait)) << keys << "\n" << console_->output();
+    while (std::regex_replace(console_->output().substr(from), controls, "").find(shown) ==
+           std::string::npos) {
+      ASSERT_TRUE(console_->wait_for(shown.substr(shown.size() - 1), kExtrasWait))
+          << keys << "\n"
+          << console_->output().substr(from);
+    }
     EXPECT_EQ(server_.requests().size(), requests) << keys;
   }
 
@@ -88,6 +107,7 @@ class CompletionContextTest : public ExtrasConsole {
 
   StandinServer server_{demo_scenario()};
   std::unique_ptr<PtyProcess> console_;
+  std::size_t statements_ = 0;
 };
 
 // SHOW SCHEMA names every label and its properties at once.
@@ -99,7 +119,7 @@ TEST_F(CompletionContextTest, CompletesByContextAfterShowSchema) {
   expect_shown("a\t", "age");
   run(";");
   // The same over two lines: the first line binds c.
-  run("MATCH (c:ci\t)", "-> ");
+  run("MATCH (c:ci\t)", Sends::kNothing, "-> ");
   expect_listing("RETURN c.\t\t", {"name", "population"});
   expect_shown("po\t", "population");
   run(";");
@@ -121,8 +141,8 @@ TEST_F(CompletionContextTest, CompletesByContextAfterOrdinaryResults) {
   run("MATCH (c:city) RETURN c.name, c;");
   run("MATCH (a)-[e]->(b) RETURN a, e, b;");
   run("MATCH (p:person) RETURN p.name, p.joined, p.balance, p.profile, p.member_id;");
-  run("\\set limit 3");
-  run("CREATE PROC tally BEGIN RETURN 5; END;");
+  run("\\set limit 3", Sends::kNothing);
+  run("CREATE PROC tally BEGIN RETURN 5; END;", Sends::kNothing);
   expect_listing("MATCH (x:\t\t", {"city", "person"});
   expect_listing(")-[:\t\t", {"knows", "lives_in"});
   drop();
