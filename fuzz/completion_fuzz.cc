@@ -1,54 +1,30 @@
-// The completion learner: the input as a cell text, and its lines as the column names and cells
-// of a batch. The scan finds what the regular expression of its meaning finds (on inputs short
-// enough for one), within its bounds; the store of recent names follows a plain list of them;
-// everything learnt is offered.
+// Tab completion: the input up to its first NUL byte as the statement text before the cursor
+// (its last line the cursor's, the lines before it the earlier lines), the rest as an encoded
+// DataSetMsg (a result batch as a server sends it). Learning keeps only names, within the
+// store's bounds, and offers every label it learnt; completion gives sorted words, each once,
+// that begin with the word typed; the store of recent names follows a plain list of them.
 #include <algorithm>
 #include <cstdint>
-#include <regex>
 #include <string>
 #include <vector>
 
+#include "common.pb.h"
 #include "console/completion.h"
+#include "console/completion_context.h"
 #include "console/completion_names.h"
+#include "console/result_names.h"
+#include "output/batch.h"
+#include "protocol/result_view.h"
 #include "support/finding.h"
-#include "support/text_batch.h"
+#include "text/unicode.h"
 
 namespace {
 
 using namespace zembrova;
-using console::NameScan;
 using fuzz::expect;
 
-// The names of the regular expression, limited as `scan` limits them. std::regex recurses for
-// every character of a match: only short cells are given to it.
-std::vector<std::string_view> names_by_regex(std::string_view cell, const NameScan& scan) {
-  static const std::regex shown(R"((?:label: |_name: "|\bname: ")([A-Za-z_][A-Za-z0-9_]*))");
-  std::vector<std::string_view> names;
-  for (auto match = std::cregex_iterator(cell.data(), cell.data() + cell.size(), shown);
-       match != std::cregex_iterator(); ++match) {
-    const auto& name = (*match)[1];
-    if (static_cast<std::size_t>(match->position()) < scan.scanned_bytes &&
-        static_cast<std::size_t>(name.length()) <= scan.max_name_length) {
-      names.emplace_back(name.first, static_cast<std::size_t>(name.length()));
-    }
-  }
-  return names;
-}
-
-void check_scan(std::string_view cell) {
-  constexpr std::size_t kRegexCell = 512;
-  const NameScan small{.scanned_bytes = 40, .max_name_length = 6};
-  for (const NameScan& scan : {NameScan{}, small}) {
-    const std::vector<std::string_view> names = console::shown_names(cell, scan);
-    for (std::string_view name : names) {
-      expect(console::is_name(name, scan.max_name_length), "a name that is no short identifier");
-      expect(name.data() >= cell.data() && name.data() + name.size() <= cell.data() + cell.size(),
-             "a name outside the cell");
-    }
-    if (cell.size() <= kRegexCell) {
-      expect(names == names_by_regex(cell, scan), "the scan differs from the regular expression");
-    }
-  }
+bool within(std::string_view part, std::string_view text) {
+  return part.data() >= text.data() && part.data() + part.size() <= text.data() + text.size();
 }
 
 // The most recent of the words of `text` (cut at blanks and line feeds), added in turn, by a plain
@@ -82,28 +58,76 @@ void check_recent_names(std::string_view text) {
   }
 }
 
-// A batch of the input's lines as columns and as the cells of a row, then the whole input as a
-// cell: each name found is offered, as long as there are fewer names than the completer keeps
-// (which 16 KiB of input cannot exceed).
-void check_completer(std::string_view input) {
-  std::vector<std::string> lines;
-  for (std::size_t start = 0; start <= input.size();) {
-    const std::size_t end = std::min(input.find('\n', start), input.size());
-    lines.emplace_back(input.substr(start, end - start));
-    start = end + 1;
-  }
+void check_names(const console::SessionNames& names, const console::RecentNames::Bounds& bounds) {
+  expect(names.store().oldest_first().size() <= bounds.max_names, "more names than the bound");
+  expect(names.store().bytes() <= bounds.max_bytes, "more bytes of names than the bound");
+  for (std::string_view name : names.all()) expect(console::is_name(name), "a name that is none");
+}
+
+// Learns the batch into a small store and into a completer; each vertex and edge label the
+// completer learnt is offered where a label of its kind goes.
+void check_learning(std::string_view encoded, std::string_view statement) {
+  common::DataSetMsg message;
+  if (!message.ParseFromArray(encoded.data(), static_cast<int>(encoded.size()))) return;
+  const std::string bytes = message.SerializeAsString();
+  protocol::DataSetView view;
+  view.add(bytes);
+  const output::ProtocolBatch batch(view);
+  const console::RecentNames::Bounds small{.max_names = 8, .max_bytes = 96};
+  console::SessionNames names(small);
+  console::learn_result(batch, {}, console::statement_labels(statement), names,
+                        {.rows = 4, .values = 64});
+  check_names(names, small);
+
   ProcManager procedures;
   console::Completer completer(procedures);
-  completer.learn(testing::TextBatch(lines, {lines, {std::string(input)}}), {});
-  if (input.size() > 16 * 1024) return;
-  for (const std::string& line : lines) {
-    std::vector<std::string_view> names = console::shown_names(line);
-    if (console::is_name(line, NameScan{}.max_name_length)) names.emplace_back(line);
-    for (std::string_view name : names) {
-      const std::vector<std::string> offered = completer.complete("MATCH (n:", name).words;
-      expect(std::find(offered.begin(), offered.end(), name) != offered.end(),
-             "a name learnt is not offered");
-    }
+  completer.begin_result(statement);
+  completer.learn(batch, {});
+  console::SessionNames all;
+  console::learn_result(batch, {}, {}, all);
+  check_names(all, console::RecentNames::kSessionBounds);
+  const auto offered = [&completer](std::string_view before, std::string_view name) {
+    const std::vector<std::string> words = completer.complete(before, name).words;
+    return std::find(words.begin(), words.end(), name) != words.end();
+  };
+  for (std::string_view label : all.of_kind(console::NameKind::kVertexLabel)) {
+    expect(offered("MATCH (n:", label), "a vertex label learnt is not offered");
+  }
+  for (std::string_view label : all.of_kind(console::NameKind::kEdgeLabel)) {
+    expect(offered("MATCH ()-[:", label), "an edge label learnt is not offered");
+  }
+}
+
+void check_completion(std::string_view statement) {
+  for (const console::Binding& binding : console::bound_labels(statement)) {
+    expect(!binding.variable.empty() && !binding.label.empty(), "an empty binding");
+    expect(within(binding.variable, statement) && within(binding.label, statement),
+           "a binding outside the text");
+  }
+  for (std::string_view label : console::completion_context(statement).labels) {
+    expect(within(label, statement), "a label outside the text");
+  }
+  // The cursor's line after the earlier lines, its word from the last word break.
+  const std::size_t line_start = statement.rfind('\n');
+  const std::string_view earlier =
+      line_start == std::string_view::npos ? std::string_view() : statement.substr(0, line_start);
+  const std::string_view line =
+      line_start == std::string_view::npos ? statement : statement.substr(line_start + 1);
+  const std::size_t word_start = line.find_last_of(console::Completer::word_breaks(line));
+  const std::size_t start = word_start == std::string_view::npos ? 0 : word_start + 1;
+  ProcManager procedures;
+  procedures.insert("TALLY", "RETURN 1;");
+  console::Completer completer(procedures);
+  completer.set_earlier_lines(earlier);
+  const console::Completer::Completion completion =
+      completer.complete(line.substr(0, start), line.substr(start));
+  const std::vector<std::string>& words = completion.words;
+  expect(std::adjacent_find(words.begin(), words.end(), std::greater_equal<>()) == words.end(),
+         "the words are not sorted, each once");
+  for (const std::string& word : words) {
+    expect(text::equal_ignoring_ascii_case(std::string_view(word).substr(0, line.size() - start),
+                                           line.substr(start)),
+           "a word that does not begin with the word typed");
   }
 }
 
@@ -111,8 +135,10 @@ void check_completer(std::string_view input) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view input(reinterpret_cast<const char*>(data), size);
-  check_scan(input);
-  check_recent_names(input);
-  check_completer(input);
+  const std::size_t nul = std::min(input.find('\0'), input.size());
+  const std::string_view statement = input.substr(0, nul);
+  check_recent_names(statement);
+  check_completion(statement);
+  if (nul < input.size()) check_learning(input.substr(nul + 1), statement);
   return 0;
 }

@@ -19,6 +19,7 @@
 #include "protocol/decode.h"
 #include "query.pb.h"
 #include "support/rmp_writer.h"
+#include "support/value_messages.h"
 #include "value/decimal.h"
 #include "value/json_value.h"
 
@@ -371,12 +372,31 @@ void text_seeds() {
   write("procedures", "comments_and_case",
         "create proc p beg\xc4\xb1n return /* end; */ 1; // begin\nEnD;");
 
-  // Cell texts as the console shows them, and column names.
-  write("completion", "elements",
-        "eid: [src: [id: 1, label: person], dest: [id: 2, label: person], label: knows, _rank: 0]"
-        "\nvid: [id: 7, label: caf\xc3\xa9]\np.nickname\nname: \"x\", 9name: \"y\"\n");
+  // A statement before the cursor, then after a NUL byte a result batch: SHOW SCHEMA, and
+  // vertices, edges and a path.
+  const auto batch = [](std::initializer_list<std::string> columns,
+                        std::initializer_list<common::ValueMsg> cells) {
+    common::DataSetMsg data;
+    for (const std::string& column : columns) data.add_header(column);
+    common::ArrayMsg* row = data.add_row();
+    for (const common::ValueMsg& cell : cells) *row->add_value() = cell;
+    return data.SerializeAsString();
+  };
+  using namespace zembrova::testing;
   write("completion", "schema",
-        "GraphMsg {\n    graph_name: \"social\",\n    name: \"g1\",\n}\nlabel: label: x\n");
+        std::string("MATCH (p:person) RETURN p.") + '\0' +
+            batch({"name", "definition"},
+                  {graph_schema("social"), vertex_schema("person", {"name", "age"}),
+                   edge_schema("knows", {"since"}, "person", "city")}));
+  common::ValueMsg path;
+  *path.mutable_valuepath()->mutable_src_vid() = vid(1, "start");
+  path.mutable_valuepath()->add_sub_paths()->mutable_eid()->set_label("goes");
+  write("completion", "elements",
+        std::string("\nMATCH (a:person)-[k:knows|likes]->(b)\nRETURN a.name, k, $lim") + '\0' +
+            batch({"a.name", "k", "p"},
+                  {vertex(1, "person"), edge(1, "person", 2, "caf\xc3\xa9", "knows"),
+                   array({path, text("label: x")})}));
+  write("completion", "inside", "CALL PROC T\nRETURN 'a // b\n");
 
   // Arguments after the program path, each ended by a NUL byte as the target cuts them.
   const auto arguments = [](std::initializer_list<std::string_view> list) {

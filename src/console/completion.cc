@@ -1,28 +1,14 @@
 #include "console/completion.h"
 
 #include <algorithm>
-#include <array>
 #include <cctype>
 
 #include "console/commands.h"
+#include "text/statement_tokens.h"
 #include "text/unicode.h"
 
 namespace zembrova::console {
 namespace {
-
-// The console's own statement words and the common words of the query language.
-constexpr std::array<std::string_view, 46> kStatementWords = {
-    "AND",    "AS",     "ASC",    "BEGIN",  "BY",       "CALL", "CASE",  "COUNT",
-    "CREATE", "DELETE", "DESC",   "DETACH", "DISTINCT", "DROP", "ELSE",  "END",
-    "EXISTS", "FALSE",  "IN",     "INDEX",  "INSERT",   "IS",   "LIMIT", "MATCH",
-    "MERGE",  "NOT",    "NULL",   "ON",     "OPTIONAL", "OR",   "ORDER", "PROC",
-    "REMOVE", "RETURN", "SCHEMA", "SET",    "SHOW",     "SKIP", "THEN",  "TRUE",
-    "UNION",  "UNWIND", "USE",    "WHEN",   "WHERE",    "WITH",
-};
-
-// The result rows looked at for names: enough for the names a result shows, without going
-// through a large result twice.
-constexpr std::size_t kRowsLearnt = 64;
 
 bool starts_with_ignoring_case(std::string_view text, std::string_view prefix) {
   return text.size() >= prefix.size() &&
@@ -41,30 +27,65 @@ std::string_view command_of(std::string_view line) {
   return line.substr(0, line.find_first_of(" \t"));
 }
 
+// The names that begin with `word` in its case, or when none does those that begin with it in
+// any case.
+std::vector<std::string> matching(const std::vector<std::string_view>& names,
+                                  std::string_view word) {
+  std::vector<std::string> found;
+  for (std::string_view name : names) {
+    if (name.starts_with(word)) found.emplace_back(name);
+  }
+  if (found.empty()) {
+    for (std::string_view name : names) {
+      if (starts_with_ignoring_case(name, word)) found.emplace_back(name);
+    }
+  }
+  return found;
+}
+
+void sort_once(std::vector<std::string>& words) {
+  std::sort(words.begin(), words.end());
+  words.erase(std::unique(words.begin(), words.end()), words.end());
+}
+
 }  // namespace
 
-void Completer::learn_name(std::string_view name) {
-  if (is_name(name, NameScan{}.max_name_length)) names_.add(name);
+void Completer::begin_result(std::string_view statement) {
+  statement_.assign(statement);
+  statement_labels_ = statement_labels(statement_);
 }
 
 void Completer::learn(const output::Batch& batch, const value::LabelMap& labels) {
-  for (std::size_t column = 0; column < batch.column_count(); ++column) {
-    const std::string_view name = batch.column_name(column);
-    learn_name(name);
-    if (const std::size_t dot = name.rfind('.'); dot != std::string_view::npos) {
-      learn_name(name.substr(dot + 1));
+  learn_result(batch, labels, statement_labels_, names_);
+}
+
+std::vector<std::string> Completer::statement_names(const CompletionContext& context,
+                                                    std::string_view word) const {
+  using Context = CompletionContext::Kind;
+  std::vector<std::string> names;
+  switch (context.kind) {
+    case Context::kVertexLabels:
+      names = matching(names_.of_kind(NameKind::kVertexLabel), word);
+      break;
+    case Context::kEdgeLabels:
+      names = matching(names_.of_kind(NameKind::kEdgeLabel), word);
+      break;
+    case Context::kProperties: {
+      std::vector<std::string_view> properties;
+      for (std::string_view label : context.labels) {
+        const std::vector<std::string_view> of_label = names_.properties_of(label);
+        properties.insert(properties.end(), of_label.begin(), of_label.end());
+      }
+      names = matching(properties, word);
+      if (names.empty()) names = matching(names_.of_kind(NameKind::kProperty), word);
+      break;
     }
+    default:
+      break;
   }
-  for (const auto& [id, label] : labels) learn_name(label);
-  std::string cell;
-  const std::size_t rows = std::min(batch.row_count(), kRowsLearnt);
-  for (std::size_t row = 0; row < rows; ++row) {
-    for (std::size_t index = 0; index < batch.cell_count(row); ++index) {
-      cell.clear();
-      batch.append_text(row, index, cell);
-      for (std::string_view name : shown_names(cell)) names_.add(name);
-    }
-  }
+  // A name the results have shown without saying what it names may still be meant.
+  if (names.empty()) names = matching(names_.all(), word);
+  return names;
 }
 
 Completer::Completion Completer::complete(std::string_view before, std::string_view word) const {
@@ -73,46 +94,55 @@ Completer::Completion Completer::complete(std::string_view before, std::string_v
   const auto offer = [&words, word](std::string_view candidate) {
     if (starts_with_ignoring_case(candidate, word)) words.emplace_back(candidate);
   };
-  if (text::trim(before).starts_with('\\')) {
+  if (earlier_lines_.empty() && text::trim(before).starts_with('\\')) {
     const std::string_view command = command_of(before);
     if (command_takes_file(command)) {
       completion.kind = Kind::kFiles;
       return completion;
     }
     for (std::string_view argument : command_argument_words(command)) offer(argument);
+    sort_once(words);
     return completion;
   }
-  if (text::trim(before).empty() && word.starts_with('\\')) {
+  if (earlier_lines_.empty() && text::trim(before).empty() && word.starts_with('\\')) {
     for (std::string_view command : command_names()) offer(command);
+    sort_once(words);
     return completion;
   }
-  const std::string upper = text::to_upper(before);
-  const std::string_view trimmed = text::trim(upper);
-  if (trimmed.ends_with("CALL PROC")) {
-    for (const std::string& name : procedures_.names()) offer(name);
-    std::sort(words.begin(), words.end());
-    completion.space_after = false;
-    return completion;
-  }
-  // Statement words in the case of what was typed.
-  const bool lower = !word.empty() && std::islower(static_cast<unsigned char>(word[0]));
-  for (std::string_view statement_word : kStatementWords) {
-    if (starts_with_ignoring_case(statement_word, word)) {
-      words.push_back(lower ? lower_ascii(statement_word) : std::string(statement_word));
+  const std::string statement =
+      earlier_lines_.empty() ? std::string(before) : earlier_lines_ + "\n" + std::string(before);
+  const CompletionContext context = completion_context(statement);
+  using Context = CompletionContext::Kind;
+  switch (context.kind) {
+    case Context::kNothing:
+      return completion;
+    case Context::kProcedures:
+      for (const std::string& name : procedures_.names()) offer(name);
+      completion.space_after = false;
+      break;
+    case Context::kParameters:
+      if (params_ != nullptr) {
+        std::vector<std::string_view> names;
+        for (const auto& [name, param] : *params_) names.push_back(name);
+        words = matching(names, word);
+      }
+      break;
+    case Context::kKeywords: {
+      const bool lower = !word.empty() && std::islower(static_cast<unsigned char>(word[0]));
+      for (std::string_view keyword : text::statement_keywords()) {
+        if (starts_with_ignoring_case(keyword, word)) {
+          words.push_back(lower ? lower_ascii(keyword) : std::string(keyword));
+        }
+      }
+      const std::vector<std::string> names = statement_names(context, word);
+      words.insert(words.end(), names.begin(), names.end());
+      break;
     }
+    default:
+      words = statement_names(context, word);
+      break;
   }
-  // Names as they were shown, in byte order: those that match the case typed, else any.
-  std::vector<std::string> names;
-  for (const std::string& name : names_.oldest_first()) {
-    if (name.starts_with(word)) names.push_back(name);
-  }
-  if (names.empty()) {
-    for (const std::string& name : names_.oldest_first()) {
-      if (starts_with_ignoring_case(name, word)) names.push_back(name);
-    }
-  }
-  std::sort(names.begin(), names.end());
-  words.insert(words.end(), names.begin(), names.end());
+  sort_once(words);
   return completion;
 }
 

@@ -1,7 +1,6 @@
 #include "console/completion_names.h"
 
-#include <algorithm>
-#include <array>
+#include <iterator>
 
 namespace zembrova::console {
 namespace {
@@ -10,59 +9,31 @@ bool is_name_start(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 
 
 bool is_word_character(char c) { return is_name_start(c) || (c >= '0' && c <= '9'); }
 
-// The length of the identifier that starts `text`, counted up to `limit` (0: none).
-std::size_t identifier_length(std::string_view text, std::size_t limit) {
-  if (text.empty() || !is_name_start(text[0])) return 0;
-  std::size_t length = 1;
-  while (length < limit && length < text.size() && is_word_character(text[length])) ++length;
-  return length;
-}
+// A property entry holds its label and its name apart by a blank, which no name holds.
+constexpr char kLabelEnd = ' ';
 
-// The length of the prefix of a name that starts at `at` in `text`, 0 when none does.
-std::size_t prefix_at(std::string_view text, std::size_t at) {
-  constexpr std::array<std::string_view, 2> kPrefixes = {"label: ", "_name: \""};
-  const std::string_view rest = text.substr(at);
-  for (std::string_view prefix : kPrefixes) {
-    if (rest.starts_with(prefix)) return prefix.size();
-  }
-  // "name" only where a word starts: "graph_name" is found by its "_name".
-  constexpr std::string_view kWordPrefix = "name: \"";
-  if (rest.starts_with(kWordPrefix) && (at == 0 || !is_word_character(text[at - 1]))) {
-    return kWordPrefix.size();
-  }
-  return 0;
+struct Entry {
+  NameKind kind;
+  std::string_view label;  // properties only
+  std::string_view name;
+};
+
+Entry entry_of(std::string_view stored) {
+  const auto kind = static_cast<NameKind>(stored.front());
+  stored.remove_prefix(1);
+  if (kind != NameKind::kProperty) return {kind, {}, stored};
+  const std::size_t end = stored.find(kLabelEnd);
+  return {kind, stored.substr(0, end), stored.substr(end + 1)};
 }
 
 }  // namespace
 
 bool is_name(std::string_view text, std::size_t max_length) {
-  return !text.empty() && text.size() <= max_length &&
-         identifier_length(text, text.size()) == text.size();
-}
-
-std::vector<std::string_view> shown_names(std::string_view cell, const NameScan& scan) {
-  std::vector<std::string_view> names;
-  const std::size_t end = std::min(cell.size(), scan.scanned_bytes);
-  std::size_t at = 0;
-  while (at < end) {
-    const std::size_t prefix = prefix_at(cell, at);
-    const std::size_t start = at + prefix;
-    // One byte past the longest name tells a name from a longer identifier.
-    const std::size_t length =
-        prefix == 0 ? 0 : identifier_length(cell.substr(start), scan.max_name_length + 1);
-    if (length == 0) {
-      ++at;
-      continue;
-    }
-    at = start + length;
-    if (length <= scan.max_name_length) {
-      names.push_back(cell.substr(start, length));
-    } else {
-      // Skipped whole: a prefix within its rest does not count, the search goes on after it.
-      while (at < end && is_word_character(cell[at])) ++at;
-    }
+  if (text.empty() || text.size() > max_length || !is_name_start(text[0])) return false;
+  for (char c : text) {
+    if (!is_word_character(c)) return false;
   }
-  return names;
+  return true;
 }
 
 void RecentNames::add(std::string_view name) {
@@ -78,6 +49,47 @@ void RecentNames::add(std::string_view name) {
     index_.erase(names_.front());
     names_.pop_front();
   }
+}
+
+void SessionNames::add(NameKind kind, std::string_view name) {
+  if (kind == NameKind::kProperty) return add_property({}, name);
+  if (!is_name(name)) return;
+  key_.assign(1, static_cast<char>(kind));
+  key_ += name;
+  names_.add(key_);
+}
+
+void SessionNames::add_property(std::string_view label, std::string_view property) {
+  if (!is_name(property) || (!label.empty() && !is_name(label))) return;
+  key_.assign(1, static_cast<char>(NameKind::kProperty));
+  key_ += label;
+  key_ += kLabelEnd;
+  key_ += property;
+  names_.add(key_);
+}
+
+std::vector<std::string_view> SessionNames::of_kind(NameKind kind) const {
+  std::vector<std::string_view> names;
+  for (const std::string& stored : names_.oldest_first()) {
+    if (const Entry entry = entry_of(stored); entry.kind == kind) names.push_back(entry.name);
+  }
+  return names;
+}
+
+std::vector<std::string_view> SessionNames::properties_of(std::string_view label) const {
+  std::vector<std::string_view> names;
+  for (const std::string& stored : names_.oldest_first()) {
+    const Entry entry = entry_of(stored);
+    if (entry.kind == NameKind::kProperty && entry.label == label) names.push_back(entry.name);
+  }
+  return names;
+}
+
+std::vector<std::string_view> SessionNames::all() const {
+  std::vector<std::string_view> names;
+  names.reserve(names_.oldest_first().size());
+  for (const std::string& stored : names_.oldest_first()) names.push_back(entry_of(stored).name);
+  return names;
 }
 
 }  // namespace zembrova::console

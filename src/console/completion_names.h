@@ -1,7 +1,8 @@
 #pragma once
-// The names Tab completion learns from results: found by a scan of result cell texts, and kept
-// in a store bounded in count and in bytes that forgets the names seen longest ago. Whatever a
-// server sends, learning costs bounded time and memory per cell and per session.
+// The names Tab completion learns from results, kept by what they name (vertex labels, edge
+// labels, property names with their label, other names) in one store bounded in count and in
+// bytes that forgets the names seen longest ago. Whatever a server sends, the names of a session
+// take bounded memory.
 
 #include <cstddef>
 #include <list>
@@ -12,27 +13,12 @@
 
 namespace zembrova::console {
 
+// The longest name learnt: a longer identifier is no name anybody types.
+inline constexpr std::size_t kMaxNameLength = 128;
+
 // Whether `text` is a name completion offers: an identifier [A-Za-z_][A-Za-z0-9_]* of at most
 // `max_length` bytes.
-bool is_name(std::string_view text, std::size_t max_length);
-
-// The bounds of the scan of one cell text.
-struct NameScan {
-  // The bytes at the start of a cell in which a name's prefix must start. A vertex or an edge
-  // shows its labels near its start, and a schema value of a few hundred names fits; a text of
-  // megabytes from a server costs no more than this.
-  std::size_t scanned_bytes = 16 * 1024;
-  // The longest name learnt: a longer identifier is no name anybody types, and is skipped whole.
-  std::size_t max_name_length = 128;
-};
-
-// The names the cell text `cell` shows, in their order: each identifier right after "label: ",
-// '_name: "' or 'name: "' where that "name" starts a word (an ASCII letter, digit or "_" is a word
-// character; any other byte, also of non-ASCII text, is not). The search goes from left to right,
-// each time on after the identifier found. Only prefixes that start within the first
-// `scan.scanned_bytes` bytes count, identifiers longer than `scan.max_name_length` are left out;
-// no more than about scanned_bytes + max_name_length bytes are read. The views are into `cell`.
-std::vector<std::string_view> shown_names(std::string_view cell, const NameScan& scan = {});
+bool is_name(std::string_view text, std::size_t max_length = kMaxNameLength);
 
 // Names in the order they were last seen, at most `max_names` of them holding at most
 // `max_bytes` bytes together: adding a name beyond either bound forgets the least recent ones.
@@ -65,6 +51,45 @@ class RecentNames {
   std::list<std::string> names_;
   std::unordered_map<std::string_view, std::list<std::string>::iterator> index_;
   std::size_t bytes_ = 0;
+};
+
+// What a name learnt names.
+enum class NameKind : char {
+  kVertexLabel = 'v',
+  kEdgeLabel = 'e',
+  kProperty = 'p',  // a property name, of a label or of none known
+  kOther = 'n',     // a column, graph or index name
+};
+
+// The names of one session by kind, all within one RecentNames (each kept as its kind, the label
+// of a property and the name): a flood of one kind forgets the least recent of any kind, and the
+// session's names never exceed RecentNames::kSessionBounds (a property with its label counts the
+// bytes of both). Only names (is_name) are added, anything else is passed over.
+class SessionNames {
+ public:
+  explicit SessionNames(RecentNames::Bounds bounds = RecentNames::kSessionBounds)
+      : names_(bounds) {}
+
+  // A label or other name; for kProperty, a property of no label known.
+  void add(NameKind kind, std::string_view name);
+  // A property of `label` (empty: of no label known).
+  void add_property(std::string_view label, std::string_view property);
+
+  // The names of `kind`, from the least to the most recent; the property names of every label
+  // (and of none) for kProperty. The views stay valid until the next name is added; a name may
+  // occur more than once (a property of two labels).
+  std::vector<std::string_view> of_kind(NameKind kind) const;
+  // The property names of `label`.
+  std::vector<std::string_view> properties_of(std::string_view label) const;
+  // Every name of every kind.
+  std::vector<std::string_view> all() const;
+
+  const RecentNames& store() const { return names_; }
+
+ private:
+  RecentNames names_;
+  // The entry being added, its buffer kept from name to name.
+  std::string key_;
 };
 
 }  // namespace zembrova::console

@@ -95,6 +95,7 @@ RunOutcome ConsoleSession::run(std::string_view statement, bool no_echo, Shown s
   if (interrupts) {
     last_graph_.begin();
     streams.names = &names_;
+    if (extras_.completer) extras_.completer->begin_result(statement);
     extras.seen = [this](const output::Batch& batch, const value::LabelMap& labels) {
       if (extras_.completer) extras_.completer->learn(batch, labels);
       last_result_.see(batch);

@@ -41,6 +41,7 @@ RunOutcome run_interactive(Session session, const format::Settings& output, bool
 
   ConsoleOutput console_output(output, *editor);
   ConsoleSession console_session(std::move(session), console_output, extras);
+  if (extras.completer) extras.completer->use_params(console_session.params());
   CommandAdapter commands(console_session, console_output, extras, entries, PROC_MANAGER());
   std::ostream& out = console_output.messages();
   LoopExtras loop_extras;
@@ -49,6 +50,9 @@ RunOutcome run_interactive(Session session, const format::Settings& output, bool
     loop_extras.take_interrupt = [&extras] { return extras.interrupts->take(); };
     loop_extras.run_command = [&commands, &out](std::string_view line) {
       return run_command(line, commands, out);
+    };
+    loop_extras.reading = [&extras](std::string_view earlier_lines) {
+      extras.completer->set_earlier_lines(earlier_lines);
     };
   }
   Status ended =

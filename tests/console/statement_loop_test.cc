@@ -262,5 +262,23 @@ TEST_F(StatementLoopTest, CancelledStatementEndsItsEntry) {
   EXPECT_EQ(connection_.log, (std::vector<std::string>{"run A", "run C;", "quiet X", "logout"}));
 }
 
+// Before each line is read, the loop tells what lines of the statement came before it: none on a
+// statement's first line, also after a statement dropped by Ctrl+C.
+TEST_F(StatementLoopTest, ExtrasTellTheEarlierLinesBeforeEachRead) {
+  std::vector<std::string> earlier;
+  LoopExtras extras;
+  extras.on = true;
+  extras.reading = [&earlier](std::string_view lines) { earlier.emplace_back(lines); };
+  ASSERT_TRUE(run({line("MATCH (p)"),
+                   line("WHERE 'a;"),
+                   line("';"),
+                   line("X"),
+                   {Kind::kInterrupted, {}},
+                   line("quit")},
+                  extras));
+  EXPECT_EQ(earlier,
+            (std::vector<std::string>{"", "\nMATCH (p)", "\nMATCH (p)\nWHERE 'a;", "", "\nX", ""}));
+}
+
 }  // namespace
 }  // namespace zembrova::console
