@@ -55,6 +55,8 @@ bool is_command_line(std::string_view line) {
 ReadStatement read_statement(LineEditor& editor, const Prompts& prompts, bool commands) {
   StatementBuffer buffer;
   while (true) {
+    // The buffer's text begins with the line feed before its first line.
+    editor.continue_statement(buffer.empty() ? std::string_view() : buffer.text().substr(1));
     ReadOutcome read = editor.read_line(buffer.empty() ? prompts.first : prompts.next);
     if (read.kind != ReadOutcome::Kind::kLine) return {std::nullopt, std::move(read)};
     if (commands && buffer.empty() && is_command_line(read.text)) {

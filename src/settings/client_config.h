@@ -40,6 +40,8 @@ enum class Setting {
   kParams,
   kTiming,
   kProgress,
+  kHighlight,
+  kHints,
   kTls,
 };
 inline constexpr std::size_t kSettingCount = static_cast<std::size_t>(Setting::kTls) + 1;
@@ -94,6 +96,10 @@ struct ClientConfig {
   bool timing = false;
   // With the extras: whether a statement shows its progress line on a terminal.
   bool progress = true;
+  // With the extras, on a terminal: whether the line being typed is coloured by its statement
+  // text, and whether the newest history entry it begins is shown after it.
+  bool highlight = true;
+  bool hints = true;
   TlsSettings tls;
   // The statement parameters every request carries (settings/params.h); the console's \set
   // changes the session's copy.
