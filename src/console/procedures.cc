@@ -1,9 +1,8 @@
 #include "console/procedures.h"
 
-#include <unicode/utf8.h>
-
 #include <vector>
 
+#include "text/procedure_words.h"
 #include "text/statement_scanner.h"
 #include "text/unicode.h"
 
@@ -16,34 +15,6 @@ struct Found {
   std::size_t end;
 };
 
-// The end of the text at `at` that upper-cases to `keyword` (upper-case ASCII) code point by
-// code point, as it would in the upper-cased text ("beg\u0131n" holds "BEGIN"); or nothing.
-std::optional<std::size_t> keyword_end(std::string_view text, std::size_t at,
-                                       std::string_view keyword) {
-  while (!keyword.empty()) {
-    if (at >= text.size()) return std::nullopt;
-    const auto byte = static_cast<unsigned char>(text[at]);
-    if (byte < 0x80) {
-      if (static_cast<char>(byte >= 'a' && byte <= 'z' ? byte - 'a' + 'A' : byte) != keyword[0]) {
-        return std::nullopt;
-      }
-      keyword.remove_prefix(1);
-      ++at;
-      continue;
-    }
-    const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
-    auto next = static_cast<std::int32_t>(at);
-    UChar32 cp;
-    U8_NEXT(bytes, next, static_cast<std::int32_t>(text.size()), cp);
-    if (cp < 0) return std::nullopt;
-    const std::string upper = text::to_upper(text.substr(at, static_cast<std::size_t>(next) - at));
-    if (!keyword.starts_with(upper)) return std::nullopt;
-    keyword.remove_prefix(upper.size());
-    at = static_cast<std::size_t>(next);
-  }
-  return at;
-}
-
 // The occurrences of `keyword` in the plain text of `text` (text/statement_scanner.h), found as
 // in its upper-cased form, also inside longer words: left to right, not overlapping.
 std::vector<Found> find_keyword(std::string_view text, std::string_view keyword) {
@@ -53,7 +24,7 @@ std::vector<Found> find_keyword(std::string_view text, std::string_view keyword)
     if (region->kind != text::RegionKind::kPlain) continue;
     const std::string_view plain = text.substr(0, region->end);
     for (std::size_t at = region->begin; at < plain.size();) {
-      if (const std::optional<std::size_t> end = keyword_end(plain, at, keyword)) {
+      if (const std::optional<std::size_t> end = text::upper_match_end(plain, at, keyword)) {
         found.push_back({at, *end});
         at = *end;
       } else {

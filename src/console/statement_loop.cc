@@ -7,6 +7,7 @@
 #include "console/param_lines.h"
 #include "console/procedures.h"
 #include "console/statement_rules.h"
+#include "text/statement_tokens.h"
 #include "text/unicode.h"
 
 namespace zembrova::console {
@@ -46,12 +47,6 @@ struct Prompts {
   std::string_view next;
 };
 
-// Whether a line is a console command: its first character other than blanks is "\".
-bool is_command_line(std::string_view line) {
-  const std::size_t start = line.find_first_not_of(" \t");
-  return start != std::string_view::npos && line[start] == '\\';
-}
-
 ReadStatement read_statement(LineEditor& editor, const Prompts& prompts, bool commands) {
   StatementBuffer buffer;
   while (true) {
@@ -59,7 +54,7 @@ ReadStatement read_statement(LineEditor& editor, const Prompts& prompts, bool co
     editor.continue_statement(buffer.empty() ? std::string_view() : buffer.text().substr(1));
     ReadOutcome read = editor.read_line(buffer.empty() ? prompts.first : prompts.next);
     if (read.kind != ReadOutcome::Kind::kLine) return {std::nullopt, std::move(read)};
-    if (commands && buffer.empty() && is_command_line(read.text)) {
+    if (commands && buffer.empty() && text::command_begin(read.text) != std::string_view::npos) {
       // A parameter's value is the rest of its line as typed, its trailing blanks too.
       const std::string_view line =
           is_param_line(read.text)
@@ -69,7 +64,8 @@ ReadStatement read_statement(LineEditor& editor, const Prompts& prompts, bool co
     }
     // "\gset" after a statement's text ends the statement, as ";" would, and takes its result.
     if (const auto gset = commands ? split_gset(read.text) : std::nullopt) {
-      const std::string statement(text::trim(std::string(buffer.text()) + "\n" + std::string(gset->first)));
+      const std::string statement(
+          text::trim(std::string(buffer.text()) + "\n" + std::string(gset->first)));
       if (statement.empty()) return {std::string(gset->second), {}, true};
       return {statement, {}, false, std::string(gset->second)};
     }

@@ -1,49 +1,9 @@
 #include "console/statement_rules.h"
 
-#include <unicode/utf8.h>
-
+#include "text/procedure_words.h"
 #include "text/unicode.h"
 
 namespace zembrova::console {
-namespace {
-
-// Whether `text` contains `first`, one or more white space code points, then `second`.
-bool contains_separated(std::string_view text, std::string_view first, std::string_view second) {
-  for (std::size_t at = text.find(first); at != std::string_view::npos;
-       at = text.find(first, at + 1)) {
-    const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
-    auto length = static_cast<std::int32_t>(text.size());
-    auto next = static_cast<std::int32_t>(at + first.size());
-    std::int32_t after_space = next;
-    while (next < length) {
-      UChar32 cp;
-      U8_NEXT(bytes, next, length, cp);
-      if (cp < 0 || !text::is_white_space(static_cast<char32_t>(cp))) break;
-      after_space = next;
-    }
-    if (after_space > static_cast<std::int32_t>(at + first.size()) &&
-        text.substr(static_cast<std::size_t>(after_space)).starts_with(second)) {
-      return true;
-    }
-  }
-  return false;
-}
-
-// Whether some plain-text region of `text` contains `first`, white space, then `second`.
-bool plain_text_contains_separated(std::string_view text, std::string_view first,
-                                   std::string_view second) {
-  text::RegionScanner scanner(text);
-  while (const std::optional<text::Region> region = scanner.next()) {
-    if (region->kind == text::RegionKind::kPlain &&
-        contains_separated(text.substr(region->begin, region->end - region->begin), first,
-                           second)) {
-      return true;
-    }
-  }
-  return false;
-}
-
-}  // namespace
 
 std::optional<std::string_view> StatementBuffer::add_line(std::string_view line) {
   text_ += '\n';
@@ -74,10 +34,10 @@ std::optional<std::string_view> StatementBuffer::add_line(std::string_view line)
 }
 
 StatementKind classify_statement(std::string_view upper) {
-  if (plain_text_contains_separated(upper, "CREATE", "PROC")) {
+  if (text::has_procedure_words(upper, text::ProcedureForm::kDefinition)) {
     return StatementKind::kProcDefinition;
   }
-  if (plain_text_contains_separated(upper, "CALL", "PROC")) return StatementKind::kProcCall;
+  if (text::has_procedure_words(upper, text::ProcedureForm::kCall)) return StatementKind::kProcCall;
   return StatementKind::kServer;
 }
 

@@ -32,7 +32,7 @@ enum class TokenKind : std::uint8_t {
   kClose,       // ) ] }
   kSign,        // any other sign: , ; : . = < > + - * / and the rest
   kProcedure,   // the console's own procedure words: CREATE PROC, CALL PROC (the two words)
-  kCommand,     // a console command line: the "\" word and its arguments, to the line's end
+  kCommand,     // a console command line: the "\" word and its arguments, to the text's end
 };
 
 struct Token {
@@ -46,8 +46,19 @@ struct Token {
 
 // The tokens of `text`, in order and without gaps: they make up the text exactly, none is empty.
 // Bytes that are not ASCII inside plain text belong to the word they are in (names may be in any
-// script). A text that starts with "\" (after blanks) is one kCommand token after its blanks.
+// script), except those of Unicode white space, which are blanks as for the console's statement
+// rules. A text that starts with "\" (after blanks) is one kCommand token after its blanks.
+//
+// A word's class: the procedure words first (text/procedure_words.h: the whole words that hold
+// them); after ":" inside "(...)" a label and inside "[...]" an edge label, and after "|" that
+// follows a label one more of its kind (the innermost bracket open decides); after "." a
+// property; inside "{...}" the word before ":" is a map key, a property; then a keyword or an
+// identifier. Each sign is a token of its own, so every ";" in plain text is one kSign.
 std::vector<Token> statement_tokens(std::string_view text);
+
+// Where the console command of a line begins: at its first byte other than " " and "\t", when
+// that is "\"; else npos. The console reads such a line as a command when no statement is open.
+std::size_t command_begin(std::string_view line);
 
 // The statement words the tokens call keywords, upper-case, sorted; completion offers them too.
 std::span<const std::string_view> statement_keywords();
