@@ -69,6 +69,12 @@ void Terminal::feed(std::string_view bytes) {
   }
 }
 
+void Terminal::set_columns(int columns) {
+  for (std::vector<Cell>& row : cells_) row.resize(columns);
+  columns_ = columns;
+  column_ = std::min(column_, columns_ - 1);
+}
+
 void Terminal::put(std::string_view character, int width) {
   if (width == 0) {
     // A combining character joins the character before the cursor.

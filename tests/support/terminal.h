@@ -49,6 +49,9 @@ class Terminal {
   Terminal(int rows, int columns);
 
   void feed(std::string_view bytes);
+  // Gives the screen `columns`, as a terminal that does not reflow its rows: each row is cut or
+  // filled with blanks, the cursor kept in it.
+  void set_columns(int columns);
 
   // The row's characters, without trailing blanks.
   std::string row_text(int row) const;
