@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -30,7 +31,7 @@ struct DisplayState {
   // The functions the display's keys had before, put back when it goes.
   std::vector<std::pair<const char*, rl_command_func_t*>> replaced;
 };
-DisplayState* state = nullptr;
+std::optional<DisplayState> state;
 
 std::string_view typed_line() {
   return std::string_view(rl_line_buffer, static_cast<std::size_t>(rl_end));
@@ -121,10 +122,29 @@ int clear_screen(int count, int key) {
   return rl_clear_screen(count, key);
 }
 
-// Lists the completions below the line and draws the line again below them.
+// Reads the answer to a question as readline does: y, Y or space, else n, N, DEL or Ctrl+G (or
+// the end of input); other keys ring the bell.
+bool answer_yes() {
+  while (true) {
+    const int key = rl_read_key();
+    if (key == 'y' || key == 'Y' || key == ' ') return true;
+    if (key == 'n' || key == 'N' || key == 0x7f || key == 0x07 || key < 0) return false;
+    rl_ding();
+  }
+}
+
+// Lists the completions below the line and draws the line again below them. Many completions are
+// listed only when the user says so, as readline asks (and waits for the key) itself.
 void show_completions(char** matches, int count, int longest) {
   draw(true);
-  rl_display_match_list(matches, count, longest);
+  bool shown = true;
+  if (rl_completion_query_items > 0 && count >= rl_completion_query_items) {
+    std::fprintf(rl_outstream, "\r\nDisplay all %d possibilities? (y or n)", count);
+    std::fflush(rl_outstream);
+    shown = answer_yes();
+    if (!shown) std::fputs("\r\n", rl_outstream);
+  }
+  if (shown) rl_display_match_list(matches, count, longest);
   forget_screen();
   rl_forced_update_display();
 }
@@ -146,7 +166,7 @@ constexpr Binding kBindings[] = {
 }  // namespace
 
 ReadlineDisplay::ReadlineDisplay(LineExtras extras) {
-  state = new DisplayState;
+  state.emplace();
   state->extras = extras;
   for (const Binding& binding : kBindings) {
     state->replaced.emplace_back(binding.keys, rl_function_of_keyseq(binding.keys, nullptr, nullptr));
@@ -162,8 +182,7 @@ ReadlineDisplay::~ReadlineDisplay() {
   for (const auto& [keys, function] : state->replaced) {
     rl_bind_keyseq(keys, function);  // nullptr: unbound again
   }
-  delete state;
-  state = nullptr;
+  state.reset();
 }
 
 void ReadlineDisplay::continue_statement(std::string_view before) { state->before = before; }

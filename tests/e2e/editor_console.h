@@ -54,7 +54,9 @@ class EditorConsole : public ExtrasConsole {
     if (!history.empty()) home_.write_file(".zembrova.history", "#V2\n" + std::string(history));
     auto console = start_console(server, {}, "xterm");
     EXPECT_TRUE(console);
-    if (console) EXPECT_TRUE(console->wait_for(kStatusPrompt, kExtrasWait)) << console->output();
+    if (console) {
+      EXPECT_TRUE(console->wait_for(kStatusPrompt, kExtrasWait)) << console->output();
+    }
     return console;
   }
 

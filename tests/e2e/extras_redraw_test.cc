@@ -123,6 +123,39 @@ TEST_F(RedrawTest, TheLineIsDrawnAgainBelowTheCompletions) {
   EXPECT_EQ(result.exit_code, 0) << result.out;
 }
 
+// Many completions (more than readline's completion-query-items, set low in the user's readline
+// settings here) are listed when the user says so; either way the line is drawn again below.
+TEST_F(RedrawTest, ManyCompletionsAreListedWhenTheUserSaysSo) {
+  StandinServer server(kExtrasScenario);
+  ASSERT_TRUE(server.ok()) << server.failure();
+  home_.write_file(".inputrc", "set completion-query-items 2\n");
+  auto console = start_editor(server);
+  ASSERT_TRUE(console);
+  const std::string typed = std::string(kStatusPrompt) + "MATCH (n) RE";
+  const std::string question = "Display all ";
+  // (The console waits for the answer in a read of its own, not in the poll screen_when waits for.)
+  console->type("MATCH (n) RE\t\t");
+  ASSERT_TRUE(console->wait_for("possibilities? (y or n)", testing::kExtrasWait));
+  console->type("n");
+  Terminal terminal = screen_when(*console, [&typed](const Terminal& t) {
+    return t.row_text(t.cursor_row()) == typed && t.cursor_row() > 4;
+  });
+  std::vector<std::string> rows = terminal.all_rows();
+  ASSERT_GE(rows.size(), 3u);
+  EXPECT_EQ(rows[rows.size() - 3], typed) << join(rows);
+  EXPECT_TRUE(rows[rows.size() - 2].starts_with(question)) << join(rows);
+  console->type("\t\t");
+  ASSERT_TRUE(console->wait_for("possibilities? (y or n)", testing::kExtrasWait));
+  console->type("y");
+  terminal = screen_when(*console, [&typed](const Terminal& t) {
+    return t.row_text(t.cursor_row()) == typed &&
+           t.row_text(t.cursor_row() - 1).find("RETURN") != std::string::npos;
+  });
+  EXPECT_EQ(terminal.cursor_column(), 19 + 12);
+  ProcessResult result = end_console(*console);
+  EXPECT_EQ(result.exit_code, 0) << result.out;
+}
+
 // Ctrl+L clears the screen and draws the line at its top.
 TEST_F(RedrawTest, CtrlLDrawsTheLineAtTheTop) {
   StandinServer server(kExtrasScenario);
