@@ -214,7 +214,8 @@ LineDrawing draw_line(const LineLook& look) {
     drawer.style(painted ? paint_sequence(span->paint) : "");
     const Shape shape = shape_at(look.line, at, drawer.place().column);
     // A cursor inside a character's bytes stands on the character.
-    if (at <= cursor && cursor < at + shape.length) cursor_place = drawer.place_of(shape.first_cell);
+    if (at <= cursor && cursor < at + shape.length)
+      cursor_place = drawer.place_of(shape.first_cell);
     drawer.draw(shape);
     at += shape.length;
   }

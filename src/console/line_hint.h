@@ -12,7 +12,8 @@ namespace zembrova::console {
 // The rest of the first of `newest_first` that begins with `typed` and is longer, up to its first
 // line feed; "" for an empty `typed` or when no entry fits.
 //   history_hint("MATCH (p", {"RETURN 1;", "MATCH (p:person)\nRETURN p;"}) == ":person)"
-std::string_view history_hint(std::string_view typed, std::span<const std::string_view> newest_first);
+std::string_view history_hint(std::string_view typed,
+                              std::span<const std::string_view> newest_first);
 
 // The bytes of `hint` up to the end of its next word, as the forward-word key moves: past the
 // characters that are not letters or digits, then past those that are (bytes of characters

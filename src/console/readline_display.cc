@@ -62,14 +62,15 @@ void draw(bool finished) {
   rl_get_screen_size(&rows, &columns);
   const std::string_view prompt = rl_display_prompt != nullptr ? rl_display_prompt : "";
   const int width = columns > 0 ? columns : 80;
-  const LineDrawing drawing = draw_line(
-      {.prompt = prompt,
-       .line = line,
-       .cursor = cursor,
-       .paints = paints,
-       .hint = finished ? std::string_view() : current_hint(),
-       .width = width,
-       .prompt_shown = !prompt.empty() && prompt == state->prompt_shown && width == state->width_shown});
+  const LineDrawing drawing =
+      draw_line({.prompt = prompt,
+                 .line = line,
+                 .cursor = cursor,
+                 .paints = paints,
+                 .hint = finished ? std::string_view() : current_hint(),
+                 .width = width,
+                 .prompt_shown = !prompt.empty() && prompt == state->prompt_shown &&
+                                 width == state->width_shown});
   state->prompt_shown = prompt;
   state->width_shown = width;
   std::string bytes;
@@ -108,9 +109,7 @@ int take_hint_or(rl_command_func_t* otherwise, int count, int key,
 
 std::string_view whole(std::string_view hint) { return hint; }
 
-int forward_char(int count, int key) {
-  return take_hint_or(rl_forward_char, count, key, whole);
-}
+int forward_char(int count, int key) { return take_hint_or(rl_forward_char, count, key, whole); }
 int end_of_line(int count, int key) { return take_hint_or(rl_end_of_line, count, key, whole); }
 int forward_word(int count, int key) {
   return take_hint_or(rl_forward_word, count, key, next_hint_word);
@@ -157,10 +156,10 @@ struct Binding {
 // terminals send them).
 // (The sequences are raw bytes: rl_function_of_keyseq reads no backslash escapes.)
 constexpr Binding kBindings[] = {
-    {"\r", accept_line},        {"\n", accept_line},       {"\x0c", clear_screen},
-    {"\x06", forward_char},     {"\x1b[C", forward_char},  {"\x1bOC", forward_char},
-    {"\x1b[F", end_of_line},    {"\x1bOF", end_of_line},   {"\x1b[4~", end_of_line},
-    {"\x1b[8~", end_of_line},   {"\x1b" "f", forward_word},
+    {"\r", accept_line},      {"\n", accept_line},      {"\x0c", clear_screen},
+    {"\x06", forward_char},   {"\x1b[C", forward_char}, {"\x1bOC", forward_char},
+    {"\x1b[F", end_of_line},  {"\x1bOF", end_of_line},  {"\x1b[4~", end_of_line},
+    {"\x1b[8~", end_of_line}, {"\033f", forward_word},
 };
 
 }  // namespace
@@ -169,7 +168,8 @@ ReadlineDisplay::ReadlineDisplay(LineExtras extras) {
   state.emplace();
   state->extras = extras;
   for (const Binding& binding : kBindings) {
-    state->replaced.emplace_back(binding.keys, rl_function_of_keyseq(binding.keys, nullptr, nullptr));
+    state->replaced.emplace_back(binding.keys,
+                                 rl_function_of_keyseq(binding.keys, nullptr, nullptr));
     rl_bind_keyseq(binding.keys, binding.function);
   }
   rl_redisplay_function = redisplay;

@@ -13,9 +13,10 @@ std::size_t display_width(std::string_view line);
 
 // One code point of a text as a terminal lays it out.
 struct CodePoint {
-  char32_t value = 0;      // U+FFFD for an ill-formed sequence
-  std::size_t length = 0;  // its bytes: at least 1 (an ill-formed sequence: the bytes lossy_utf8 replaces)
-  int width = 0;           // columns, as display_width counts them (controls 0)
+  char32_t value = 0;  // U+FFFD for an ill-formed sequence
+  std::size_t length =
+      0;          // its bytes: at least 1 (an ill-formed sequence: the bytes lossy_utf8 replaces)
+  int width = 0;  // columns, as display_width counts them (controls 0)
   bool well_formed = true;
 };
 

@@ -46,13 +46,49 @@ TEST(LineDisplayTest, LaysTheLineOutAsTheTerminalDoes) {
       {"tab", "", "a\tb", 3, "", 20, {"a       b"}, 0, 9},
       // (The tab's blanks go on into the next row, as readline's do.)
       {"tab across the edge", "", "abcdefg\tb", 9, "", 5, {"abcde", "fg", "   b"}, 2, 4},
-      {"control", "> ", "a\x01" "b\x7f", 4, "", 20, {"> a^Ab^?"}, 0, 8},
+      {"control",
+       "> ",
+       "a\x01"
+       "b\x7f",
+       4,
+       "",
+       20,
+       {"> a^Ab^?"},
+       0,
+       8},
       {"line feed", "> ", "ab\ncd", 5, "", 20, {"> ab", "cd"}, 1, 2},
       {"cursor before a line feed", "> ", "ab\ncd", 2, "", 20, {"> ab", "cd"}, 0, 4},
-      {"ill-formed", "> ", "a\xff" "b", 3, "", 20, {"> a\xef\xbf\xbd" "b"}, 0, 5},
-      {"C1 control", "> ", "a\xc2\x9b" "b", 4, "", 20, {"> a\xef\xbf\xbd" "b"}, 0, 5},
-      {"prompt escapes take no column", "\001\x1b[1m\002> \001\x1b[0m\002", "a", 1, "", 20,
-       {"> a"}, 0, 3},
+      {"ill-formed",
+       "> ",
+       "a\xff"
+       "b",
+       3,
+       "",
+       20,
+       {"> a\xef\xbf\xbd"
+        "b"},
+       0,
+       5},
+      {"C1 control",
+       "> ",
+       "a\xc2\x9b"
+       "b",
+       4,
+       "",
+       20,
+       {"> a\xef\xbf\xbd"
+        "b"},
+       0,
+       5},
+      {"prompt escapes take no column",
+       "\001\x1b[1m\002> \001\x1b[0m\002",
+       "a",
+       1,
+       "",
+       20,
+       {"> a"},
+       0,
+       3},
       // The hint: after the cursor at the line's end, cut one column before the edge and at its
       // first line feed.
       {"hint", "> ", "RET", 3, "URN 1;", 20, {"> RETURN 1;"}, 0, 5},
@@ -64,11 +100,8 @@ TEST(LineDisplayTest, LaysTheLineOutAsTheTerminalDoes) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const LineDrawing drawing = draw_line({.prompt = c.prompt,
-                                           .line = c.line,
-                                           .cursor = c.cursor,
-                                           .hint = c.hint,
-                                           .width = c.width});
+    const LineDrawing drawing = draw_line(
+        {.prompt = c.prompt, .line = c.line, .cursor = c.cursor, .hint = c.hint, .width = c.width});
     Terminal terminal(10, c.width);
     terminal.feed(drawing.bytes);
     EXPECT_EQ(terminal.screen(), c.screen);
@@ -82,8 +115,8 @@ TEST(LineDisplayTest, LaysTheLineOutAsTheTerminalDoes) {
 
 // The hint is dimmed and has no colour; the line's text keeps its own style.
 TEST(LineDisplayTest, TheHintIsDimmed) {
-  const LineDrawing drawing = draw_line({.prompt = "> ", .line = "RET", .cursor = 3,
-                                         .hint = "URN", .width = 20});
+  const LineDrawing drawing =
+      draw_line({.prompt = "> ", .line = "RET", .cursor = 3, .hint = "URN", .width = 20});
   Terminal terminal(4, 20);
   terminal.feed(drawing.bytes);
   for (int column = 2; column < 5; ++column) EXPECT_TRUE(terminal.style(0, column).plain());
@@ -99,12 +132,12 @@ TEST(LineDisplayTest, TheHintIsDimmed) {
 TEST(LineDisplayTest, CellsTakeTheirPaintsStyle) {
   const std::string line = "MATCH (n:person) RETURN 'x' // c";
   const std::vector<PaintSpan> paints = {
-      {0, 5, Paint::kKeyword},  {5, 7, Paint::kPlain},   {7, 8, Paint::kIdentifier},
-      {8, 9, Paint::kPlain},    {9, 15, Paint::kLabel},  {15, 17, Paint::kPlain},
-      {17, 23, Paint::kKeyword}, {23, 24, Paint::kPlain}, {24, 27, Paint::kString},
-      {27, 28, Paint::kPlain},  {28, 32, Paint::kComment}};
-  const LineDrawing drawing = draw_line(
-      {.prompt = "", .line = line, .cursor = line.size(), .paints = paints, .width = 80});
+      {0, 5, Paint::kKeyword},   {5, 7, Paint::kPlain},    {7, 8, Paint::kIdentifier},
+      {8, 9, Paint::kPlain},     {9, 15, Paint::kLabel},   {15, 17, Paint::kPlain},
+      {17, 23, Paint::kKeyword}, {23, 24, Paint::kPlain},  {24, 27, Paint::kString},
+      {27, 28, Paint::kPlain},   {28, 32, Paint::kComment}};
+  const LineDrawing drawing =
+      draw_line({.prompt = "", .line = line, .cursor = line.size(), .paints = paints, .width = 80});
   Terminal terminal(4, 80);
   terminal.feed(drawing.bytes);
   ASSERT_EQ(terminal.row_text(0), line);

@@ -11,21 +11,17 @@ namespace zembrova::console {
 namespace {
 
 TEST(LineHintTest, TheNewestLongerEntryThatBeginsWithTheLine) {
-  const std::vector<std::string_view> newest_first = {
-      "RETURN 1;", "MATCH (p:person)\nRETURN p;", "MATCH (q) RETURN q;", "match (m)", "RETURN"};
+  const std::vector<std::string_view> newest_first = {"RETURN 1;", "MATCH (p:person)\nRETURN p;",
+                                                      "MATCH (q) RETURN q;", "match (m)", "RETURN"};
   struct Case {
     std::string_view typed;
     std::string_view hint;
   };
   const std::vector<Case> cases = {
       {"MATCH (", "p:person)"},  // the newest, cut at its line feed
-      {"MATCH (q", ") RETURN q;"},
-      {"RET", "URN 1;"},
-      {"match", " (m)"},  // letter case counts
+      {"MATCH (q", ") RETURN q;"}, {"RET", "URN 1;"}, {"match", " (m)"},  // letter case counts
       {"RETURN 1;", ""},  // an entry as long as the line is no hint
-      {"RETURN 1; ", ""},
-      {"", ""},
-      {"CALL", ""},
+      {"RETURN 1; ", ""},          {"", ""},          {"CALL", ""},
   };
   for (const Case& c : cases) EXPECT_EQ(history_hint(c.typed, newest_first), c.hint) << c.typed;
   EXPECT_EQ(history_hint("MATCH", {}), "");
@@ -34,7 +30,7 @@ TEST(LineHintTest, TheNewestLongerEntryThatBeginsWithTheLine) {
 TEST(LineHintTest, NextWordGoesToTheEndOfTheNextWord) {
   const std::vector<std::pair<std::string_view, std::string_view>> cases = {
       {" (p:person)", " (p"}, {"URN 1;", "URN"}, {":person)", ":person"},
-      {"über alles", "über"}, {");", ");"},   {"", ""},
+      {"über alles", "über"}, {");", ");"},      {"", ""},
   };
   for (const auto& [hint, word] : cases) EXPECT_EQ(next_hint_word(hint), word) << hint;
 }

@@ -72,8 +72,8 @@ TEST_F(HighlightTest, EachClassOfTheStatementInItsOwnStyle) {
   EXPECT_EQ(styles.size(), parts.size()) << "each class has its own style";
   // The prompt and the blanks between the words are plain.
   EXPECT_TRUE(style_of(terminal, std::string(kStatusPrompt)).plain());
-  EXPECT_TRUE(terminal.style(terminal.cursor_row(), static_cast<int>(kStatusPrompt.size()) + 5)
-                  .plain());
+  EXPECT_TRUE(
+      terminal.style(terminal.cursor_row(), static_cast<int>(kStatusPrompt.size()) + 5).plain());
   ProcessResult result = end_console(*console);
   EXPECT_EQ(result.exit_code, 0) << result.out;
   EXPECT_TRUE(queries_seen(server).empty());
@@ -139,8 +139,8 @@ TEST_F(HighlightTest, AStringOpenOnAnEarlierLineGoesOn) {
 
 // NO_COLOR, or the highlight setting off, leaves the screen without colours or attributes.
 TEST_F(HighlightTest, NoColoursWhenTheyAreOff) {
-  const std::vector<std::pair<std::string, std::string>> switches = {
-      {"NO_COLOR", "1"}, {"ZEMBROVA_HIGHLIGHT", "off"}};
+  const std::vector<std::pair<std::string, std::string>> switches = {{"NO_COLOR", "1"},
+                                                                     {"ZEMBROVA_HIGHLIGHT", "off"}};
   for (const auto& [variable, value] : switches) {
     SCOPED_TRACE(variable);
     StandinServer server(kExtrasScenario);
@@ -174,14 +174,16 @@ TEST_F(HighlightTest, WideAndLongLinesAreDrawnAfterEditsInTheirMiddle) {
   const std::vector<Case> cases = {
       {"CJK", "RETURN '数据库' AS 名字", "\x1b[D\x1b[D\x1b[D\x1b[D\x1b[D\x1b[D\x1b[D\x7f字段",
        "RETURN '数据字段' AS 名字", 0, 19 + 16},
-      {"wide character at the edge", wide, "\x01\x1b[C\x1b[CX\x1b[C\x7f", wide.substr(0, 2) + "X" +
-       wide.substr(3), 0, 19 + 3},
+      {"wide character at the edge", wide, "\x01\x1b[C\x1b[CX\x1b[C\x7f",
+       wide.substr(0, 2) + "X" + wide.substr(3), 0, 19 + 3},
       {"longer than the terminal", "RETURN '" + filler + filler + filler + "';",
-       "\x01\x06\x06\x06\x06\x06\x06\x06\x06" "bbb\x7f",
+       "\x01\x06\x06\x06\x06\x06\x06\x06\x06"
+       "bbb\x7f",
        "RETURN 'bb" + filler + filler + filler + "';", 0, 19 + 10},
       {"the edit on the second row", "RETURN '" + filler + filler + filler + "';",
-       std::string(100, '\x02') + "yz\x08", "RETURN '" + filler + filler.substr(0, 22) + "y" +
-       filler.substr(22) + filler + "';", 1, 19 + 91 - kScreenColumns},
+       std::string(100, '\x02') + "yz\x08",
+       "RETURN '" + filler + filler.substr(0, 22) + "y" + filler.substr(22) + filler + "';", 1,
+       19 + 91 - kScreenColumns},
   };
   // Readline moves over characters (not bytes) in a UTF-8 locale.
   env_["LC_ALL"] = "C.UTF-8";
@@ -196,7 +198,8 @@ TEST_F(HighlightTest, WideAndLongLinesAreDrawnAfterEditsInTheirMiddle) {
     console->type(c.edits);
     const Terminal terminal = screen_with_line(*console, c.line);
     int prompt_row = terminal.cursor_row();
-    while (prompt_row > 0 && !terminal.row_text(prompt_row).starts_with(kStatusPrompt)) --prompt_row;
+    while (prompt_row > 0 && !terminal.row_text(prompt_row).starts_with(kStatusPrompt))
+      --prompt_row;
     EXPECT_EQ(terminal.cursor_row() - prompt_row, c.cursor_row);
     EXPECT_EQ(terminal.cursor_column(), c.cursor_column);
     // Every row but the last is full (or keeps the last column blank for a wide character).

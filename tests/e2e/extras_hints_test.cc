@@ -89,12 +89,16 @@ TEST_F(HintTest, AltFTakesTheNextWord) {
   ASSERT_TRUE(console);
   console->type("MATCH (");
   screen_with_line(*console, "MATCH (p:person) RETURN p;");
-  console->type("\x1b" "f");
+  console->type(
+      "\x1b"
+      "f");
   Terminal terminal = screen_when(*console, [](const Terminal& t) {
     return edited_line(t) == "MATCH (p:person) RETURN p;" && t.cursor_column() == kLineStart + 8;
   });
   EXPECT_EQ(dimmed_from(terminal, kLineStart + 8), 18);
-  console->type("\x1b" "f");
+  console->type(
+      "\x1b"
+      "f");
   terminal = screen_when(*console, [](const Terminal& t) {
     return edited_line(t) == "MATCH (p:person) RETURN p;" && t.cursor_column() == kLineStart + 15;
   });
@@ -156,7 +160,9 @@ TEST_F(HintTest, NoHintAfterAPasteInASearchOrWhenOff) {
   console->type("\x1b[C ");
   terminal = screen_with_line(*console, "RETURN 1 + 1;");
   EXPECT_EQ(dimmed_from(terminal, kLineStart + 9), 4);
-  console->type("\x15\x12" "RET");
+  console->type(
+      "\x15\x12"
+      "RET");
   terminal = screen_when(*console, [](const Terminal& t) {
     return t.row_text(t.cursor_row()).starts_with("(reverse-i-search)`RET'");
   });

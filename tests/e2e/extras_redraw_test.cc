@@ -208,9 +208,8 @@ TEST_F(RedrawTest, AContinuedConsoleDrawsTheLineAgain) {
   auto console = start_editor(server);
   ASSERT_TRUE(console);
   console->type(kLong + "\x01");
-  screen_when(*console, [](const Terminal& t) {
-    return edited_line(t) == kLong && t.cursor_column() == 19;
-  });
+  screen_when(*console,
+              [](const Terminal& t) { return edited_line(t) == kLong && t.cursor_column() == 19; });
   console->type("\x1a");
   ASSERT_TRUE(console->wait_for("^Z", kExtrasWait)) << console->output();
   termios shell_modes = console->modes();

@@ -40,7 +40,8 @@ struct CellStyle {
 };
 
 struct Cell {
-  std::string text = " ";  // a character and the combining characters after it; "" behind a wide one
+  std::string text =
+      " ";  // a character and the combining characters after it; "" behind a wide one
   CellStyle style;
 };
 

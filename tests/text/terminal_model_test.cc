@@ -41,7 +41,11 @@ TEST(TerminalModelTest, WrapsMovesAndErasesAsATerminal) {
       {"ab\ncd", {"ab", "  cd"}, 1, 4},
       {"1\r\n2\r\n3\r\n4", {"2", "3", "4"}, 2, 1},
       // Other sequences are dropped.
-      {"\x1b[?2004h\x1b=a\x1b]0;title\a" "b", {"ab"}, 0, 2},
+      {"\x1b[?2004h\x1b=a\x1b]0;title\a"
+       "b",
+       {"ab"},
+       0,
+       2},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.bytes);
