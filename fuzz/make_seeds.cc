@@ -352,6 +352,17 @@ void text_seeds() {
   write("scanner", "open_string", "RETURN 1;\nRETURN 'open;\nRETURN 3;\n");
   write("scanner", "open_comment", "RETURN 1 /* open; 'x'\n");
 
+  write("tokens", "pattern",
+        "MATCH (p:person {name: 'Ann', age: 3})-[e:knows|likes]->(:a:b)\n"
+        "WHERE p.age > 1.5e-3 AND q.`odd` = $x // done;\nRETURN p.name, 0x1F; /* ; */");
+  write("tokens", "procedures", "CREATE PROC p BEGIN\nMATCH (n) RETURN n;\nEND;\ncall\tproc p;");
+  write("tokens", "command", "  \\set x 'a;b");
+  write("tokens", "open_string", "RETURN 'it''s \\' ok\nstill open (\n[");
+  write("tokens", "names",
+        "MATCH (\xe4\xba\xba:\xe4\xba\xba\xe7\x89\xa9 {\xe5\x90\x8d\xe5\x89\x8d: "
+        "'\xe6\x9d\xb1\xe4\xba\xac'})\xe3\x80\x80RETURN \xe4\xba\xba.\xe5\x90\x8d"
+        "\xe5\x89\x8d)]");
+
   write("procedures", "definition", "create proc p begin match (n) return n; show graphs; end;");
   write("procedures", "no_end", "CREATE PROC q BEGIN a;;  b ;");
   write("procedures", "bad_name", "CREATE PROC BEGIN x END;");

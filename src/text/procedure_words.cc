@@ -1,5 +1,6 @@
 #include "text/procedure_words.h"
 
+#include <unicode/uchar.h>
 #include <unicode/utf8.h>
 
 #include <array>
@@ -20,6 +21,9 @@ constexpr std::array<FirstWord, 2> kFirstWords = {{
     {ProcedureForm::kCall, "CALL"},
 }};
 constexpr std::string_view kSecondWord = "PROC";
+// The first letter of both first words, in lower case.
+constexpr char kFirstLetter = 'c';
+static_assert(kFirstWords[0].word[0] == 'C' && kFirstWords[1].word[0] == 'C');
 
 // The end of the run of white space code points at `at` (`at` itself when there is none).
 std::size_t white_space_end(std::string_view text, std::size_t at) {
@@ -55,7 +59,9 @@ std::optional<std::size_t> upper_match_end(std::string_view text, std::size_t at
     auto next = static_cast<std::int32_t>(at);
     UChar32 cp;
     U8_NEXT(bytes, next, static_cast<std::int32_t>(text.size()), cp);
-    if (cp < 0) return std::nullopt;
+    // A code point that upper-cases to itself is no ASCII letter; most (CJK) are so, and this
+    // spares them the upper-casing.
+    if (cp < 0 || !u_hasBinaryProperty(cp, UCHAR_CHANGES_WHEN_UPPERCASED)) return std::nullopt;
     const std::string upper = to_upper(text.substr(at, static_cast<std::size_t>(next) - at));
     if (!keyword.starts_with(upper)) return std::nullopt;
     keyword.remove_prefix(upper.size());
@@ -67,6 +73,13 @@ std::optional<std::size_t> upper_match_end(std::string_view text, std::size_t at
 std::vector<ProcedureWords> find_procedure_words(std::string_view plain) {
   std::vector<ProcedureWords> found;
   for (std::size_t at = 0; at < plain.size();) {
+    // Most bytes begin no first word: an ASCII byte only as its first letter does, and no byte
+    // inside a code point does.
+    if (const auto byte = static_cast<unsigned char>(plain[at]);
+        byte < 0x80 ? (byte | 0x20) != kFirstLetter : byte < 0xc0) {
+      ++at;
+      continue;
+    }
     std::optional<ProcedureWords> words;
     for (const FirstWord& first : kFirstWords) {
       const std::optional<std::size_t> first_end = upper_match_end(plain, at, first.word);
@@ -79,12 +92,9 @@ std::vector<ProcedureWords> find_procedure_words(std::string_view plain) {
         break;
       }
     }
-    if (words) {
-      found.push_back(*words);
-      at = words->end;
-    } else {
-      ++at;
-    }
+    // The next may begin inside this one: "CALL PROCREATE PROC" holds a call and a definition.
+    if (words) found.push_back(*words);
+    ++at;
   }
   return found;
 }

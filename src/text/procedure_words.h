@@ -36,7 +36,8 @@ struct ProcedureWords {
 
 // The occurrences in `plain`, one plain-text region, of "CREATE" or "CALL", one or more Unicode
 // white space code points, then "PROC", each matched as in the upper-cased text and also inside
-// longer words ("recall processes" holds a call): left to right, not overlapping.
+// longer words ("recall processes" holds a call): left to right by where they begin. Two may
+// overlap, as each form is found wherever it occurs: "CALL PROCREATE PROC" holds both.
 std::vector<ProcedureWords> find_procedure_words(std::string_view plain);
 
 // Whether the procedure words of `form` occur in the plain text of `text`: never in a string, name

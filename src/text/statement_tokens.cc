@@ -23,16 +23,29 @@ constexpr std::array<std::string_view, 53> kKeywords = {
 };
 static_assert(std::is_sorted(kKeywords.begin(), kKeywords.end()));
 constexpr std::size_t kLongestKeyword = 8;
+static_assert(std::all_of(kKeywords.begin(), kKeywords.end(),
+                          [](std::string_view word) { return word.size() <= kLongestKeyword; }));
+
+// A word of at most kLongestKeyword bytes as one number, its bytes upper-cased, first byte
+// highest: keywords are looked up as numbers, much faster than as texts.
+constexpr std::uint64_t packed_upper(std::string_view word) {
+  std::uint64_t packed = 0;
+  for (const char c : word) {
+    packed = packed << 8 | static_cast<unsigned char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
+  }
+  return packed << 8 * (kLongestKeyword - word.size());
+}
+
+constexpr std::array<std::uint64_t, kKeywords.size()> kPackedKeywords = [] {
+  std::array<std::uint64_t, kKeywords.size()> packed{};
+  for (std::size_t i = 0; i < kKeywords.size(); ++i) packed[i] = packed_upper(kKeywords[i]);
+  return packed;  // in the keywords' order, as the first byte is the highest
+}();
+static_assert(std::is_sorted(kPackedKeywords.begin(), kPackedKeywords.end()));
 
 bool is_keyword(std::string_view word) {
-  if (word.size() > kLongestKeyword) return false;
-  std::array<char, kLongestKeyword> upper{};
-  for (std::size_t i = 0; i < word.size(); ++i) {
-    const char c = word[i];
-    upper[i] = c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
-  }
-  return std::binary_search(kKeywords.begin(), kKeywords.end(),
-                            std::string_view(upper.data(), word.size()));
+  return word.size() <= kLongestKeyword &&
+         std::binary_search(kPackedKeywords.begin(), kPackedKeywords.end(), packed_upper(word));
 }
 
 bool is_blank(char c) {
@@ -60,12 +73,18 @@ std::size_t blank_length(std::string_view text, std::size_t at) {
   return static_cast<unsigned char>(text[at]) >= 0x80 ? wide_blank_length(text, at) : 0;
 }
 
-// Whether the byte at `at` goes on a word: letters, digits, "_" and every byte of a code point
-// beyond ASCII that is not white space (names may be in any script).
-bool goes_on_word(std::string_view text, std::size_t at) {
-  const char c = text[at];
-  if (static_cast<unsigned char>(c) < 0x80) return is_ascii_word(c);
-  return wide_blank_length(text, at) == 0;
+// The length of the word character at `at`: letters, digits, "_" and every code point beyond
+// ASCII that is not white space (names may be in any script), a byte of ill-formed UTF-8 too;
+// 0 for any other.
+std::size_t word_char_length(std::string_view text, std::size_t at) {
+  const auto byte = static_cast<unsigned char>(text[at]);
+  if (byte < 0x80) return is_ascii_word(static_cast<char>(byte)) ? 1 : 0;
+  const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
+  auto next = static_cast<std::int32_t>(at);
+  UChar32 cp;
+  U8_NEXT(bytes, next, static_cast<std::int32_t>(text.size()), cp);
+  if (cp < 0) return 1;
+  return is_white_space(static_cast<char32_t>(cp)) ? 0 : static_cast<std::size_t>(next) - at;
 }
 
 // The end of the number at `at` (a digit): 0x1F, 12, 1.5, 1e-3, 1.5E+3.
@@ -79,8 +98,9 @@ std::size_t number_end(std::string_view text, std::size_t at, std::size_t limit)
     return digits_end(at + 2, true);
   }
   std::size_t end = digits_end(at, false);
-  if (end + 1 < limit && text[end] == '.' && is_digit(text[end + 1]))
+  if (end + 1 < limit && text[end] == '.' && is_digit(text[end + 1])) {
     end = digits_end(end + 1, false);
+  }
   if (end < limit && (text[end] | 0x20) == 'e') {
     std::size_t exponent = end + 1;
     if (exponent < limit && (text[exponent] == '+' || text[exponent] == '-')) ++exponent;
@@ -95,7 +115,10 @@ char partner_of(char close) { return close == ')' ? '(' : close == ']' ? '[' : '
 // text: the open brackets and the last two tokens other than blanks and comments.
 class Tokenizer {
  public:
-  explicit Tokenizer(std::string_view text) : text_(text) { tokens_.reserve(text.size() / 3 + 8); }
+  explicit Tokenizer(std::string_view text) : text_(text) {
+    // About one token in two bytes, in statements of short words and blanks.
+    tokens_.reserve(text.size() / 2 + 8);
+  }
 
   void add(TokenKind kind, std::size_t begin, std::size_t end, bool closed = true) {
     tokens_.push_back({kind, begin, end, closed});
@@ -136,9 +159,9 @@ class Tokenizer {
       add(TokenKind::kNumber, at, end);
       return end;
     }
-    if (goes_on_word(text_, at) || c == '$') {
-      std::size_t end = at + 1;
-      while (end < limit && goes_on_word(text_, end)) ++end;
+    if (std::size_t length = word_char_length(text_, at); length > 0 || c == '$') {
+      std::size_t end = at + std::max<std::size_t>(length, 1);
+      while (end < limit && (length = word_char_length(text_, end)) > 0) end += length;
       add(c == '$' ? TokenKind::kParameter : word_kind(at, end, limit), at, end);
       return end;
     }
@@ -173,10 +196,15 @@ class Tokenizer {
     while (next_words_ < procedure_words_.size() && procedure_words_[next_words_].end <= begin) {
       ++next_words_;
     }
-    if (next_words_ == procedure_words_.size()) return false;
-    const ProcedureWords& words = procedure_words_[next_words_];
-    return (begin < words.first_end && end > words.begin) ||
-           (begin < words.end && end > words.second_begin);
+    for (std::size_t i = next_words_;
+         i < procedure_words_.size() && procedure_words_[i].begin < end; ++i) {
+      const ProcedureWords& words = procedure_words_[i];
+      if ((begin < words.first_end && end > words.begin) ||
+          (begin < words.end && end > words.second_begin)) {
+        return true;
+      }
+    }
+    return false;
   }
 
   // The class of the word [begin, end) in plain text ending at `limit`.

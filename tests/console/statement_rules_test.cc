@@ -103,6 +103,8 @@ TEST(ClassifyStatementTest, FindsProcedurePatternsInPlainTextAfterUpperCasing) {
       {"create _proc p;", StatementKind::kServer},
       {"create\u200bproc p;", StatementKind::kServer},  // zero width space is not White_Space
       {"call procedure", StatementKind::kProcCall},
+      // A definition that begins inside a call's "PROC" is a definition still.
+      {"call procreate proc", StatementKind::kProcDefinition},
       {"callproc p;", StatementKind::kServer},
       {"create", StatementKind::kServer},
       {"create ", StatementKind::kServer},

@@ -22,6 +22,9 @@ TEST(ProcedureWordsTest, FindsEachPairWhereItsBytesAre) {
       {"call call proc; create proc",
        {{Form::kCall, 5, 9, 10, 14}, {Form::kDefinition, 16, 22, 23, 27}}},
       {"recall\u3000processes", {{Form::kCall, 2, 6, 9, 13}}},
+      // Each form wherever it occurs, though the two overlap.
+      {"CALL PROCREATE PROC", {{Form::kCall, 0, 4, 5, 9}, {Form::kDefinition, 8, 14, 15, 19}}},
+      {"call procall proc", {{Form::kCall, 0, 4, 5, 9}, {Form::kCall, 8, 12, 13, 17}}},
       {"callproc create_proc call", {}},
       {"", {}},
   };

@@ -121,6 +121,7 @@ TEST(StatementTokensTest, ProcedureWordsAsTheConsoleFindsThem) {
       {"call\u3000proc p", {"pc:call", "pc:proc", "id:p"}},
       // Inside longer words too, as the console reads them: the whole words are marked.
       {"recall procedures", {"pc:recall", "pc:procedures"}},
+      {"call procreate proc", {"pc:call", "pc:procreate", "pc:proc"}},
       // Only in plain text, and only as a pair.
       {"CALL 'x' PROC", {"kw:CALL", "st:'x'", "kw:PROC"}},
       {"create /**/ proc", {"kw:create", "co:/**/", "kw:proc"}},
