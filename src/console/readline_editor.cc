@@ -271,8 +271,11 @@ ReadlineEditor::ReadlineEditor(std::FILE* out, int interrupt_fd, const Completer
   using_history();
   clear_history();
   stifle_history(kHistoryLimit);
-  // After the bindings above, which its own replace in part.
-  if (extras.any()) display_ = std::make_unique<ReadlineDisplay>(extras);
+  // After the bindings above, which its own replace in part; only on a terminal whose description
+  // lets the cursor go up and rows be cleared (not on one readline drives as a dumb one).
+  if (extras.any() && rl_get_termcap("up") != nullptr && rl_get_termcap("ce") != nullptr) {
+    display_ = std::make_unique<ReadlineDisplay>(extras);
+  }
 }
 
 ReadlineEditor::~ReadlineEditor() {

@@ -157,6 +157,27 @@ TEST_F(HighlightTest, NoColoursWhenTheyAreOff) {
   }
 }
 
+// On a terminal readline drives as a dumb one (TERM=dumb, or a type it does not know), readline
+// draws the line itself, plainly.
+TEST_F(HighlightTest, ReadlineDrawsOnATerminalItCannotMoveAbout) {
+  for (const std::string term : {"dumb", "no-such-terminal"}) {
+    SCOPED_TRACE(term);
+    StandinServer server(kExtrasScenario);
+    ASSERT_TRUE(server.ok()) << server.failure();
+    auto console = start_console(server, {}, term);
+    ASSERT_TRUE(console);
+    ASSERT_TRUE(console->wait_for(kStatusPrompt, testing::kExtrasWait)) << console->output();
+    console->type("MATCH (n) RETURN 'x';\r");
+    ASSERT_TRUE(console->wait_for(kStatusPrompt, testing::kExtrasWait)) << console->output();
+    console->type("quit\r");
+    ProcessResult result = console->wait_exit(testing::kExtrasWait);
+    EXPECT_EQ(result.exit_code, 0) << result.out;
+    EXPECT_EQ(result.out.find("\x1b[J"), std::string::npos) << result.out;
+    EXPECT_EQ(result.out.find("\x1b[0m"), std::string::npos) << result.out;
+    EXPECT_EQ(queries_seen(server), std::vector<std::string>{"MATCH (n) RETURN 'x';"});
+  }
+}
+
 // Edits in the middle of a line of wide characters and of a line longer than the terminal: the
 // screen shows the line as typed, the cursor where it is, and the server gets the text.
 TEST_F(HighlightTest, WideAndLongLinesAreDrawnAfterEditsInTheirMiddle) {
