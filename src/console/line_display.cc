@@ -71,6 +71,10 @@ class Drawer {
   int width() const { return width_; }
   Place place() const { return {row_, column_}; }
 
+  // The column the next character starts in, as far as its tab stop goes: the first after the
+  // deferred wrap.
+  int next_column() const { return column_ == width_ ? 0 : column_; }
+
   // Where a character whose first cell takes `columns` is drawn.
   Place place_of(int columns) const {
     if (column_ + std::max(columns, 1) > width_) return {row_ + 1, 0};
@@ -141,7 +145,7 @@ class Drawer {
         at = end + 1;
         continue;
       }
-      const Shape shape = shape_at(prompt, at, column_);
+      const Shape shape = shape_at(prompt, at, next_column());
       draw(shape);
       at += shape.length;
     }
@@ -186,7 +190,7 @@ class Drawer {
 void draw_hint(Drawer& drawer, std::string_view hint) {
   drawer.style(kHintSequence);
   for (std::size_t at = 0; at < hint.size();) {
-    const Shape shape = shape_at(hint, at, drawer.place().column);
+    const Shape shape = shape_at(hint, at, drawer.next_column());
     if (shape.kind == Shape::Kind::kRowEnd) break;
     if (drawer.place().column + shape.columns > drawer.width() - 1) break;
     drawer.draw(shape);
@@ -212,10 +216,11 @@ LineDrawing draw_line(const LineLook& look) {
     while (span != look.paints.end() && span->end <= at) ++span;
     const bool painted = span != look.paints.end() && span->begin <= at;
     drawer.style(painted ? paint_sequence(span->paint) : "");
-    const Shape shape = shape_at(look.line, at, drawer.place().column);
+    const Shape shape = shape_at(look.line, at, drawer.next_column());
     // A cursor inside a character's bytes stands on the character.
-    if (at <= cursor && cursor < at + shape.length)
+    if (at <= cursor && cursor < at + shape.length) {
       cursor_place = drawer.place_of(shape.first_cell);
+    }
     drawer.draw(shape);
     at += shape.length;
   }

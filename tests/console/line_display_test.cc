@@ -45,6 +45,7 @@ TEST(LineDisplayTest, LaysTheLineOutAsTheTerminalDoes) {
       // What readline shows in a form of its own.
       {"tab", "", "a\tb", 3, "", 20, {"a       b"}, 0, 9},
       // (The tab's blanks go on into the next row, as readline's do.)
+      {"tab after a full row", "", "abcde\tb", 7, "", 5, {"abcde", "", "   b"}, 2, 4},
       {"tab across the edge", "", "abcdefg\tb", 9, "", 5, {"abcde", "fg", "   b"}, 2, 4},
       {"control",
        "> ",
