@@ -53,6 +53,9 @@ RunOutcome run_interactive(Session session, const format::Settings& output, bool
     loop_extras.run_command = [&commands, &out](std::string_view line) {
       return run_command(line, commands, out);
     };
+    loop_extras.reading = [&editor](std::string_view earlier_lines) {
+      editor->continue_statement(earlier_lines);
+    };
   }
   Status ended =
       run_statement_loop(*editor, entries, console_session, PROC_MANAGER(), out, loop_extras);

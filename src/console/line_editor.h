@@ -45,9 +45,9 @@ class LineEditor {
   // Where the editor shows prompt and line from the next read on (an editor that shows none
   // ignores it).
   virtual void draw_on(std::FILE* /*out*/) {}
-  // The statement's text on the lines read before the next one (empty before a first line), for
-  // an editor that shows the line as part of its statement.
-  virtual void continue_statement(std::string_view /*before*/) {}
+  // The statement's lines read before the next one, each after a line feed (empty before its
+  // first line), for an editor that shows the line as part of its statement.
+  virtual void continue_statement(std::string_view /*earlier_lines*/) {}
 };
 
 // The editor for this process: the terminal line editor, drawing on `out`, when standard input

@@ -21,7 +21,7 @@ namespace {
 // The display installed: readline's functions are plain functions, so they find it here.
 struct DisplayState {
   LineExtras extras;
-  std::string before;
+  std::string earlier_lines;  // of the statement, for the paints
   // The cursor's row on the screen, counted from the row the prompt starts on.
   int cursor_row = 0;
   // The prompt the screen shows above the cursor, and the width it was drawn at; "" when the
@@ -56,7 +56,7 @@ void draw(bool finished) {
   const std::string_view line = typed_line();
   const std::size_t cursor = finished ? line.size() : static_cast<std::size_t>(rl_point);
   std::vector<PaintSpan> paints;
-  if (state->extras.highlight) paints = paint_line(state->before, line, cursor);
+  if (state->extras.highlight) paints = paint_line(state->earlier_lines, line, cursor);
   int rows = 0;
   int columns = 0;
   rl_get_screen_size(&rows, &columns);
@@ -185,7 +185,9 @@ ReadlineDisplay::~ReadlineDisplay() {
   state.reset();
 }
 
-void ReadlineDisplay::continue_statement(std::string_view before) { state->before = before; }
+void ReadlineDisplay::continue_statement(std::string_view earlier_lines) {
+  state->earlier_lines = earlier_lines;
+}
 
 void ReadlineDisplay::start_afresh() { forget_screen(); }
 

@@ -27,8 +27,9 @@ class ReadlineDisplay {
   ReadlineDisplay(const ReadlineDisplay&) = delete;
   ReadlineDisplay& operator=(const ReadlineDisplay&) = delete;
 
-  // The statement's text on the lines entered before the next read's (painted as its beginning).
-  void continue_statement(std::string_view before);
+  // The statement's lines read before the next read's, each after a line feed (painted as its
+  // beginning).
+  void continue_statement(std::string_view earlier_lines);
   // The next drawing starts on the cursor's row, as at the start of a read or after output that
   // left the cursor below the line.
   void start_afresh();

@@ -353,8 +353,8 @@ void ReadlineEditor::add_history(std::string_view entry) {
   ::add_history(std::string(entry).c_str());
 }
 
-void ReadlineEditor::continue_statement(std::string_view before) {
-  if (display_) display_->continue_statement(before);
+void ReadlineEditor::continue_statement(std::string_view earlier_lines) {
+  if (display_) display_->continue_statement(earlier_lines);
 }
 
 }  // namespace zembrova::console

@@ -41,7 +41,7 @@ class ReadlineEditor : public LineEditor {
   void draw_on(std::FILE* out) override;
   // Appends the entry to readline's history list (at most 100 entries kept).
   void add_history(std::string_view entry) override;
-  void continue_statement(std::string_view before) override;
+  void continue_statement(std::string_view earlier_lines) override;
 
  private:
   int interrupt_fd_;

@@ -47,11 +47,11 @@ struct Prompts {
   std::string_view next;
 };
 
-ReadStatement read_statement(LineEditor& editor, const Prompts& prompts, bool commands) {
+ReadStatement read_statement(LineEditor& editor, const Prompts& prompts, bool commands,
+                             const std::function<void(std::string_view)>& reading) {
   StatementBuffer buffer;
   while (true) {
-    // The buffer's text begins with the line feed before its first line.
-    editor.continue_statement(buffer.empty() ? std::string_view() : buffer.text().substr(1));
+    if (reading) reading(buffer.text());
     ReadOutcome read = editor.read_line(buffer.empty() ? prompts.first : prompts.next);
     if (read.kind != ReadOutcome::Kind::kLine) return {std::nullopt, std::move(read)};
     if (commands && buffer.empty() && text::command_begin(read.text) != std::string_view::npos) {
@@ -161,7 +161,8 @@ Status run_statement_loop(LineEditor& editor, EntryRecorder& entries, Connection
       out.clear();
     }
 
-    ReadStatement read = read_statement(editor, prompts, extras.on && extras.run_command);
+    ReadStatement read =
+        read_statement(editor, prompts, extras.on && extras.run_command, extras.reading);
     const bool interrupted = read.ending.kind == ReadOutcome::Kind::kInterrupted ||
                              (read.statement && extras.take_interrupt && extras.take_interrupt());
     // With the extras Ctrl+C drops what was typed, and a new statement is read.

@@ -44,6 +44,9 @@ struct LoopExtras {
   // Runs a console command line (console/commands.h); returns whether the console is to quit.
   // May be empty: then a command line is a statement like any other.
   std::function<bool(std::string_view line)> run_command;
+  // Called before each line is read with the statement's lines read before it, each after a line
+  // feed (empty before its first line): what Tab completion looks back on. May be empty.
+  std::function<void(std::string_view earlier_lines)> reading;
 };
 
 // What a failed statement says of its session: gone ("Session not found." anywhere in the
