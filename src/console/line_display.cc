@@ -21,9 +21,10 @@ struct Place {
 };
 
 // How one character of the text is shown: as itself, as blanks (a tab), as two cells "^X" (a
-// control character), or as the end of its row (a line feed).
+// control character), as the end of its row (a line feed), or on a blank of its own (a character
+// of no columns with nothing of its text to join).
 struct Shape {
-  enum class Kind { kItself, kBlanks, kCaret, kRowEnd };
+  enum class Kind { kItself, kBlanks, kCaret, kRowEnd, kOnBlank };
   Kind kind = Kind::kItself;
   std::size_t length = 1;  // the character's bytes in the text
   int columns = 0;         // all its cells together
@@ -58,6 +59,20 @@ Shape shape_at(std::string_view text, std::size_t at, int column) {
       shape.columns = shape.first_cell = point.width;
       shape.bytes = text.substr(at, point.length);
     }
+  }
+  return shape;
+}
+
+// The shape of the character at `at`, where a character of no columns (a combining mark) that
+// begins the text or a row of it gets a blank to stand on: on the terminal it would join the
+// cell before, which a redraw does not write again (the prompt's last, the line's last before a
+// hint), and so pile up there or change what was typed.
+Shape shape_in(std::string_view text, std::size_t at, int column) {
+  Shape shape = shape_at(text, at, column);
+  if (shape.kind == Shape::Kind::kItself && shape.columns == 0 &&
+      (at == 0 || text[at - 1] == '\n')) {
+    shape.kind = Shape::Kind::kOnBlank;
+    shape.columns = shape.first_cell = 1;
   }
   return shape;
 }
@@ -103,6 +118,10 @@ class Drawer {
         break;
       case Shape::Kind::kRowEnd:
         end_row();
+        break;
+      case Shape::Kind::kOnBlank:
+        cell(" ", 1);
+        cell(shape.bytes, 0);
         break;
     }
   }
@@ -190,7 +209,7 @@ class Drawer {
 void draw_hint(Drawer& drawer, std::string_view hint) {
   drawer.style(kHintSequence);
   for (std::size_t at = 0; at < hint.size();) {
-    const Shape shape = shape_at(hint, at, drawer.next_column());
+    const Shape shape = shape_in(hint, at, drawer.next_column());
     if (shape.kind == Shape::Kind::kRowEnd) break;
     if (drawer.place().column + shape.columns > drawer.width() - 1) break;
     drawer.draw(shape);
@@ -216,7 +235,7 @@ LineDrawing draw_line(const LineLook& look) {
     while (span != look.paints.end() && span->end <= at) ++span;
     const bool painted = span != look.paints.end() && span->begin <= at;
     drawer.style(painted ? paint_sequence(span->paint) : "");
-    const Shape shape = shape_at(look.line, at, drawer.next_column());
+    const Shape shape = shape_in(look.line, at, drawer.next_column());
     // A cursor inside a character's bytes stands on the character.
     if (at <= cursor && cursor < at + shape.length) {
       cursor_place = drawer.place_of(shape.first_cell);

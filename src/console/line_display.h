@@ -9,7 +9,8 @@
 // the next row whole, combining characters take no column. Characters readline shows in a form of
 // its own are shown the same way: a tab as blanks to the next multiple of 8 columns, a line feed
 // as the end of the row, other control characters as ^X (DEL as ^?), and an ill-formed byte
-// sequence as U+FFFD.
+// sequence as U+FFFD. A combining character that begins the line, a row of it or the hint stands
+// on a blank of its own.
 
 #include <cstddef>
 #include <span>

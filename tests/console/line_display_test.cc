@@ -41,6 +41,10 @@ TEST(LineDisplayTest, LaysTheLineOutAsTheTerminalDoes) {
       {"wide after it", "> ", "abcdefg中文", 10, "", 10, {"> abcdefg", "中文"}, 1, 2},
       {"wide to the edge", "> ", "中文字体", 12, "", 10, {"> 中文字体"}, 1, 0},
       {"combining", "> ", "e\xcc\x81x", 3, "", 10, {"> e\xcc\x81x"}, 0, 3},
+      // One with nothing of the line before it stands on a blank, not on the prompt.
+      {"combining first", "> ", "\xcc\x81x", 3, "", 10, {">  \xcc\x81x"}, 0, 4},
+      {"combining after a line feed", "> ", "a\n\xcc\x81", 4, "", 10, {"> a", " \xcc\x81"}, 1, 1},
+      {"combining hint", "> ", "e", 1, "\xcc\x81x", 10, {"> e \xcc\x81x"}, 0, 3},
       {"prompt of wide characters", "数据> ", "a", 1, "", 10, {"数据> a"}, 0, 7},
       // What readline shows in a form of its own.
       {"tab", "", "a\tb", 3, "", 20, {"a       b"}, 0, 9},
