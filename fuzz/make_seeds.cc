@@ -12,7 +12,9 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <initializer_list>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "common.pb.h"
@@ -363,6 +365,26 @@ void text_seeds() {
         "MATCH (\xe4\xba\xba:\xe4\xba\xba\xe7\x89\xa9 {\xe5\x90\x8d\xe5\x89\x8d: "
         "'\xe6\x9d\xb1\xe4\xba\xac'})\xe3\x80\x80RETURN \xe4\xba\xba.\xe5\x90\x8d"
         "\xe5\x89\x8d)]");
+
+  // Width, cursor picks, switches (1: a hint, 2: the redraw's line shorter), then prompt, line
+  // and hint after zero bytes.
+  const auto look = [](char width, char first, char second, char switches,
+                       std::initializer_list<std::string_view> parts) {
+    std::string bytes{width, first, second, switches};
+    for (const std::string_view part : parts) bytes.append(part).push_back('\0');
+    return bytes;
+  };
+  write("line_display", "wrap",
+        look(8, 3, 60, 2, {"root@zembrova [1]> ", "MATCH (n) RETURN n.name, n.age;"}));
+  write("line_display", "wide",
+        look(9, 120, 4, 3,
+             {"\xe6\x95\xb0> ",
+              "RETURN '\xe4\xb8\xad\xe6\x96\x87"
+              "e\xcc\x81x' AS \xe5\x90\x8d",
+              "\xe5\xad\x97 AS y;"}));
+  write("line_display", "controls",
+        look(18, 100, 9, 1, {"-> ", "a\tb\nc\x01\x7f\x1b[31m\xff\xc2\x9b", "\tdone\nnext"}));
+  write("line_display", "edge", look(18, 18, 18, 1, {"> ", "abcdefghijklmnopqr", "uvw"}));
 
   write("procedures", "definition", "create proc p begin match (n) return n; show graphs; end;");
   write("procedures", "no_end", "CREATE PROC q BEGIN a;;  b ;");

@@ -25,9 +25,12 @@ RunOutcome run_interactive(Session session, const format::Settings& output, bool
     extras.interrupts.emplace();
     extras.completer.emplace(PROC_MANAGER());
   }
+  const LineExtras line_extras =
+      extras_on ? terminal_line_extras(session.config.highlight, session.config.hints)
+                : LineExtras{};
   std::unique_ptr<LineEditor> editor =
       make_line_editor(lines, extras.interrupts ? extras.interrupts->fd() : -1,
-                       extras.completer ? &*extras.completer : nullptr);
+                       extras.completer ? &*extras.completer : nullptr, line_extras);
   Result<std::string> path = history_file_path();
   if (!path) return RunOutcome::failed(std::move(path.error()));
   History history(std::move(*path));
@@ -51,8 +54,9 @@ RunOutcome run_interactive(Session session, const format::Settings& output, bool
     loop_extras.run_command = [&commands, &out](std::string_view line) {
       return run_command(line, commands, out);
     };
-    loop_extras.reading = [&extras](std::string_view earlier_lines) {
+    loop_extras.reading = [&extras, &editor](std::string_view earlier_lines) {
       extras.completer->set_earlier_lines(earlier_lines);
+      editor->continue_statement(earlier_lines);
     };
   }
   Status ended =

@@ -21,6 +21,18 @@ struct ReadOutcome {
   std::string text;
 };
 
+// What a terminal editor draws beyond the line as typed.
+struct LineExtras {
+  bool highlight = false;  // colours of the statement text (console/line_paint.h)
+  bool hints = false;      // hints from the history (console/line_hint.h)
+
+  bool any() const { return highlight || hints; }
+};
+
+// The extras the terminal allows, of those the settings ask for: none when TERM is "dumb", and
+// no colours when NO_COLOR is set to anything but "" (a hint's dimming is no colour: it stays).
+LineExtras terminal_line_extras(bool highlight, bool hints);
+
 class LineEditor {
  public:
   virtual ~LineEditor() = default;
@@ -33,14 +45,18 @@ class LineEditor {
   // Where the editor shows prompt and line from the next read on (an editor that shows none
   // ignores it).
   virtual void draw_on(std::FILE* /*out*/) {}
+  // The statement's lines read before the next one, each after a line feed (empty before its
+  // first line), for an editor that shows the line as part of its statement.
+  virtual void continue_statement(std::string_view /*earlier_lines*/) {}
 };
 
 // The editor for this process: the terminal line editor, drawing on `out`, when standard input
 // is a terminal, otherwise a plain line reader that shows no prompt. The terminal editor takes
-// Ctrl+C from `interrupt_fd` and completes with `completer` when they are given
-// (console/readline_editor.h).
+// Ctrl+C from `interrupt_fd`, completes with `completer` when they are given and draws the
+// `extras` (console/readline_editor.h).
 class Completer;
 std::unique_ptr<LineEditor> make_line_editor(std::FILE* out = stdout, int interrupt_fd = -1,
-                                             const Completer* completer = nullptr);
+                                             const Completer* completer = nullptr,
+                                             LineExtras extras = {});
 
 }  // namespace zembrova::console

@@ -172,9 +172,12 @@ void clear_current_line() {
   std::fflush(rl_outstream);
 }
 
-// Drops the partly typed line after Ctrl+C and gives the terminal back.
-void abandon_line() {
+// Drops the partly typed line after Ctrl+C and gives the terminal back; a display of the
+// console's first draws the line as it stands (after readline's own last drawing, which
+// rl_free_line_state makes).
+void abandon_line(ReadlineDisplay* display) {
   rl_free_line_state();
+  if (display != nullptr) display->finish_line();
   rl_callback_sigcleanup();
   rl_cleanup_after_signal();
   rl_callback_handler_remove();
@@ -232,7 +235,8 @@ char* word_breaks() {
 
 }  // namespace
 
-ReadlineEditor::ReadlineEditor(std::FILE* out, int interrupt_fd, const Completer* completer)
+ReadlineEditor::ReadlineEditor(std::FILE* out, int interrupt_fd, const Completer* completer,
+                               LineExtras extras)
     : interrupt_fd_(interrupt_fd) {
   if (wake_pipe[0] < 0 && pipe2(wake_pipe, O_NONBLOCK | O_CLOEXEC) != 0) {
     wake_pipe[0] = wake_pipe[1] = -1;  // then only the reading thread's own ppoll wakes it
@@ -267,9 +271,15 @@ ReadlineEditor::ReadlineEditor(std::FILE* out, int interrupt_fd, const Completer
   using_history();
   clear_history();
   stifle_history(kHistoryLimit);
+  // After the bindings above, which its own replace in part; only on a terminal whose description
+  // lets the cursor go up and rows be cleared (not on one readline drives as a dumb one).
+  if (extras.any() && rl_get_termcap("up") != nullptr && rl_get_termcap("ce") != nullptr) {
+    display_ = std::make_unique<ReadlineDisplay>(extras);
+  }
 }
 
 ReadlineEditor::~ReadlineEditor() {
+  display_.reset();
   clear_history();
   active_completer = nullptr;
 }
@@ -281,6 +291,7 @@ ReadOutcome ReadlineEditor::read_line(std::string_view prompt) {
   {
     ReadSignals signals(interrupt_fd_ < 0);
     clear_current_line();
+    if (display_) display_->start_afresh();
     pending_read = &pending;
     rl_callback_handler_install(std::string(prompt).c_str(), on_line);
     while (!pending.done && !failure && ending == 0) {
@@ -297,19 +308,22 @@ ReadOutcome ReadlineEditor::read_line(std::string_view prompt) {
       if (ending_signal != 0) {
         // The terminal is left as it was found, not in the editor's raw mode.
         ending = ending_signal;
-        abandon_line();
+        abandon_line(display_.get());
         end_output_line();
       } else if (interrupt_received) {
-        abandon_line();
+        abandon_line(display_.get());
         end_output_line();
         failure = ReadOutcome{ReadOutcome::Kind::kInterrupted, {}};
       } else if (stop_received || continue_received) {
         if (stop_received) {
+          if (display_) display_->finish_line();
           suspend_line();
           stop_process();
         }
         stop_received = 0;
         continue_received = 0;
+        // The shell may have written below the line meanwhile.
+        if (display_) display_->start_afresh();
         resume_line();
       } else if (resize_received) {
         resize_received = 0;
@@ -337,6 +351,10 @@ void ReadlineEditor::draw_on(std::FILE* out) { rl_outstream = out; }
 
 void ReadlineEditor::add_history(std::string_view entry) {
   ::add_history(std::string(entry).c_str());
+}
+
+void ReadlineEditor::continue_statement(std::string_view earlier_lines) {
+  if (display_) display_->continue_statement(earlier_lines);
 }
 
 }  // namespace zembrova::console

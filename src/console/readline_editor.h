@@ -5,9 +5,11 @@
 // copy of the history for the arrow keys; it reads and writes no history file.
 
 #include <cstdio>
+#include <memory>
 
 #include "console/completion.h"
 #include "console/line_editor.h"
+#include "console/readline_display.h"
 
 namespace zembrova::console {
 
@@ -20,8 +22,9 @@ class ReadlineEditor : public LineEditor {
   // arriving during the read, gives interrupted.
   // With a `completer`, Tab completes the word before the cursor (console/completion.h) instead of
   // inserting itself; a pasted block still keeps its tabs. The completer must outlive the editor.
+  // With any of the `extras`, the console draws the line itself (console/readline_display.h).
   explicit ReadlineEditor(std::FILE* out = stdout, int interrupt_fd = -1,
-                          const Completer* completer = nullptr);
+                          const Completer* completer = nullptr, LineExtras extras = {});
   ~ReadlineEditor() override;
   ReadlineEditor(const ReadlineEditor&) = delete;
   ReadlineEditor& operator=(const ReadlineEditor&) = delete;
@@ -38,9 +41,11 @@ class ReadlineEditor : public LineEditor {
   void draw_on(std::FILE* out) override;
   // Appends the entry to readline's history list (at most 100 entries kept).
   void add_history(std::string_view entry) override;
+  void continue_statement(std::string_view earlier_lines) override;
 
  private:
   int interrupt_fd_;
+  std::unique_ptr<ReadlineDisplay> display_;  // nothing: readline draws the line
 };
 
 }  // namespace zembrova::console

@@ -64,7 +64,8 @@ bool operator==(const ClientConfig& a, const ClientConfig& b) {
   return a.user == b.user && a.password == b.password && a.endpoint == b.endpoint &&
          a.fallback_endpoints == b.fallback_endpoints && a.password_prompt == b.password_prompt &&
          a.interactive_extras == b.interactive_extras && a.timing == b.timing &&
-         a.progress == b.progress && a.graph_view == b.graph_view && a.graph_id == b.graph_id &&
+         a.progress == b.progress && a.graph_view == b.graph_view && a.highlight == b.highlight &&
+         a.hints == b.hints && a.graph_id == b.graph_id &&
          a.graph_name == b.graph_name && a.batch_size == b.batch_size &&
          a.connect_timeout == b.connect_timeout && a.magic_key == b.magic_key && a.tls == b.tls &&
          a.output.format == b.output.format && a.output.pager == b.output.pager &&

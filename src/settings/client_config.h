@@ -41,6 +41,8 @@ enum class Setting {
   kTiming,
   kProgress,
   kGraphView,
+  kHighlight,
+  kHints,
   kTls,
 };
 inline constexpr std::size_t kSettingCount = static_cast<std::size_t>(Setting::kTls) + 1;
@@ -103,6 +105,10 @@ struct ClientConfig {
   bool progress = true;
   // With the extras: how \graph shows a graph.
   GraphView graph_view = GraphView::kAuto;
+  // With the extras, on a terminal: whether the line being typed is coloured by its statement
+  // text, and whether the newest history entry it begins is shown after it.
+  bool highlight = true;
+  bool hints = true;
   TlsSettings tls;
   // The statement parameters every request carries (settings/params.h); the console's \set
   // changes the session's copy.

@@ -73,6 +73,17 @@ bool is_printable_ascii(std::string_view text) {
   return true;
 }
 
+CodePoint code_point_at(std::string_view text, std::size_t at) {
+  const auto byte = static_cast<unsigned char>(text[at]);
+  if (byte < 0x80) return {byte, 1, byte >= 0x20 && byte < 0x7f ? 1 : 0, true};
+  UChar32 cp;
+  auto offset = static_cast<std::int32_t>(at);
+  U8_NEXT(text.data(), offset, static_cast<std::int32_t>(text.size()), cp);
+  const std::size_t length = static_cast<std::size_t>(offset) - at;
+  if (cp < 0) return {0xfffd, length, 1, false};
+  return {static_cast<char32_t>(cp), length, code_point_width(static_cast<char32_t>(cp)), true};
+}
+
 std::size_t display_width(std::string_view line) {
   if (is_printable_ascii(line)) return line.size();
   std::size_t width = 0;

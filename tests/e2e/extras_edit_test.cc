@@ -119,6 +119,9 @@ TEST_F(EditTest, OnlyAStatementSavedWithSuccessRuns) {
     ASSERT_TRUE(server.ok()) << server.failure();
     std::filesystem::remove(home_.path() / ".zembrova.history");
     use_editor("printf 'RETURN 9;' > \"$1\"\n" + c.editor + "\n");
+    // The screen below is read as readline draws the line itself.
+    env_["ZEMBROVA_HIGHLIGHT"] = "off";
+    env_["ZEMBROVA_HINTS"] = "off";
     ignored_signals_ = c.ignored_signals;
     auto console = start_console(server, {}, "xterm");
     ASSERT_TRUE(console);

@@ -216,6 +216,18 @@ TEST_F(ResolveTest, FeedbackSwitches) {
         {"progress = false", nullptr, "off"},
         {"progress = false", "yes", "on"},
         {"", "never", "invalid ZEMBROVA_PROGRESS \"never\""}}},
+      {"ZEMBROVA_HIGHLIGHT",
+       &ClientConfig::highlight,
+       {{"", nullptr, "on"},
+        {"highlight = false", nullptr, "off"},
+        {"highlight = 'off'", "on", "on"},
+        {"", "grey", "invalid ZEMBROVA_HIGHLIGHT \"grey\""}}},
+      {"ZEMBROVA_HINTS",
+       &ClientConfig::hints,
+       {{"", nullptr, "on"},
+        {"hints = 'no'", nullptr, "off"},
+        {"hints = true", "0", "off"},
+        {"hints = 'later'", nullptr, "invalid hints \"later\""}}},
   };
   const std::string path = (dir_.path() / "feedback.toml").string();
   const tl::expected<ClientArgs, StartupEnding> args = parse({"--config-path", path});

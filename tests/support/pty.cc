@@ -4,6 +4,7 @@
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -248,6 +249,19 @@ bool PtyProcess::wait_until_polling(std::chrono::milliseconds timeout) {
     if (Clock::now() >= deadline) return false;
     pump(std::chrono::milliseconds(1));
   }
+}
+
+bool PtyProcess::wait_until_idle(std::chrono::milliseconds timeout) {
+  if (!wait_until_polling(timeout)) return false;
+  pump(std::chrono::milliseconds(0));
+  return true;
+}
+
+void PtyProcess::resize(int rows, int columns) {
+  winsize size{};
+  size.ws_row = static_cast<unsigned short>(rows);
+  size.ws_col = static_cast<unsigned short>(columns);
+  ioctl(master_fd_, TIOCSWINSZ, &size);
 }
 
 int PtyProcess::wait_stopped(std::chrono::milliseconds timeout) {

@@ -58,6 +58,12 @@ class PtyProcess {
   // console that holds a password from the prompt or the environment when the tests do not run
   // as root: it makes itself not dumpable, and its /proc files become root's.)
   bool wait_until_polling(std::chrono::milliseconds timeout);
+  // Waits as wait_until_polling does, then reads all the output there is: output() then holds
+  // everything the program wrote before it began to wait. (Race-free once output shows that the
+  // program has taken the keys typed last, as when a text they draw has been waited for.)
+  bool wait_until_idle(std::chrono::milliseconds timeout);
+  // Gives the terminal `rows` and `columns`, which sends SIGWINCH to its foreground group.
+  void resize(int rows, int columns);
   // Waits up to `timeout` for the program to end, reading its output meanwhile, and returns its
   // status with the whole terminal output in `out` (kills it when the timeout runs out).
   ProcessResult wait_exit(std::chrono::milliseconds timeout);
