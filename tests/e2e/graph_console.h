@@ -140,6 +140,13 @@ for e in root.iter('{http://www.w3.org/2000/svg}text'):
 
 class GraphTest : public ExtrasConsole {
  protected:
+  // The pictures are read from the screen as written; the line editor's own drawing of what is
+  // typed (colours, hints) would split the echoes the tests look for.
+  GraphTest() {
+    env_["ZEMBROVA_HIGHLIGHT"] = "off";
+    env_["ZEMBROVA_HINTS"] = "off";
+  }
+
   // Types each entry once the prompt shows, then quits; the screen as a user reads it.
   std::string on_terminal(const StandinServer& server, const std::string& term,
                           const std::vector<std::string>& entries) {
