@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "text/child_status.h"
+#include "text/program_path.h"
 
 namespace zembrova::console {
 namespace {
@@ -29,12 +30,7 @@ tl::expected<void, std::string> start_detached(const std::vector<std::string>& w
   std::vector<char*> argv;
   for (const std::string& word : words) argv.push_back(const_cast<char*>(word.c_str()));
   argv.push_back(nullptr);
-  // Without the console's own variables (ZEMBROVA_*, a password among them).
-  std::vector<char*> envp;
-  for (char** entry = environ; *entry != nullptr; ++entry) {
-    if (!std::string_view(*entry).starts_with("ZEMBROVA_")) envp.push_back(*entry);
-  }
-  envp.push_back(nullptr);
+  std::vector<char*> envp = text::environment_without_own_variables();
   // The first child's status is waited for even when the console started with SIGCHLD ignored.
   const text::ChildStatusKept status_kept;
   // The grandchild writes its exec's errno here; the pipe closes unwritten when exec works.

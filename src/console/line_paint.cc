@@ -12,8 +12,9 @@ namespace {
 using text::Token;
 using text::TokenKind;
 
-// The default theme: only the eight basic colours and bold, dim and underline, which read on
-// dark and light backgrounds alike; no blue (dark on black) and no yellow (faint on white).
+// The default theme: the eight basic colours, grey, bold and underline, which read on dark and
+// light backgrounds alike; no blue (dark on black) and no yellow (faint on white). Nothing is
+// dimmed: a dimmed text after the cursor is a hint from the history.
 // The console's own words, commands and procedure words, share one colour.
 constexpr std::array<std::string_view, 14> kTheme = {
     "",            // kPlain
@@ -24,7 +25,7 @@ constexpr std::array<std::string_view, 14> kTheme = {
     "\x1b[32m",    // kString: green
     "\x1b[36m",    // kNumber: cyan
     "\x1b[1;36m",  // kParameter: bold cyan
-    "\x1b[2m",     // kComment: dim
+    "\x1b[90m",    // kComment: grey
     "\x1b[1m",     // kBracket: bold
     "\x1b[1;4m",   // kMatch: bold underlined
     "\x1b[4;31m",  // kError: red underlined

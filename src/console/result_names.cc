@@ -10,7 +10,7 @@ namespace zembrova::console {
 namespace {
 
 // The visitor that adds the names a value shows, while its budget of values lasts.
-class NameGatherer {
+class NameGatherer : public output::PassOverScalars {
  public:
   NameGatherer(SessionNames& names, std::size_t budget) : names_(names), budget_(budget) {}
 
@@ -20,22 +20,6 @@ class NameGatherer {
     --budget_;
     return true;
   }
-
-  void none() {}
-  void boolean(bool) {}
-  template <typename Int>
-  void integer(Int) {}
-  template <typename Float>
-  void floating(Float) {}
-  void text(std::string_view) {}
-  void uuid(const value::UuidValue&) {}
-  void blob(const value::BlobValue&) {}
-  void time(value::ValueKind, std::uint64_t) {}
-  void json(const value::JsonValue&) {}
-  void decimal(const value::BigDecimalValue&) {}
-  template <typename T>
-  void number_array(const std::vector<T>&) {}
-  void string_array(const std::vector<std::string>&) {}
 
   template <typename List>
   void list(const List& values) {

@@ -34,26 +34,10 @@ std::vector<std::string> property_names(const Properties& properties) {
 }
 
 // The visitor that adds the graph elements of a value; it passes over scalars.
-class Gatherer {
+class Gatherer : public PassOverScalars {
  public:
   Gatherer(Graph& graph, PropertyNames* kept, std::vector<std::string>& texts)
       : graph_(graph), kept_(kept), texts_(texts) {}
-
-  void none() {}
-  void boolean(bool) {}
-  template <typename Int>
-  void integer(Int) {}
-  template <typename Float>
-  void floating(Float) {}
-  void text(std::string_view) {}
-  void uuid(const value::UuidValue&) {}
-  void blob(const value::BlobValue&) {}
-  void time(value::ValueKind, std::uint64_t) {}
-  void json(const value::JsonValue&) {}
-  void decimal(const value::BigDecimalValue&) {}
-  template <typename T>
-  void number_array(const std::vector<T>&) {}
-  void string_array(const std::vector<std::string>&) {}
 
   template <typename List>
   void list(const List& values) {

@@ -35,6 +35,26 @@
 
 namespace zembrova::output {
 
+// The scalar calls of a visitor that looks only at lists, graph elements and schemas: a visitor
+// derives from it and passes over every scalar.
+struct PassOverScalars {
+  void none() {}
+  void boolean(bool) {}
+  template <typename Int>
+  void integer(Int) {}
+  template <typename Float>
+  void floating(Float) {}
+  void text(std::string_view) {}
+  void uuid(const value::UuidValue&) {}
+  void blob(const value::BlobValue&) {}
+  void time(value::ValueKind, std::uint64_t) {}
+  void json(const value::JsonValue&) {}
+  void decimal(const value::BigDecimalValue&) {}
+  template <typename T>
+  void number_array(const std::vector<T>&) {}
+  void string_array(const std::vector<std::string>&) {}
+};
+
 // The two result forms.
 enum class Form : std::uint8_t { kProtocol, kRecord };
 

@@ -104,17 +104,6 @@ bool readable_now(int fd) {
   ::_exit(127);
 }
 
-// The console's environment without its own variables (ZEMBROVA_*, a password among them),
-// which a layout program has no use for; ends with nullptr.
-std::vector<char*> program_environment() {
-  std::vector<char*> entries;
-  for (char** entry = environ; *entry != nullptr; ++entry) {
-    if (!std::string_view(*entry).starts_with("ZEMBROVA_")) entries.push_back(*entry);
-  }
-  entries.push_back(nullptr);
-  return entries;
-}
-
 // The first line of what the program wrote to standard error, in visible form.
 std::string first_error_line(std::string_view err) {
   const std::size_t start = err.find_first_not_of(" \t\r\n");
@@ -269,7 +258,7 @@ tl::expected<std::string, Failure> run_program(const Program& program,
   std::vector<char*> argv;
   for (std::string& word : words) argv.push_back(word.data());
   argv.push_back(nullptr);
-  std::vector<char*> envp = program_environment();
+  std::vector<char*> envp = text::environment_without_own_variables();
 
   const text::ChildStatusKept child_status;  // held until the child is reaped, below
   const pid_t parent = ::getpid();

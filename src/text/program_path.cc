@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <string_view>
 
 namespace zembrova::text {
 
@@ -25,6 +26,15 @@ std::string find_on_path(std::string_view name, std::string_view path) {
     from = end + 1;
   }
   return {};
+}
+
+std::vector<char*> environment_without_own_variables() {
+  std::vector<char*> entries;
+  for (char** entry = environ; *entry != nullptr; ++entry) {
+    if (!std::string_view(*entry).starts_with("ZEMBROVA_")) entries.push_back(*entry);
+  }
+  entries.push_back(nullptr);
+  return entries;
 }
 
 }  // namespace zembrova::text
