@@ -18,6 +18,14 @@
 namespace zembrova::console {
 namespace {
 
+struct Binding {
+  const char* keys;
+  rl_command_func_t* function;
+  // What the keys do without the display, given back when it goes to keys that were unbound:
+  // binding them to nothing again would drop the keymap readline made for their prefix, unfreed.
+  rl_command_func_t* plain;
+};
+
 // The display installed: readline's functions are plain functions, so they find it here.
 struct DisplayState {
   LineExtras extras;
@@ -29,7 +37,7 @@ struct DisplayState {
   std::string prompt_shown;
   int width_shown = 0;
   // The functions the display's keys had before, put back when it goes.
-  std::vector<std::pair<const char*, rl_command_func_t*>> replaced;
+  std::vector<std::pair<const Binding*, rl_command_func_t*>> replaced;
 };
 std::optional<DisplayState> state;
 
@@ -148,18 +156,16 @@ void show_completions(char** matches, int count, int longest) {
   rl_forced_update_display();
 }
 
-struct Binding {
-  const char* keys;
-  rl_command_func_t* function;
-};
 // Enter, Ctrl+L, and the keys that take the hint: Ctrl+F and Right arrow, End, Alt+F (in the forms
 // terminals send them).
 // (The sequences are raw bytes: rl_function_of_keyseq reads no backslash escapes.)
 constexpr Binding kBindings[] = {
-    {"\r", accept_line},      {"\n", accept_line},      {"\x0c", clear_screen},
-    {"\x06", forward_char},   {"\x1b[C", forward_char}, {"\x1bOC", forward_char},
-    {"\x1b[F", end_of_line},  {"\x1bOF", end_of_line},  {"\x1b[4~", end_of_line},
-    {"\x1b[8~", end_of_line}, {"\033f", forward_word},
+    {"\r", accept_line, rl_newline},           {"\n", accept_line, rl_newline},
+    {"\x0c", clear_screen, rl_clear_screen},   {"\x06", forward_char, rl_forward_char},
+    {"\x1b[C", forward_char, rl_forward_char}, {"\x1bOC", forward_char, rl_forward_char},
+    {"\x1b[F", end_of_line, rl_end_of_line},   {"\x1bOF", end_of_line, rl_end_of_line},
+    {"\x1b[4~", end_of_line, rl_end_of_line},  {"\x1b[8~", end_of_line, rl_end_of_line},
+    {"\033f", forward_word, rl_forward_word},
 };
 
 }  // namespace
@@ -168,8 +174,7 @@ ReadlineDisplay::ReadlineDisplay(LineExtras extras) {
   state.emplace();
   state->extras = extras;
   for (const Binding& binding : kBindings) {
-    state->replaced.emplace_back(binding.keys,
-                                 rl_function_of_keyseq(binding.keys, nullptr, nullptr));
+    state->replaced.emplace_back(&binding, rl_function_of_keyseq(binding.keys, nullptr, nullptr));
     rl_bind_keyseq(binding.keys, binding.function);
   }
   rl_redisplay_function = redisplay;
@@ -179,8 +184,8 @@ ReadlineDisplay::ReadlineDisplay(LineExtras extras) {
 ReadlineDisplay::~ReadlineDisplay() {
   rl_redisplay_function = rl_redisplay;
   rl_completion_display_matches_hook = nullptr;
-  for (const auto& [keys, function] : state->replaced) {
-    rl_bind_keyseq(keys, function);  // nullptr: unbound again
+  for (const auto& [binding, function] : state->replaced) {
+    rl_bind_keyseq(binding->keys, function != nullptr ? function : binding->plain);
   }
   state.reset();
 }
