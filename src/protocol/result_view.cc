@@ -60,9 +60,9 @@ bool scalar_wire(ValueMsg::ObjectCase variant, WireType type) {
 }
 
 template <typename T>
-std::uint64_t fixed_bits(std::string_view bytes) {
+std::uint64_t fixed_bits(const std::uint8_t* bytes) {
   T bits;
-  std::memcpy(&bits, bytes.data(), sizeof bits);
+  std::memcpy(&bits, bytes, sizeof bits);
   return bits;
 }
 
@@ -96,27 +96,42 @@ void DataSetView::clear() {
 }
 
 bool read_scalar(std::string_view value_bytes, ScalarValue& value) {
-  FieldReader reader(value_bytes);
-  Field field;
-  if (!reader.next(field) || !reader.done()) return false;
-  if (field.number > ValueMsg::kValueU32FieldNumber) return false;  // no variant's number
-  const auto variant = static_cast<ValueMsg::ObjectCase>(field.number);
-  if (!scalar_wire(variant, field.type)) return false;
-  value.variant = variant;
-  switch (field.type) {
+  // Read here rather than by FieldReader: the one field of a cell, its key and its payload in one
+  // switch, is read for every cell printed.
+  const auto* pos = reinterpret_cast<const std::uint8_t*>(value_bytes.data());
+  const auto* const end = pos + value_bytes.size();
+  std::uint64_t key = 0;
+  if (!wire::read_short_varint(pos, end, key)) return false;
+  const std::uint64_t number = key >> 3;
+  if (number > ValueMsg::kValueU32FieldNumber) return false;  // no variant's number
+  const auto variant = static_cast<ValueMsg::ObjectCase>(number);
+  const auto type = static_cast<WireType>(key & 0x07);
+  if (!scalar_wire(variant, type)) return false;  // number 0 is no variant either
+  const auto left = [&] { return static_cast<std::uint64_t>(end - pos); };
+  switch (type) {
     case WireType::kVarint:
-      value.number = field.varint;
+      if (!wire::read_short_varint(pos, end, value.number)) return false;
       break;
     case WireType::kThirtyTwoBit:
-      value.number = fixed_bits<std::uint32_t>(field.bytes);
+      if (left() < 4) return false;
+      value.number = fixed_bits<std::uint32_t>(pos);
+      pos += 4;
       break;
     case WireType::kSixtyFourBit:
-      value.number = fixed_bits<std::uint64_t>(field.bytes);
+      if (left() < 8) return false;
+      value.number = fixed_bits<std::uint64_t>(pos);
+      pos += 8;
       break;
-    default:
-      value.bytes = field.bytes;
+    default: {  // length-delimited: the only other wire type of a scalar variant
+      std::uint64_t length = 0;
+      if (!wire::read_short_varint(pos, end, length) || length > left()) return false;
+      value.bytes = std::string_view(reinterpret_cast<const char*>(pos), length);
+      pos += length;
       break;
+    }
   }
+  if (pos != end) return false;  // a second field makes it no plain scalar
+  value.variant = variant;
   return true;
 }
 
