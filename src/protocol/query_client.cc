@@ -224,11 +224,13 @@ RpcResult<void> QueryServiceClient::finish_query(QueryAnswer& answer) {
   answer.clear();
   auto received = receive();
   if (!received) return tl::unexpected(std::move(received.error()));
-  const std::string_view bytes = bytes_of(*received);
-  auto checked = check_message(bytes, *query::ClientResponse::descriptor());
-  if (!checked) return tl::unexpected(RpcStatus{grpc::StatusCode::INTERNAL, checked.error()});
+  // The bytes are checked and read into the answer in one walk; a refused response leaves none.
   answer.bytes_ = std::move(*received);
-  answer.response_.read(bytes_of(answer.bytes_));
+  auto checked = check_response(bytes_of(answer.bytes_), answer.response_);
+  if (!checked) {
+    answer.clear();
+    return tl::unexpected(RpcStatus{grpc::StatusCode::INTERNAL, checked.error()});
+  }
   return {};
 }
 

@@ -43,7 +43,7 @@ class QueryAnswer {
   const ResponseView& response() const { return response_; }
   // Drops the bytes and what was read from them, e.g. once a MessagePack payload is decoded.
   void clear() {
-    response_.read({});
+    response_.clear();
     bytes_ = grpc::Slice();
   }
   // The size of the bytes held.

@@ -2,15 +2,13 @@
 
 #include <cstring>
 
+#include "protocol/decode.h"
 #include "protocol/wire_reader.h"
-#include "query.pb.h"
 
 namespace zembrova::protocol {
 namespace {
 
 using common::ValueMsg;
-using wire::Field;
-using wire::FieldReader;
 using wire::WireType;
 
 static_assert(std::endian::native == std::endian::little, "fixed-size numbers are read as stored");
@@ -69,24 +67,7 @@ std::uint64_t fixed_bits(const std::uint8_t* bytes) {
 }  // namespace
 
 void DataSetView::add(std::string_view data_set_bytes) {
-  FieldReader reader(data_set_bytes);
-  Field field;
-  while (reader.next(field)) {
-    if (field.type != WireType::kLengthDelimited) continue;
-    if (field.number == common::DataSetMsg::kHeaderFieldNumber) {
-      headers_.push_back(field.bytes);
-    } else if (field.number == common::DataSetMsg::kRowFieldNumber) {
-      FieldReader row(field.bytes);
-      Field value;
-      while (row.next(value)) {
-        if (value.number == common::ArrayMsg::kValueFieldNumber &&
-            value.type == WireType::kLengthDelimited) {
-          cells_.push_back(value.bytes);
-        }
-      }
-      row_ends_.push_back(cells_.size());
-    }
-  }
+  (void)check_result_set(data_set_bytes, *this);  // accepted bytes: nothing is refused
 }
 
 void DataSetView::clear() {
@@ -150,29 +131,15 @@ const ValueMsg& CellReader::read(std::string_view value_bytes, std::size_t colum
 }
 
 void ResponseView::read(std::string_view response_bytes) {
+  // Accepted bytes: the walk records every field it reads and finds nothing to refuse.
+  (void)check_response(response_bytes, *this);
+}
+
+void ResponseView::clear() {
   state = 0;
   has_result = false;
   result.clear();
   data = {};
-  FieldReader reader(response_bytes);
-  Field field;
-  while (reader.next(field)) {
-    switch (field.number) {
-      case query::ClientResponse::kStateFieldNumber:
-        if (field.type == WireType::kVarint) state = static_cast<std::int32_t>(field.varint);
-        break;
-      case query::ClientResponse::kResultFieldNumber:
-        if (field.type != WireType::kLengthDelimited) break;
-        has_result = true;
-        result.add(field.bytes);
-        break;
-      case query::ClientResponse::kDataFieldNumber:
-        if (field.type == WireType::kLengthDelimited) data = field.bytes;
-        break;
-      default:
-        break;
-    }
-  }
 }
 
 }  // namespace zembrova::protocol
