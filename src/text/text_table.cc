@@ -132,9 +132,7 @@ class PieceSink {
     }
     return Cursor(buffer_.bytes.get() + used_);
   }
-  void take(const Cursor& end) {
-    used_ = static_cast<std::size_t>(end.at() - buffer_.bytes.get());
-  }
+  void take(const Cursor& end) { used_ = static_cast<std::size_t>(end.at() - buffer_.bytes.get()); }
   bool ok() const { return !failed_; }
   // Hands on the rest; the error of the first write that failed, if any.
   std::error_code finish() {
