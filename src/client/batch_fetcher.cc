@@ -47,8 +47,8 @@ tl::unexpected<FetchFailure> own_failure(ErrorCode error) {
 
 }  // namespace
 
-BatchFetcher::BatchFetcher(protocol::QueryServiceClient& stub, query::ClientRequest request)
-    : stub_(stub), request_(std::move(request)) {}
+BatchFetcher::BatchFetcher(protocol::QueryServiceClient& stub, const query::ClientRequest& request)
+    : stub_(stub), request_(request) {}
 
 BatchFetcher::~BatchFetcher() {
   // A batch being received ahead is not waited for: its call is cancelled, then its thread ends.

@@ -55,8 +55,9 @@ class BatchFetcher {
   // a thread of its own while the one before it is printed; smaller ones are not worth a thread.
   static constexpr std::size_t kAheadBytes = 64 * 1024;
 
-  // Sends every request of the statement with `request`; stub is used by nobody else meanwhile.
-  BatchFetcher(protocol::QueryServiceClient& stub, query::ClientRequest request);
+  // Sends every request of the statement with `request`, serialized once; stub is used by nobody
+  // else meanwhile.
+  BatchFetcher(protocol::QueryServiceClient& stub, const query::ClientRequest& request);
   // Cancels a request sent ahead whose batch was never taken.
   ~BatchFetcher();
   BatchFetcher(const BatchFetcher&) = delete;
@@ -96,7 +97,7 @@ class BatchFetcher {
 
   // Constant after construction.
   protocol::QueryServiceClient& stub_;  // used by the thread receiving ahead while it runs
-  const query::ClientRequest request_;
+  const protocol::SerializedRequest request_;
 
   // The batch handed out last is in slots_[current_]; the coming one goes to the other slot.
   // The coming slot's answer, received_bytes, batch.bytes and batch.state are handed to the thread

@@ -127,7 +127,7 @@ RunOutcome execute_query(const StatementRun& run) {
     }
   }
 
-  BatchFetcher fetcher(run.target.stub, std::move(request));
+  BatchFetcher fetcher(run.target.stub, request);
   std::uint32_t batch_number = 0;
   std::uint64_t total_rows = 0;
   const DurationTimer total_timer;

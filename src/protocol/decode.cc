@@ -4,16 +4,14 @@
 #include <google/protobuf/io/coded_stream.h>
 #include <google/protobuf/stubs/logging.h>
 
-#include <array>
 #include <cstddef>
 #include <cstdint>
-#include <memory>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
+#include "protocol/message_rules.h"
 #include "protocol/wire_reader.h"
-#include "text/thread_annotations.h"
+#include "query.pb.h"
 #include "text/unicode.h"
 
 namespace zembrova::protocol {
@@ -42,104 +40,6 @@ std::string_view wire_type_name(WireType type) {
       return "ThirtyTwoBit";
   }
   return "";
-}
-
-// The wire type a single value of the field's type arrives with (proto3 declares no groups).
-WireType value_wire_type(const FieldDescriptor& field) {
-  switch (field.type()) {
-    case FieldDescriptor::TYPE_FIXED64:
-    case FieldDescriptor::TYPE_SFIXED64:
-    case FieldDescriptor::TYPE_DOUBLE:
-      return WireType::kSixtyFourBit;
-    case FieldDescriptor::TYPE_FIXED32:
-    case FieldDescriptor::TYPE_SFIXED32:
-    case FieldDescriptor::TYPE_FLOAT:
-      return WireType::kThirtyTwoBit;
-    case FieldDescriptor::TYPE_STRING:
-    case FieldDescriptor::TYPE_BYTES:
-    case FieldDescriptor::TYPE_MESSAGE:
-      return WireType::kLengthDelimited;
-    default:
-      return WireType::kVarint;
-  }
-}
-
-struct MessageRules;
-
-// What the walk needs to know of a field, taken from its descriptor once: the descriptor's
-// accessors resolve the field's type lazily behind a once-flag on every call.
-struct FieldRule {
-  const FieldDescriptor* field = nullptr;  // names the field in failure texts
-  WireType wire = WireType::kVarint;       // the wire type of one value
-  bool packable = false;                   // repeated numbers may also come packed
-  bool utf8 = false;                       // a string field: its bytes must be UTF-8
-  const MessageRules* message = nullptr;   // the rules of a message field's type
-};
-
-// The rules of one message type, and its fields by number.
-struct MessageRules {
-  const Descriptor* descriptor = nullptr;
-  std::vector<FieldRule> fields;  // in declaration order
-  // Field numbers below kDirectNumbers are found by index; others by a search in fields.
-  static constexpr std::uint32_t kDirectNumbers = 64;
-  std::array<std::int16_t, kDirectNumbers> direct{};
-
-  const FieldRule* find(std::uint32_t number) const {
-    if (number < kDirectNumbers) {
-      const int at = direct[number];
-      return at < 0 ? nullptr : &fields[static_cast<std::size_t>(at)];
-    }
-    for (const FieldRule& rule : fields) {
-      if (static_cast<std::uint32_t>(rule.field->number()) == number) return &rule;
-    }
-    return nullptr;
-  }
-};
-
-// The rules of every message type reachable from the decoded ones, made once per type and kept
-// for the life of the process (descriptors of generated messages live as long).
-class RuleBook {
- public:
-  const MessageRules& rules(const Descriptor& descriptor) EXCLUDES(mutex_) {
-    const MutexLock lock(mutex_);
-    return make(descriptor);
-  }
-
- private:
-  const MessageRules& make(const Descriptor& descriptor) REQUIRES(mutex_) {
-    auto [at, added] = book_.try_emplace(&descriptor);
-    if (!added) return *at->second;
-    // Entered before its fields are made, so that a type that contains itself finds its rules.
-    at->second = std::make_unique<MessageRules>();
-    MessageRules& rules = *at->second;
-    rules.descriptor = &descriptor;
-    rules.direct.fill(-1);
-    rules.fields.reserve(static_cast<std::size_t>(descriptor.field_count()));
-    for (int i = 0; i < descriptor.field_count(); ++i) {
-      const FieldDescriptor& field = *descriptor.field(i);
-      FieldRule rule;
-      rule.field = &field;
-      rule.wire = value_wire_type(field);
-      rule.packable = field.is_repeated() && field.is_packable();
-      rule.utf8 = field.type() == FieldDescriptor::TYPE_STRING;
-      if (field.type() == FieldDescriptor::TYPE_MESSAGE)
-        rule.message = &make(*field.message_type());
-      const auto number = static_cast<std::uint32_t>(field.number());
-      if (number < MessageRules::kDirectNumbers)
-        rules.direct[number] = static_cast<std::int16_t>(i);
-      rules.fields.push_back(rule);
-    }
-    return rules;
-  }
-
-  // State below is protected by mutex_.
-  Mutex mutex_;
-  std::unordered_map<const Descriptor*, std::unique_ptr<MessageRules>> book_ GUARDED_BY(mutex_);
-};
-
-const MessageRules& rules_for(const Descriptor& descriptor) {
-  static RuleBook* const book = new RuleBook();  // never destroyed: used until the process ends
-  return book->rules(descriptor);
 }
 
 // A decoding failure: the enclosing fields from the innermost outwards, and what went wrong.
@@ -172,12 +72,30 @@ class [[nodiscard]] Check {
 // end of the whole input only; a nested message that reads past its own length is caught when
 // it ends ("delimited length exceeded"), a read past the end of the input at once ("buffer
 // underflow").
+//
+// A walk of a ClientResponse may also read it into a view as it goes (check_response): the part of
+// the response that the fields being walked belong to says which of them the view takes.
 class Walker {
  public:
+  enum class Part : std::uint8_t {
+    kOther,      // not read into the view
+    kResponse,   // ClientResponse: state, result, data
+    kResultSet,  // its DataSetMsg: header, row
+    kRow,        // a row's ArrayMsg: each value is a cell
+  };
+
+  // Only checks.
   Walker(const std::uint8_t* begin, const std::uint8_t* end) : pos_(begin), end_(end) {}
+  // Also reads a ClientResponse into response, or a DataSetMsg into rows (response nullptr).
+  Walker(const std::uint8_t* begin, const std::uint8_t* end, ResponseView* response,
+         DataSetView& rows)
+      : pos_(begin), end_(end), response_(response), rows_(&rows) {}
 
   tl::expected<void, Failure> walk(const MessageRules& rules) {
-    if (fields(rules, end_, kDecodeRecursionLimit)) return {};
+    const Part part = rows_ == nullptr       ? Part::kOther
+                      : response_ != nullptr ? Part::kResponse
+                                             : Part::kResultSet;
+    if (fields(rules, end_, kDecodeRecursionLimit, part)) return {};
     return tl::unexpected(std::move(failure_));
   }
 
@@ -255,7 +173,7 @@ class Walker {
   }
 
   // The fields of one message until limit; budget is how many message levels may still open.
-  Check fields(const MessageRules& rules, const std::uint8_t* limit, int budget) {
+  Check fields(const MessageRules& rules, const std::uint8_t* limit, int budget, Part part) {
     while (pos_ < limit) {
       std::uint32_t number = 0;
       WireType type{};
@@ -265,7 +183,7 @@ class Walker {
         if (auto skipped = skip(type, number, budget); !skipped) return skipped;
         continue;
       }
-      if (auto checked = value(*rule, type, budget); !checked) {
+      if (auto checked = value(*rule, type, budget, part); !checked) {
         // A variant of a oneof is named by the oneof ("ValueMsg.object").
         const FieldDescriptor& field = *rule->field;
         const auto* oneof = field.real_containing_oneof();
@@ -277,7 +195,22 @@ class Walker {
     return true;
   }
 
-  Check value(const FieldRule& rule, WireType type, int budget) {
+  // The part a message field's content belongs to.
+  static Part inner_part(Part part, std::uint32_t number) {
+    if (part == Part::kResponse && number == query::ClientResponse::kResultFieldNumber) {
+      return Part::kResultSet;
+    }
+    if (part == Part::kResultSet && number == common::DataSetMsg::kRowFieldNumber) {
+      return Part::kRow;
+    }
+    return Part::kOther;
+  }
+
+  static std::string_view bytes_between(const std::uint8_t* begin, const std::uint8_t* end) {
+    return {reinterpret_cast<const char*>(begin), static_cast<std::size_t>(end - begin)};
+  }
+
+  Check value(const FieldRule& rule, WireType type, int budget, Part part) {
     const WireType expected = rule.wire;
     if (rule.packable && type == WireType::kLengthDelimited) return packed(expected);
     if (type != expected) {
@@ -289,8 +222,12 @@ class Walker {
     }
     switch (expected) {
       case WireType::kVarint: {
-        std::uint64_t ignored = 0;
-        return varint(ignored);
+        std::uint64_t number = 0;
+        if (auto read = varint(number); !read) return read;
+        if (part == Part::kResponse && rule.number == query::ClientResponse::kStateFieldNumber) {
+          response_->state = static_cast<std::int32_t>(number);
+        }
+        return true;
       }
       case WireType::kThirtyTwoBit:
         return advance(4);
@@ -303,16 +240,27 @@ class Walker {
       if (budget == 0) return fail("recursion limit reached");
       const std::uint8_t* limit = nullptr;
       if (auto read = delimited(limit); !read) return read;
-      if (auto inner = fields(*rule.message, limit, budget - 1); !inner) return inner;
+      // A result set that comes in several pieces is merged, as the parser merges it.
+      const Part inner = inner_part(part, rule.number);
+      if (inner == Part::kResultSet) response_->has_result = true;
+      if (part == Part::kRow && rule.number == common::ArrayMsg::kValueFieldNumber) {
+        rows_->add_cell(bytes_between(pos_, limit));
+      }
+      if (auto read = fields(*rule.message, limit, budget - 1, inner); !read) return read;
+      if (inner == Part::kRow) rows_->end_row();
       return ended_at(limit);
     }
     const std::uint8_t* limit = nullptr;
     if (auto read = delimited(limit); !read) return read;
-    const std::uint8_t* payload = pos_;
+    const std::string_view payload = bytes_between(pos_, limit);
     pos_ = limit;
-    if (rule.utf8 && !text::is_utf8(std::string_view(reinterpret_cast<const char*>(payload),
-                                                     static_cast<std::size_t>(limit - payload)))) {
+    if (rule.utf8 && !text::is_utf8(payload)) {
       return fail("invalid string value: data is not UTF-8 encoded");
+    }
+    if (part == Part::kResponse && rule.number == query::ClientResponse::kDataFieldNumber) {
+      response_->data = payload;
+    } else if (part == Part::kResultSet && rule.number == common::DataSetMsg::kHeaderFieldNumber) {
+      rows_->add_header(payload);
     }
     return true;
   }
@@ -372,6 +320,8 @@ class Walker {
 
   const std::uint8_t* pos_;
   const std::uint8_t* end_;
+  ResponseView* response_ = nullptr;  // what a walk of a ClientResponse reads
+  DataSetView* rows_ = nullptr;       // nullptr: the walk only checks
   Failure failure_;
 };
 
@@ -383,17 +333,45 @@ void silence_protobuf_log() {
 
 }  // namespace
 
-tl::expected<void, std::string> check_message(std::string_view bytes,
-                                              const google::protobuf::Descriptor& type) {
+namespace {
+
+// Checks bytes of the given type with a walker made by make(begin, end).
+template <typename MakeWalker>
+tl::expected<void, std::string> check(std::string_view bytes, const Descriptor& type,
+                                      MakeWalker make) {
   if (bytes.size() > static_cast<std::size_t>(INT32_MAX)) {  // beyond any gRPC message
     return tl::unexpected(std::string(kPrefix) + "message too large");
   }
   const auto* begin = reinterpret_cast<const std::uint8_t*>(bytes.data());
-  Walker walker(begin, begin + bytes.size());
+  Walker walker = make(begin, begin + bytes.size());
   if (auto walked = walker.walk(rules_for(type)); !walked) {
     return tl::unexpected(walked.error().text());
   }
   return {};
+}
+
+}  // namespace
+
+tl::expected<void, std::string> check_message(std::string_view bytes,
+                                              const google::protobuf::Descriptor& type) {
+  return check(bytes, type, [](const std::uint8_t* begin, const std::uint8_t* end) {
+    return Walker(begin, end);
+  });
+}
+
+tl::expected<void, std::string> check_response(std::string_view bytes, ResponseView& view) {
+  view.clear();
+  return check(bytes, *query::ClientResponse::descriptor(),
+               [&view](const std::uint8_t* begin, const std::uint8_t* end) {
+                 return Walker(begin, end, &view, view.result);
+               });
+}
+
+tl::expected<void, std::string> check_result_set(std::string_view bytes, DataSetView& rows) {
+  return check(bytes, *common::DataSetMsg::descriptor(),
+               [&rows](const std::uint8_t* begin, const std::uint8_t* end) {
+                 return Walker(begin, end, nullptr, rows);
+               });
 }
 
 tl::expected<void, std::string> decode_message(std::string_view bytes,

@@ -10,6 +10,8 @@
 #include <string_view>
 #include <tl/expected.hpp>
 
+#include "protocol/result_view.h"
+
 namespace zembrova::protocol {
 
 // Fields may nest this many message levels below the decoded message.
@@ -19,6 +21,13 @@ inline constexpr int kDecodeRecursionLimit = 100;
 // that take the checked bytes in place (protocol/result_view.h) instead of parsing them.
 tl::expected<void, std::string> check_message(std::string_view bytes,
                                               const google::protobuf::Descriptor& type);
+
+// check_message of a ClientResponse that also reads the bytes in place into view (emptied first),
+// in the same walk: what it reads is what ResponseView::read reads from accepted bytes. On
+// failure view holds part of the response.
+tl::expected<void, std::string> check_response(std::string_view bytes, ResponseView& view);
+// The same for a DataSetMsg, appended to rows.
+tl::expected<void, std::string> check_result_set(std::string_view bytes, DataSetView& rows);
 
 // Decodes bytes into message, which is cleared first. Checks: every known field has the wire
 // type of its type (repeated numbers also packed), string fields hold UTF-8 (bytes fields are

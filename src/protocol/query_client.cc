@@ -60,7 +60,7 @@ QueryServiceClient::~QueryServiceClient() {
   }
 }
 
-void QueryServiceClient::start(const std::string& method, const google::protobuf::Message& request,
+void QueryServiceClient::start(const std::string& method, const SerializedRequest& request,
                                CallDeadline deadline, Readiness readiness) {
   cancel_query();
   // The call is made apart and published under the lock, so that another thread's
@@ -77,8 +77,7 @@ void QueryServiceClient::start(const std::string& method, const google::protobuf
                                "Service was not ready: " + std::string(kChannelErrorText)};
   } else {
     if (deadline) call->context.set_deadline(*deadline);
-    grpc::Slice request_slice(request.SerializeAsString());
-    const grpc::ByteBuffer request_bytes(&request_slice, 1);
+    const grpc::ByteBuffer request_bytes(&request.bytes_, 1);
     call->reader = machinery_->stub.PrepareUnaryCall(&call->context, method, request_bytes,
                                                      &machinery_->queue);
     call->reader->StartCall();
@@ -190,7 +189,7 @@ RpcResult<Response> QueryServiceClient::call(const std::string& method,
                                              const google::protobuf::Message& request,
                                              CallDeadline deadline) {
   Response response;
-  start(method, request, deadline);
+  start(method, SerializedRequest(request), deadline);
   if (auto done = finish(response); !done) return tl::unexpected(std::move(done.error()));
   return response;
 }
@@ -210,10 +209,14 @@ RpcResult<query::LogoutResponse> QueryServiceClient::logout(const query::LogoutR
 }
 
 void QueryServiceClient::start_query(const query::ClientRequest& request) {
+  start_query(SerializedRequest(request));
+}
+
+void QueryServiceClient::start_query(const SerializedRequest& request) {
   start(kQueryMethod, request, std::nullopt);
 }
 
-void QueryServiceClient::start_next_query(const query::ClientRequest& request) {
+void QueryServiceClient::start_next_query(const SerializedRequest& request) {
   start(kQueryMethod, request, std::nullopt, Readiness::kKnownRead);
 }
 
@@ -221,11 +224,13 @@ RpcResult<void> QueryServiceClient::finish_query(QueryAnswer& answer) {
   answer.clear();
   auto received = receive();
   if (!received) return tl::unexpected(std::move(received.error()));
-  const std::string_view bytes = bytes_of(*received);
-  auto checked = check_message(bytes, *query::ClientResponse::descriptor());
-  if (!checked) return tl::unexpected(RpcStatus{grpc::StatusCode::INTERNAL, checked.error()});
+  // The bytes are checked and read into the answer in one walk; a refused response leaves none.
   answer.bytes_ = std::move(*received);
-  answer.response_.read(bytes_of(answer.bytes_));
+  auto checked = check_response(bytes_of(answer.bytes_), answer.response_);
+  if (!checked) {
+    answer.clear();
+    return tl::unexpected(RpcStatus{grpc::StatusCode::INTERNAL, checked.error()});
+  }
   return {};
 }
 

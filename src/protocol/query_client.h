@@ -43,7 +43,7 @@ class QueryAnswer {
   const ResponseView& response() const { return response_; }
   // Drops the bytes and what was read from them, e.g. once a MessagePack payload is decoded.
   void clear() {
-    response_.read({});
+    response_.clear();
     bytes_ = grpc::Slice();
   }
   // The size of the bytes held.
@@ -53,6 +53,17 @@ class QueryAnswer {
   friend class QueryServiceClient;
   grpc::Slice bytes_;
   ResponseView response_;
+};
+
+// A request serialized once, for the calls of a statement that all send the same request.
+class SerializedRequest {
+ public:
+  explicit SerializedRequest(const google::protobuf::Message& request)
+      : bytes_(request.SerializeAsString()) {}
+
+ private:
+  friend class QueryServiceClient;
+  grpc::Slice bytes_;  // shared with every call that sends it, never copied
 };
 
 // One thread at a time makes the calls (it may hand the open call to another thread, which then
@@ -85,11 +96,12 @@ class QueryServiceClient {
   // reads it in place into answer (cleared first), with the results of query. One call is open at a
   // time: starting another call first cancels an open one.
   void start_query(const query::ClientRequest& request) EXCLUDES(open_mutex_);
+  void start_query(const SerializedRequest& request) EXCLUDES(open_mutex_);
   // start_query for a call sent right after finish_query took the answer of the one before it
   // (the next batch of a statement): the connection has been read up to that answer, so a
   // channel that reports READY is not polled first for what arrived while nothing read it, which
   // would cost more than the rest of a small batch's call.
-  void start_next_query(const query::ClientRequest& request) EXCLUDES(open_mutex_);
+  void start_next_query(const SerializedRequest& request) EXCLUDES(open_mutex_);
   RpcResult<void> finish_query(QueryAnswer& answer) EXCLUDES(open_mutex_);
   // Whether a started call awaits finish_query.
   bool query_open() const EXCLUDES(open_mutex_);
@@ -111,9 +123,8 @@ class QueryServiceClient {
 
   // Whether the channel is to be polled before it is trusted: see start_next_query.
   enum class Readiness { kWaitedFor, kKnownRead };
-  void start(const std::string& method, const google::protobuf::Message& request,
-             CallDeadline deadline, Readiness readiness = Readiness::kWaitedFor)
-      EXCLUDES(open_mutex_);
+  void start(const std::string& method, const SerializedRequest& request, CallDeadline deadline,
+             Readiness readiness = Readiness::kWaitedFor) EXCLUDES(open_mutex_);
   bool calls_stopped() EXCLUDES(open_mutex_);
   // Waits for the open call and returns its response bytes in one slice.
   RpcResult<grpc::Slice> receive() EXCLUDES(open_mutex_);

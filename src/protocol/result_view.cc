@@ -2,15 +2,13 @@
 
 #include <cstring>
 
+#include "protocol/decode.h"
 #include "protocol/wire_reader.h"
-#include "query.pb.h"
 
 namespace zembrova::protocol {
 namespace {
 
 using common::ValueMsg;
-using wire::Field;
-using wire::FieldReader;
 using wire::WireType;
 
 static_assert(std::endian::native == std::endian::little, "fixed-size numbers are read as stored");
@@ -60,33 +58,16 @@ bool scalar_wire(ValueMsg::ObjectCase variant, WireType type) {
 }
 
 template <typename T>
-std::uint64_t fixed_bits(std::string_view bytes) {
+std::uint64_t fixed_bits(const std::uint8_t* bytes) {
   T bits;
-  std::memcpy(&bits, bytes.data(), sizeof bits);
+  std::memcpy(&bits, bytes, sizeof bits);
   return bits;
 }
 
 }  // namespace
 
 void DataSetView::add(std::string_view data_set_bytes) {
-  FieldReader reader(data_set_bytes);
-  Field field;
-  while (reader.next(field)) {
-    if (field.type != WireType::kLengthDelimited) continue;
-    if (field.number == common::DataSetMsg::kHeaderFieldNumber) {
-      headers_.push_back(field.bytes);
-    } else if (field.number == common::DataSetMsg::kRowFieldNumber) {
-      FieldReader row(field.bytes);
-      Field value;
-      while (row.next(value)) {
-        if (value.number == common::ArrayMsg::kValueFieldNumber &&
-            value.type == WireType::kLengthDelimited) {
-          cells_.push_back(value.bytes);
-        }
-      }
-      row_ends_.push_back(cells_.size());
-    }
-  }
+  (void)check_result_set(data_set_bytes, *this);  // accepted bytes: nothing is refused
 }
 
 void DataSetView::clear() {
@@ -96,27 +77,42 @@ void DataSetView::clear() {
 }
 
 bool read_scalar(std::string_view value_bytes, ScalarValue& value) {
-  FieldReader reader(value_bytes);
-  Field field;
-  if (!reader.next(field) || !reader.done()) return false;
-  if (field.number > ValueMsg::kValueU32FieldNumber) return false;  // no variant's number
-  const auto variant = static_cast<ValueMsg::ObjectCase>(field.number);
-  if (!scalar_wire(variant, field.type)) return false;
-  value.variant = variant;
-  switch (field.type) {
+  // Read here rather than by FieldReader: the one field of a cell, its key and its payload in one
+  // switch, is read for every cell printed.
+  const auto* pos = reinterpret_cast<const std::uint8_t*>(value_bytes.data());
+  const auto* const end = pos + value_bytes.size();
+  std::uint64_t key = 0;
+  if (!wire::read_short_varint(pos, end, key)) return false;
+  const std::uint64_t number = key >> 3;
+  if (number > ValueMsg::kValueU32FieldNumber) return false;  // no variant's number
+  const auto variant = static_cast<ValueMsg::ObjectCase>(number);
+  const auto type = static_cast<WireType>(key & 0x07);
+  if (!scalar_wire(variant, type)) return false;  // number 0 is no variant either
+  const auto left = [&] { return static_cast<std::uint64_t>(end - pos); };
+  switch (type) {
     case WireType::kVarint:
-      value.number = field.varint;
+      if (!wire::read_short_varint(pos, end, value.number)) return false;
       break;
     case WireType::kThirtyTwoBit:
-      value.number = fixed_bits<std::uint32_t>(field.bytes);
+      if (left() < 4) return false;
+      value.number = fixed_bits<std::uint32_t>(pos);
+      pos += 4;
       break;
     case WireType::kSixtyFourBit:
-      value.number = fixed_bits<std::uint64_t>(field.bytes);
+      if (left() < 8) return false;
+      value.number = fixed_bits<std::uint64_t>(pos);
+      pos += 8;
       break;
-    default:
-      value.bytes = field.bytes;
+    default: {  // length-delimited: the only other wire type of a scalar variant
+      std::uint64_t length = 0;
+      if (!wire::read_short_varint(pos, end, length) || length > left()) return false;
+      value.bytes = std::string_view(reinterpret_cast<const char*>(pos), length);
+      pos += length;
       break;
+    }
   }
+  if (pos != end) return false;  // a second field makes it no plain scalar
+  value.variant = variant;
   return true;
 }
 
@@ -135,29 +131,15 @@ const ValueMsg& CellReader::read(std::string_view value_bytes, std::size_t colum
 }
 
 void ResponseView::read(std::string_view response_bytes) {
+  // Accepted bytes: the walk records every field it reads and finds nothing to refuse.
+  (void)check_response(response_bytes, *this);
+}
+
+void ResponseView::clear() {
   state = 0;
   has_result = false;
   result.clear();
   data = {};
-  FieldReader reader(response_bytes);
-  Field field;
-  while (reader.next(field)) {
-    switch (field.number) {
-      case query::ClientResponse::kStateFieldNumber:
-        if (field.type == WireType::kVarint) state = static_cast<std::int32_t>(field.varint);
-        break;
-      case query::ClientResponse::kResultFieldNumber:
-        if (field.type != WireType::kLengthDelimited) break;
-        has_result = true;
-        result.add(field.bytes);
-        break;
-      case query::ClientResponse::kDataFieldNumber:
-        if (field.type == WireType::kLengthDelimited) data = field.bytes;
-        break;
-      default:
-        break;
-    }
-  }
 }
 
 }  // namespace zembrova::protocol

@@ -16,12 +16,18 @@
 namespace zembrova::protocol {
 
 // A result set (DataSetMsg): its header names, and per row the encoded values (ValueMsg) of its
-// cells. Refers into the bytes it was read from.
+// cells. Refers into the bytes it was read from. Filled by the response check as it walks them
+// (check_response in protocol/decode.h); a result set that arrives in several pieces is merged, as
+// the parser merges it. count is not read: nothing shows it.
 class DataSetView {
  public:
-  // Appends the header names and rows of one encoded DataSetMsg, as the parser merges a result
-  // set that arrives in several pieces. count is not read: nothing shows it.
+  // Appends the header names and rows of an encoded DataSetMsg that check_message accepts, by
+  // check_result_set.
   void add(std::string_view data_set_bytes);
+  void add_header(std::string_view name) { headers_.push_back(name); }
+  // The next cell of the row being read; end_row ends that row.
+  void add_cell(std::string_view value_bytes) { cells_.push_back(value_bytes); }
+  void end_row() { row_ends_.push_back(cells_.size()); }
   // Empties the view; its storage is kept for the next batch.
   void clear();
 
@@ -80,8 +86,11 @@ struct ResponseView {
   DataSetView result;
   std::string_view data;
 
-  // Reads an encoded ClientResponse; what was read before is dropped.
+  // Reads an encoded ClientResponse that check_message accepts, by check_response; what was read
+  // before is dropped.
   void read(std::string_view response_bytes);
+  // Drops what was read; the storage is kept for the next response.
+  void clear();
 };
 
 }  // namespace zembrova::protocol

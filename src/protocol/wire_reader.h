@@ -22,6 +22,17 @@ enum class WireType : std::uint8_t {
 // callers keep the common one-byte case inline and call this for the rest.
 bool read_varint(const std::uint8_t*& pos, const std::uint8_t* end, std::uint64_t& value);
 
+// read_varint with the one-byte case (keys, lengths and most numbers) inline.
+[[gnu::always_inline]] inline bool read_short_varint(const std::uint8_t*& pos,
+                                                     const std::uint8_t* end,
+                                                     std::uint64_t& value) {
+  if (pos != end && *pos < 0x80) {
+    value = *pos++;
+    return true;
+  }
+  return read_varint(pos, end, value);
+}
+
 // One field of an encoded message. For a group, bytes holds its content up to the end tag.
 struct Field {
   std::uint32_t number = 0;
@@ -63,13 +74,8 @@ class FieldReader {
   bool done() const { return pos_ == end_; }
 
  private:
-  // Keys, lengths and most numbers fit in one byte: that case is kept inline.
   [[gnu::always_inline]] bool varint(std::uint64_t& value) {
-    if (pos_ != end_ && *pos_ < 0x80) {
-      value = *pos_++;
-      return true;
-    }
-    return read_varint(pos_, end_, value);
+    return read_short_varint(pos_, end_, value);
   }
 
   [[gnu::always_inline]] bool key(Field& field) {

@@ -61,18 +61,27 @@ struct Layout {
   // cells' visible texts, row by row: these rows are laid out and written from those texts.
   std::vector<std::size_t> shown_rows;
   std::vector<std::string> shown_cells;
+
+  void clear() {
+    widths.clear();
+    title_shapes.clear();
+    shaped_rows.clear();
+    shapes.clear();
+    shown_rows.clear();
+    shown_cells.clear();
+  }
 };
 
-// A separator line: "+", each column's width plus two of fill, "+" between columns, "+".
-std::string separator(const std::vector<std::size_t>& widths, char fill) {
-  std::string line = "+";
+// Makes line the separator line: "+", each column's width plus two of fill, "+" between columns,
+// "+".
+void make_separator(std::string& line, const std::vector<std::size_t>& widths, char fill) {
+  line.assign(1, '+');
   for (const std::size_t width : widths) {
     line.append(width + 2, fill);
     line.push_back('+');
   }
   if (widths.empty()) line.push_back('+');
   line.push_back('\n');
-  return line;
 }
 
 // Writes into room reserved beforehand, so that no write checks the capacity.
@@ -103,21 +112,27 @@ constexpr std::size_t kPieceBytes = 64 * 1024;
 // grows only for a line longer than a piece, so the memory needed is the larger of a piece and
 // the longest line. Gives room for a line of at most a given length (room), takes the line
 // written there (take), and after a failed write accepts no more (ok).
+// The buffer itself is kept by the table from one render to the next.
+struct PieceBuffer {
+  std::unique_ptr<char[]> bytes;
+  std::size_t capacity = 0;
+};
+
 template <typename Write>
 class PieceSink {
  public:
-  explicit PieceSink(Write write) : write_(std::move(write)) {}
+  PieceSink(Write write, PieceBuffer& buffer) : write_(std::move(write)), buffer_(buffer) {}
   Cursor room(std::size_t bound) {
-    if (used_ + bound > capacity_) {
+    if (used_ + bound > buffer_.capacity) {
       write_collected();
-      if (bound > capacity_) {
-        capacity_ = std::max(bound, kPieceBytes);
-        buffer_ = std::make_unique_for_overwrite<char[]>(capacity_);
+      if (bound > buffer_.capacity) {
+        buffer_.capacity = std::max(bound, kPieceBytes);
+        buffer_.bytes = std::make_unique_for_overwrite<char[]>(buffer_.capacity);
       }
     }
-    return Cursor(buffer_.get() + used_);
+    return Cursor(buffer_.bytes.get() + used_);
   }
-  void take(const Cursor& end) { used_ = static_cast<std::size_t>(end.at() - buffer_.get()); }
+  void take(const Cursor& end) { used_ = static_cast<std::size_t>(end.at() - buffer_.bytes.get()); }
   bool ok() const { return !failed_; }
   // Hands on the rest; the error of the first write that failed, if any.
   std::error_code finish() {
@@ -127,13 +142,12 @@ class PieceSink {
 
  private:
   void write_collected() {
-    if (used_ > 0 && !failed_) failed_ = write_(std::string_view(buffer_.get(), used_));
+    if (used_ > 0 && !failed_) failed_ = write_(std::string_view(buffer_.bytes.get(), used_));
     used_ = 0;
   }
 
   Write write_;
-  std::unique_ptr<char[]> buffer_;
-  std::size_t capacity_ = 0;
+  PieceBuffer& buffer_;
   std::size_t used_ = 0;
   std::error_code failed_;
 };
@@ -229,6 +243,24 @@ void TextTable::add_row(std::vector<std::string> cells) {
   }
 }
 
+struct TextTable::Scratch {
+  Layout layout;
+  std::string line;        // the separator line
+  std::string title_line;  // the line under the title
+  std::vector<std::string_view> cells;
+  PieceBuffer piece;
+};
+
+TextTable::TextTable(Controls controls) : controls_(controls) {}
+TextTable::~TextTable() = default;
+TextTable::TextTable(TextTable&&) noexcept = default;
+TextTable& TextTable::operator=(TextTable&&) noexcept = default;
+
+TextTable::Scratch& TextTable::scratch() const {
+  if (scratch_ == nullptr) scratch_ = std::make_unique<Scratch>();
+  return *scratch_;
+}
+
 void TextTable::clear() {
   has_title_ = false;
   title_.clear();
@@ -265,7 +297,9 @@ void TextTable::lay_out(Sink& sink) const {
       start = cell_ends_[k];
     }
   };
-  Layout layout;
+  Scratch& scratch = this->scratch();
+  Layout& layout = scratch.layout;
+  layout.clear();
   const auto widen = [&layout](std::size_t column, std::size_t width) {
     if (column == layout.widths.size()) layout.widths.push_back(0);
     layout.widths[column] = std::max(layout.widths[column], width);
@@ -303,14 +337,17 @@ void TextTable::lay_out(Sink& sink) const {
     });
   }
 
-  const std::string line = separator(layout.widths, '-');
+  std::string& line = scratch.line;
+  make_separator(line, layout.widths, '-');
   put_line(sink, line);
-  std::vector<std::string_view> cells;  // the row's, reused from row to row
+  std::vector<std::string_view>& cells = scratch.cells;  // the row's, reused from row to row
+  cells.clear();
   if (has_title_) {
     for (const std::string& cell : title_) cells.emplace_back(cell);
     write_row(sink, cells.data(), cells.size(), layout.title_shapes.data(), layout.widths,
               line.size());
-    put_line(sink, separator(layout.widths, '='));
+    make_separator(scratch.title_line, layout.widths, '=');
+    put_line(sink, scratch.title_line);
   }
   std::size_t next_shaped = 0;  // in layout.shaped_rows
   std::size_t next_shown = 0;   // in layout.shown_rows
@@ -339,16 +376,19 @@ void TextTable::lay_out(Sink& sink) const {
 }
 
 void TextTable::render(std::string& out) const {
-  PieceSink sink([&out](std::string_view piece) {
-    out.append(piece);
-    return std::error_code();
-  });
+  PieceSink sink(
+      [&out](std::string_view piece) {
+        out.append(piece);
+        return std::error_code();
+      },
+      scratch().piece);
   lay_out(sink);
   (void)sink.finish();
 }
 
 std::error_code TextTable::print(std::FILE* stream) const {
-  PieceSink sink([stream](std::string_view piece) { return write_to(stream, piece); });
+  PieceSink sink([stream](std::string_view piece) { return write_to(stream, piece); },
+                 scratch().piece);
   lay_out(sink);
   if (std::error_code failed = sink.finish()) return failed;
   return flush(stream);

@@ -16,6 +16,7 @@
 // carriage return before a line feed stays a part of the line end, which is not printed.
 
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -28,7 +29,10 @@ namespace zembrova::text {
 
 class TextTable {
  public:
-  explicit TextTable(Controls controls = Controls::kAsTheyAre) : controls_(controls) {}
+  explicit TextTable(Controls controls = Controls::kAsTheyAre);
+  ~TextTable();
+  TextTable(TextTable&&) noexcept;
+  TextTable& operator=(TextTable&&) noexcept;
 
   // Sets the title row, shown above a "=" separator.
   void set_title(std::vector<std::string> cells);
@@ -47,7 +51,8 @@ class TextTable {
   // filled batch after batch grows them once.
   void clear();
 
-  // Appends the laid-out table to out.
+  // Appends the laid-out table to out. render and print reuse the table's working storage: one
+  // table is not laid out from two threads at once.
   void render(std::string& out) const;
   // Writes the laid-out table to the stream, in pieces of about 64 KiB (a piece holds whole
   // lines, so one line wider than that is a piece of its own), and flushes it. Returns an empty
@@ -60,6 +65,12 @@ class TextTable {
   template <typename Sink>
   void lay_out(Sink& sink) const;
 
+  // What laying out works with (the widths, the shapes, the separator lines, the output buffer),
+  // kept from one render to the next, so that a table refilled batch after batch allocates it
+  // once (text_table.cc).
+  struct Scratch;
+  Scratch& scratch() const;
+
   Controls controls_;
   bool has_title_ = false;
   std::vector<std::string> title_;
@@ -68,6 +79,7 @@ class TextTable {
   std::string text_;
   std::vector<std::size_t> cell_ends_;
   std::vector<std::size_t> row_starts_;
+  mutable std::unique_ptr<Scratch> scratch_;  // made by the first render
 };
 
 }  // namespace zembrova::text

@@ -135,29 +135,8 @@ bool RmpReader::read_integer_slow(Integer& out, std::string_view what) {
   return true;
 }
 
-bool RmpReader::read_unsigned(std::uint64_t max, std::uint64_t& out, std::string_view what) {
-  const std::size_t at = offset();
-  Integer value;
-  if (!read_integer(value, what)) return false;
-  if (value.negative || value.bits > max) {
-    return fail_at(at, "integer " + integer_text(value) + " out of range for " + std::string(what));
-  }
-  out = value.bits;
-  return true;
-}
-
-bool RmpReader::read_signed(std::int64_t min, std::int64_t max, std::int64_t& out,
-                            std::string_view what) {
-  const std::size_t at = offset();
-  Integer value;
-  if (!read_integer(value, what)) return false;
-  const bool in_range = value.negative ? static_cast<std::int64_t>(value.bits) >= min
-                                       : value.bits <= static_cast<std::uint64_t>(max);
-  if (!in_range) {
-    return fail_at(at, "integer " + integer_text(value) + " out of range for " + std::string(what));
-  }
-  out = static_cast<std::int64_t>(value.bits);
-  return true;
+bool RmpReader::out_of_range(std::size_t at, const Integer& value, std::string_view what) {
+  return fail_at(at, "integer " + integer_text(value) + " out of range for " + std::string(what));
 }
 
 bool RmpReader::read_double_slow(double& out, std::string_view what) {

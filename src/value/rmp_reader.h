@@ -129,11 +129,32 @@ class RmpReader {
     }
     return read_integer_slow(out, what);
   }
-  // An integer of any family whose value is at most max.
-  [[nodiscard]] bool read_unsigned(std::uint64_t max, std::uint64_t& out, std::string_view what);
+  // An integer of any family whose value is at most max. Inline, as read_signed: they read the
+  // integer cells, the failures worded out of line.
+  [[nodiscard]] bool read_unsigned(std::uint64_t max, std::uint64_t& out, std::string_view what) {
+    out = 0;  // set on every path, so that inlined callers are seen to read no garbage
+    const std::size_t at = offset();
+    Integer value;
+    if (!read_integer(value, what)) return false;
+    if (value.negative || value.bits > max) [[unlikely]]
+      return out_of_range(at, value, what);
+    out = value.bits;
+    return true;
+  }
   // An integer of any family whose value is within [min, max].
   [[nodiscard]] bool read_signed(std::int64_t min, std::int64_t max, std::int64_t& out,
-                                 std::string_view what);
+                                 std::string_view what) {
+    out = 0;  // as in read_unsigned
+    const std::size_t at = offset();
+    Integer value;
+    if (!read_integer(value, what)) return false;
+    const bool in_range = value.negative ? static_cast<std::int64_t>(value.bits) >= min
+                                         : value.bits <= static_cast<std::uint64_t>(max);
+    if (!in_range) [[unlikely]]
+      return out_of_range(at, value, what);
+    out = static_cast<std::int64_t>(value.bits);
+    return true;
+  }
   // An integer or a float of either width, converted.
   [[nodiscard]] bool read_double(double& out, std::string_view what) {
     if (end_ - pos_ >= 9 && *pos_ == 0xcb) {  // float 64, the common case
@@ -200,6 +221,8 @@ class RmpReader {
 
  private:
   [[nodiscard]] bool read_integer_slow(Integer& out, std::string_view what);
+  // Records "integer <value> out of range for <what>" at byte at; returns false.
+  [[gnu::cold]] bool out_of_range(std::size_t at, const Integer& value, std::string_view what);
   [[nodiscard]] bool read_double_slow(double& out, std::string_view what);
   [[nodiscard]] bool enter_array_slow(std::uint32_t& count, std::string_view what);
   [[nodiscard]] bool need(std::size_t n);

@@ -54,7 +54,9 @@ char* put_datetime(char* at, const Timestamp& t) {
 template <typename Put>
 void append_text(std::string& out, const Timestamp& t, Put put) {
   char buffer[kLongestText];
-  out.append(buffer, put(buffer, t));
+  const char* end = put(buffer, t);
+  // By length: a pair of pointers goes through the string's general replace, three times dearer.
+  out.append(buffer, static_cast<std::size_t>(end - buffer));
 }
 
 // A new string holding what append writes for t.

@@ -60,6 +60,9 @@ TEST(ResultView, AgreesWithTheParser) {
        delimited(3, delimited(1, "c") + delimited(2, delimited(1, number(6, 1) + number(30, 2))) +
                         delimited(2, delimited(1, number(6, 3))))},
       {"a variant of a message type", one_row({delimited(12, eid), delimited(8, "")})},
+      {"a list value of values is one cell",
+       one_row({delimited(8, delimited(1, number(6, 1)) + delimited(1, delimited(2, "x"))),
+                number(6, 2)})},
       {"a message variant sent twice is merged",
        one_row({delimited(9, number(2, 1)) + delimited(9, delimited(5, "l"))})},
       {"an unknown group inside a row and a value",
